@@ -1,0 +1,32 @@
+/* Embedding interface of the stand-in host library.
+ *
+ * A program that embeds the host (the test suite, the runner) uses these to
+ * catch raised errors and to watch the allocator. They are not part of the
+ * host interface libvrt imports. */
+#ifndef QORNU_H
+#define QORNU_H
+
+#include "host/host.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Called by hstErrMsgTxt with the error text. It must not return (throw,
+ * longjmp or exit); if it does, the process aborts. NULL restores the
+ * standalone behaviour: the text and a line feed go to standard error and
+ * the process exits with status 1. Returns the previous handler. */
+typedef void (*QornuErrorHandler)(const char* text);
+HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler);
+
+/* Blocks handed out by hstCalloc and not yet released. */
+HST_API long qornuLiveBlocks(void);
+
+/* Makes the next hstCalloc raise "Out of memory" instead of allocating. */
+HST_API void qornuFailNextCalloc(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

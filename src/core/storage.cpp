@@ -1,0 +1,223 @@
+// Storage of records: sizing with carry-over, release, copy, emptying, the
+// static allocation chain, and the two RAII helpers the operations share.
+//
+// Invariants kept here: arrays are obtained for a multiple of 8 elements
+// and `capacity` records that count; a record with capacity > 0 owns its
+// arrays, capacity 0 owns none, capacity < 0 borrows them. STATIC records
+// get their arrays from the static chain, all others from the host.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/rules.hpp"
+#include "diag/message.hpp"
+#include "host/host.h"
+#include "libvrt/diag.h"
+
+namespace {
+
+double* obtainArray(const Matrix* a, std::size_t size) {
+    if (a->flags & STATIC) return static_cast<double*>(vshStaticCalloc(static_cast<int>(size)));
+    return static_cast<double*>(hstCalloc(size, sizeof(double)));
+}
+
+void releaseArray(const Matrix* a, double* p) {
+    if (a->flags & STATIC)
+        vshStaticFree(p);
+    else
+        hstFree(p);
+}
+
+// Static chain: blocks newest first. Each block starts with one 8-byte
+// header slot holding the link; callers get the address just past it.
+union ChainHeader {
+    ChainHeader* next;
+    double align;
+};
+static_assert(sizeof(ChainHeader) == 8, "the chain header is one element");
+
+ChainHeader* chainHead = nullptr;
+
+void releaseChain() {
+    while (chainHead != nullptr) vshStaticFree(chainHead + 1);
+}
+
+}  // namespace
+
+namespace vrt {
+
+ResultTarget::ResultTarget(Matrix* dst, bool aliased)
+    : dst_(dst), target_(aliased ? &temp_ : dst), temp_(vrtInitialMatrix) {
+    temp_.flags = dst->flags & ~(STATIC | NEVER_SET);
+}
+
+ResultTarget::~ResultTarget() {
+    if (isTemporary() && !moved_ && temp_.capacity > 0) vrtFreeStorage(&temp_, 3);
+}
+
+void ResultTarget::finish(Release release, bool moveStringFlag) {
+    if (!isTemporary()) return;
+    if (release == kReleaseAlways || dst_->capacity > 0) vrtFreeStorage(dst_, 3);
+    dst_->pr = temp_.pr;
+    dst_->pi = temp_.pi;
+    dst_->m = temp_.m;
+    dst_->n = temp_.n;
+    dst_->capacity = temp_.capacity;
+    dst_->flags = temp_.flags;
+    if (moveStringFlag) dst_->string_flag = temp_.string_flag;
+    moved_ = true;
+}
+
+HostBlock::HostBlock(std::size_t count, std::size_t size) : p_(hstCalloc(count, size)) {}
+HostBlock::~HostBlock() { hstFree(p_); }
+
+}  // namespace vrt
+
+extern "C" {
+
+VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
+    if (m < 1 || n < 1) m = n = 0;
+    if (static_cast<std::int64_t>(m) * n > vrt::kMaxElements) {
+        vrt::Message msg;
+        msg << "Matrix too large: " << m << "x" << n;
+        vshError(msg.text());
+    }
+    vrt::resetIfNeverSet(dst);
+    dst->string_flag = 0;
+
+    const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    const std::size_t oldCount = vrt::elementCount(dst);
+    double* const oldPr = dst->pr;
+    double* const oldPi = dst->pi;
+    // A capacity without a pr array (left by a release or a return) is no
+    // room: fresh storage is obtained and nothing is released.
+    const std::int32_t oldCapacity = (dst->capacity > 0 && oldPr == nullptr) ? 0 : dst->capacity;
+
+    enum { kNone, kKeep, kSpread } mode = kNone;
+    if (oldCount == 1)
+        mode = kSpread;
+    else if (m == dst->m && n == dst->n)
+        mode = kKeep;
+
+    bool reused = true;
+    if (static_cast<std::int64_t>(count) > oldCapacity) {
+        if (oldCapacity > 0 && mode == kNone) vrtFreeStorage(dst, 3);
+        const std::size_t size = (count + 7) & ~static_cast<std::size_t>(7);
+        if (size == 0) {
+            dst->pr = nullptr;
+            dst->pi = nullptr;
+        } else {
+            dst->pr = obtainArray(dst, size);
+            if (dst->flags & COMPLEX)
+                dst->pi = obtainArray(dst, size);
+            else if (oldCapacity <= 0)
+                dst->pi = nullptr;  // a borrowed pi cannot describe the new pr
+            dst->capacity = static_cast<std::int32_t>(size);
+            reused = false;
+        }
+    }
+    dst->m = m;
+    dst->n = n;
+    if (mode == kNone) return reused ? 1 : 0;
+
+    if (count > 0) {
+        const auto carry = [&](double* to, const double* from) {
+            if (mode == kSpread)
+                std::fill(to, to + count, from[0]);
+            else if (to != from)
+                std::copy(from, from + count, to);
+        };
+        if (oldPr != nullptr) carry(dst->pr, oldPr);
+        if ((dst->flags & COMPLEX) && oldPi != nullptr && dst->pi != nullptr) carry(dst->pi, oldPi);
+    }
+    if (!reused && oldCapacity > 0) {
+        releaseArray(dst, oldPr);
+        if (oldPi != nullptr) releaseArray(dst, oldPi);
+        if (!(dst->flags & COMPLEX)) dst->pi = nullptr;
+    }
+    return 1;
+}
+
+VRT_API void vrtFreeStorage(Matrix* a, int which) {
+    if (a == nullptr) return;
+    if (a->flags & NEVER_SET) vshError("Freeing uninitialized matrix");
+    const bool release = (a->flags & STATIC) || a->capacity > 0;
+    if (which & 1) {
+        if (release && a->pr != nullptr) releaseArray(a, a->pr);
+        a->pr = nullptr;
+    }
+    if (which & 2) {
+        if (release && a->pi != nullptr) releaseArray(a, a->pi);
+        a->pi = nullptr;
+    }
+}
+
+VRT_API void vrtFreeMatrix(Matrix* a) {
+    if (a != nullptr && !(a->flags & (STATIC | NEVER_SET)) && a->capacity > 0) vrtFreeStorage(a, 3);
+}
+
+VRT_API void vrtCopy(Matrix* dst, Matrix* src) {
+    vrt::resetIfNeverSet(src);
+    if (dst == src) return;
+    int m = src->m, n = src->n;
+    if (m == 0 || n == 0) m = n = 0;
+    const std::int32_t stringFlag = src->string_flag;
+    vrtAllocateMatrix(dst, m, n);
+    const std::size_t count = vrt::elementCount(dst);
+    if (count > 0) {
+        // Arrays may be shared after a take-over without consume.
+        std::memmove(dst->pr, src->pr, count * sizeof(double));
+        if (dst->pi != nullptr) {
+            if (src->pi != nullptr)
+                std::memmove(dst->pi, src->pi, count * sizeof(double));
+            else
+                std::fill(dst->pi, dst->pi + count, 0.0);
+        }
+    }
+    dst->string_flag = stringFlag;
+}
+
+VRT_API void vrtCreateEmpty(Matrix* a) {
+    if ((a->flags & NEVER_SET) || a->capacity <= 0) {
+        a->pr = nullptr;
+        a->pi = nullptr;
+        a->capacity = 0;
+        a->string_flag = 0;
+        a->storage_tag = 0;
+        a->precision_tag = 0;
+        a->nonzero_tag = 0;
+        a->name[0] = '\0';
+        a->flags &= ~NEVER_SET;
+    }
+    a->m = 0;
+    a->n = 0;
+}
+
+VRT_API void* vshStaticCalloc(int count) {
+    if (chainHead == nullptr) vhaAtExit(releaseChain);
+    const std::size_t elements = count < 0 ? 0 : static_cast<std::size_t>(count);
+    if (elements >= SIZE_MAX / sizeof(ChainHeader)) vshError("Out of memory");
+    auto* block = static_cast<ChainHeader*>(std::calloc(elements + 1, sizeof(ChainHeader)));
+    if (block == nullptr) vshError("Out of memory");
+    block->next = chainHead;
+    chainHead = block;
+    return block + 1;
+}
+
+VRT_API void vshStaticFree(void* p) {
+    // Compare addresses as integers: p need not point into any block.
+    const std::uintptr_t header = reinterpret_cast<std::uintptr_t>(p) - sizeof(ChainHeader);
+    for (ChainHeader** link = &chainHead; *link != nullptr; link = &(*link)->next) {
+        ChainHeader* block = *link;
+        if (reinterpret_cast<std::uintptr_t>(block) == header) {
+            *link = block->next;
+            std::free(block);
+            return;
+        }
+    }
+    vshInternal("failed to find Static variable on allocation chain", 0);
+}
+
+VRT_API void vhaAtExit(void (*)(void)) {}
+
+}  // extern "C"

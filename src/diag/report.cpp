@@ -1,0 +1,128 @@
+// Run-time error reports and the message builders.
+//
+// Every failure of compiled code ends in one of the report entry points
+// here, and every one of them ends in the host's error channel, which does
+// not return. Texts are assembled in 256-byte buffers; a text too long for
+// its buffer is cut (the line-number ending of vshError is always kept).
+#include <cstdlib>
+
+#include "core/rules.hpp"
+#include "diag/message.hpp"
+#include "host/host.h"
+#include "libvrt/diag.h"
+
+namespace vrt {
+
+char* formatDecimal(int v, char* out) {
+    if (v < 0) {
+        *out++ = '-';
+        if (v == INT_MIN) {
+            // The most negative int reads as "-Inf".
+            *out++ = 'I';
+            *out++ = 'n';
+            *out++ = 'f';
+            *out = '\0';
+            return out;
+        }
+        v = -v;
+    }
+    if (v >= 10) out = formatDecimal(v / 10, out);
+    *out++ = static_cast<char>('0' + v % 10);
+    *out = '\0';
+    return out;
+}
+
+char* formatHex(int v, char* out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto u = static_cast<std::uint32_t>(v);
+    int shift = 28;
+    while (shift > 0 && ((u >> shift) & 0xF) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) *out++ = kDigits[(u >> shift) & 0xF];
+    *out = '\0';
+    return out;
+}
+
+// Names of features compiled programs cannot use reach the host verbatim,
+// without prefix or line number.
+[[noreturn]] static void notImplemented(const char* name) {
+    Message msg;
+    msg << name << " as it was called!\n";
+    hstErrMsgTxt(msg.text());
+    std::abort();  // the error channel never returns
+}
+
+}  // namespace vrt
+
+using vrt::Message;
+
+extern "C" {
+
+VRT_DATA int vshLineNumber = 0;
+
+VRT_API char* vshStrCpy(const char* src, char* dst) {
+    while ((*dst = *src++) != '\0') ++dst;
+    return dst;
+}
+
+VRT_API char* vshDecimal(int value, char* dst) { return vrt::formatDecimal(value, dst); }
+
+VRT_API char* vshHex(int value, char* dst) { return vrt::formatHex(value, dst); }
+
+VRT_API void vhaErrMsgTxt(const char* text) {
+    hstErrMsgTxt(text);
+    std::abort();
+}
+
+VRT_API void vshError(const char* text) {
+    vrt::BasicMessage<64> ending;
+    if (vshLineNumber != 0)
+        ending << ", line " << vshLineNumber;
+    else
+        ending << "\n(compiling with -l may give line number)";
+    Message msg;
+    msg << "Runtime Error: ";
+    msg.appendLeaving(text, ending.length());
+    msg << ending.text();
+    vhaErrMsgTxt(msg.text());
+}
+
+VRT_API void vshErrorWithLine(const char* text, int line) {
+    if (line != 0) vshLineNumber = line;
+    vshError(text);
+}
+
+VRT_API void vshFatal(const char* text) {
+    Message msg;
+    msg << "Internal Compiler Runtime Error: " << text;
+    vhaErrMsgTxt(msg.text());
+}
+
+VRT_API void vshInternal(const char* text, int code) {
+    Message msg;
+    msg << "IL=" << code << ": " << text;
+    vshFatal(msg.text());
+}
+
+VRT_API void vrtError(Matrix* message) {
+    // A never-set record holds no message (its extents are garbage).
+    if (message->flags & NEVER_SET) return;
+    const std::size_t k = vrt::elementCount(message);
+    if (k == 0) return;
+    // Room for k characters and a NUL in 8-byte units; released on unwind.
+    vrt::HostBlock block((k + 8) / 8, 8);
+    char* text = static_cast<char*>(block.get());
+    for (std::size_t i = 0; i < k; ++i)
+        text[i] = static_cast<char>(vrt::toInt(message->pr[i]) & 0xFF);
+    text[k] = '\0';
+    vshError(text);
+}
+
+VRT_API void vrtEval(...) { vshError("compiled programs cannot call eval"); }
+
+VRT_API void vrtOpenQORFile(...) { vrt::notImplemented("'save' not implemented in standalone mode"); }
+VRT_API void vrtCloseQORFile(...) { vrt::notImplemented("'save' not implemented in standalone mode"); }
+VRT_API void vrtSave(...) { vrt::notImplemented("'save' not implemented in standalone mode"); }
+
+VRT_API void vhaPrintf(const char*, ...) { vrt::notImplemented("vhaPrintf"); }
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+#include "vrt_test.hpp"
+
+#include <algorithm>
+
+namespace vrt_test {
+
+namespace {
+
+[[noreturn]] void throwHostError(const char* text) { throw HostError{text}; }
+
+}  // namespace
+
+Rec::Rec(std::int32_t flags) : rec_(vrtInitialMatrix) { rec_.flags = flags; }
+
+Rec::Rec(Rec&& other) noexcept : rec_(other.rec_) {
+    other.rec_ = vrtInitialMatrix;
+}
+
+Rec::~Rec() {
+    if (rec_.flags & NEVER_SET) return;
+    if ((rec_.flags & STATIC) || rec_.capacity > 0) vrtFreeStorage(&rec_, 3);
+}
+
+Rec real(int m, int n, const std::vector<double>& values, std::int32_t flags) {
+    Rec r(flags);
+    vrtAllocateMatrix(r, m, n);
+    std::copy(values.begin(), values.end(), r->pr);
+    return r;
+}
+
+Rec cplx(int m, int n, const std::vector<double>& re, const std::vector<double>& im,
+         std::int32_t flags) {
+    Rec r(flags | COMPLEX);
+    vrtAllocateMatrix(r, m, n);
+    std::copy(re.begin(), re.end(), r->pr);
+    std::copy(im.begin(), im.end(), r->pi);
+    return r;
+}
+
+Rec text(const std::string& s) {
+    Rec r;
+    vrtAllocateMatrix(r, 1, static_cast<int>(s.size()));
+    for (std::size_t i = 0; i < s.size(); ++i) r->pr[i] = static_cast<unsigned char>(s[i]);
+    r->string_flag = 1;
+    return r;
+}
+
+Matrix* hostReal(int m, int n, const std::vector<double>& values) {
+    Matrix* a = hstCreateFull(m, n, 0);
+    std::copy(values.begin(), values.end(), a->pr);
+    return a;
+}
+
+Matrix* hostComplex(int m, int n, const std::vector<double>& re, const std::vector<double>& im) {
+    Matrix* a = hstCreateFull(m, n, 1);
+    std::copy(re.begin(), re.end(), a->pr);
+    std::copy(im.begin(), im.end(), a->pi);
+    return a;
+}
+
+std::vector<double> re(const Matrix* a) {
+    const std::size_t count = static_cast<std::size_t>(a->m) * a->n;
+    return count ? std::vector<double>(a->pr, a->pr + count) : std::vector<double>();
+}
+
+std::vector<double> im(const Matrix* a) {
+    const std::size_t count = static_cast<std::size_t>(a->m) * a->n;
+    return (count && a->pi) ? std::vector<double>(a->pi, a->pi + count) : std::vector<double>();
+}
+
+std::uint64_t bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+bool sameBits(double a, double b) { return bits(a) == bits(b); }
+
+::testing::AssertionResult bitsEqual(const std::vector<double>& expected,
+                                     const std::vector<double>& actual) {
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure()
+               << "sizes differ: expected " << expected.size() << ", got " << actual.size();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (!sameBits(expected[i], actual[i]))
+            return ::testing::AssertionFailure() << "element " << i << ": expected " << expected[i]
+                                                 << ", got " << actual[i];
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace vrt_test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qornuSetErrorHandler(&vrt_test::throwHostError);
+    return RUN_ALL_TESTS();
+}

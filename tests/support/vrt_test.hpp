@@ -1,0 +1,75 @@
+// Test support: the throwing error handler, records that clean up after
+// themselves, and builders for records and host matrices.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "libvrt.h"
+#include "qornu.h"
+
+namespace vrt_test {
+
+// What the test suite's error handler throws: the exact text raised.
+struct HostError {
+    std::string text;
+};
+
+// The text f raises through the host's error channel, or "<nothing raised>".
+template <class F>
+std::string raised(F&& f) {
+    try {
+        f();
+    } catch (const HostError& e) {
+        return e.text;
+    }
+    return "<nothing raised>";
+}
+
+#define EXPECT_RAISES(statement, text) \
+    EXPECT_EQ(::vrt_test::raised([&] { statement; }), std::string(text))
+
+// A record owned by a test. It starts as vrtInitialMatrix with the given
+// flags and releases whatever it owns when the test ends.
+class Rec {
+public:
+    explicit Rec(std::int32_t flags = 0);
+    ~Rec();
+    Rec(Rec&& other) noexcept;
+    Rec(const Rec&) = delete;
+    Rec& operator=(const Rec&) = delete;
+
+    Matrix* get() { return &rec_; }
+    Matrix* operator->() { return &rec_; }
+    operator Matrix*() { return &rec_; }
+
+private:
+    Matrix rec_;
+};
+
+// Records built through the library (column-major values).
+Rec real(int m, int n, const std::vector<double>& values, std::int32_t flags = 0);
+Rec cplx(int m, int n, const std::vector<double>& re, const std::vector<double>& im,
+         std::int32_t flags = COMPLEX);
+Rec text(const std::string& s);
+
+// Host matrices built with the host allocator, as the host passes them.
+Matrix* hostReal(int m, int n, const std::vector<double>& values);
+Matrix* hostComplex(int m, int n, const std::vector<double>& re, const std::vector<double>& im);
+
+std::vector<double> re(const Matrix* a);
+std::vector<double> im(const Matrix* a);  // empty when there is no pi
+
+// Bitwise equality, so -0.0 differs from +0.0 and NaN equals itself.
+bool sameBits(double a, double b);
+std::uint64_t bits(double x);
+
+// Fails the test when a comparison of values does not hold bit for bit.
+::testing::AssertionResult bitsEqual(const std::vector<double>& expected,
+                                     const std::vector<double>& actual);
+
+}  // namespace vrt_test
