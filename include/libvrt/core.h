@@ -38,6 +38,35 @@ VRT_API void* vshStaticCalloc(int count);
 VRT_API void vshStaticFree(void* p);
 VRT_API void vhaAtExit(void (*f)(void));
 
+/* ---- Argument import and result return -----------------------------------
+ * Ownership. vrtImport with a nonzero consume indicator takes the host
+ * matrix over: dst adopts its arrays (or copies them, see below) and the
+ * host's record is released. With consume 0 a matrix of more than one
+ * element is still taken over: dst owns the arrays while the host matrix
+ * keeps pointing at them, so the host must not release that matrix's arrays
+ * afterwards. A copy is made instead when dst is STATIC, when dst is
+ * COMPLEX and the source has no pi, and for a 1x1 source with consume 0.
+ * vrtImportCopy always copies. Returns hand a record's arrays to a new
+ * host matrix (copies for STATIC and borrowed records) and leave it 0x0. */
+VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line);
+VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line);
+VRT_API double vrtGetReal(int* attr, Matrix* src, const char* name);
+VRT_API double vrtImportReal(int* attr, Matrix* src, const char* name);
+VRT_API double vrtGetScalar(double* imag, int* attr, Matrix* src, const char* name);
+VRT_API double vrtImportScalar(double* imag, int* attr, Matrix* src, const char* name);
+VRT_API void vrtReturnFirstValue(Matrix** out, Matrix* a);
+VRT_API void vrtReturnValue(Matrix** out, Matrix* a);
+VRT_API void vrtReturnScalar(Matrix** out, double re, double im, int attr);
+VRT_API void vrtCreateRealScalar(Matrix* dst, double value);
+VRT_API void vrtCreateScalar(Matrix* dst, double re, double im);
+/* One of a ring of 32 1x1 records; valid until 32 further calls. */
+VRT_API Matrix* vrtTempMatrix(double re, double im, int attr);
+VRT_API void vrtUndefVariable(Matrix* x, Matrix* name);
+VRT_API void vrtUndefVariable1(Matrix* name);
+VRT_API void vrtMr(Matrix* dst, int m, int n, double* values);
+VRT_API void vrtReal(Matrix* dst, Matrix* src);
+VRT_API void vrtImag(Matrix* dst, Matrix* src);
+
 VRT_END_DECLS
 
 #endif

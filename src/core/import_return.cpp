@@ -1,0 +1,331 @@
+// Arguments in and results out: import of host matrices into compiled
+// code's records, the scalar reads, the returns, the scalar constructors,
+// the ring of 1x1 temporaries, the missing-argument report and real/imag.
+//
+// Ownership after every path: an array has exactly one owner. A take-over
+// makes the record the owner (capacity = m*n); a copy leaves the host's
+// arrays with the host (released when consumed); a return hands owned
+// arrays to the new host matrix, copies STATIC and borrowed ones, and
+// leaves the record 0x0 with null arrays.
+#include <cstring>
+
+#include "core/rules.hpp"
+#include "diag/message.hpp"
+#include "host/host.h"
+#include "libvrt/diag.h"
+
+namespace {
+
+// Report texts built from a caller's name keep their fixed suffix: the
+// name is cut so that name and suffix fit what vshError always carries.
+using NameMessage = vrt::BasicMessage<200>;
+
+[[noreturn]] void reportNamed(const char* name, const char* suffix) {
+    NameMessage msg;
+    msg.appendLeaving(name, std::strlen(suffix));
+    msg << suffix;
+    vshError(msg.text());
+}
+
+void checkSparse(Matrix* src, int line) {
+    if (src->storage_tag == 1)
+        vshErrorWithLine("Sparse matrix encountered: illegal in compiled code", line);
+    src->storage_tag = 0;
+}
+
+void checkRealParts(const double* pi, std::size_t count, int line) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (!vrt::isZero(pi[k]))
+            vshErrorWithLine("Encountered a complex value where a real was expected", line);
+}
+
+// The checks shared by the four scalar reads; src is not null.
+void checkScalarArgument(int* attr, Matrix* src, const char* name) {
+    if (attr != nullptr) *attr = (src->string_flag == 1 ? ATTR_STRING : 0) | ATTR_SET;
+    if (src->storage_tag == 1) reportNamed(name, " is assigned a sparse matrix");
+    src->storage_tag = 0;
+    if (src->m != 1 || src->n != 1) reportNamed(name, " was compiled as scalar, but is not 1x1");
+}
+
+double readReal(int* attr, Matrix* src, const char* name, bool release) {
+    if (src == nullptr) return 0.0;
+    checkScalarArgument(attr, src, name);
+    if (src->pi != nullptr && !vrt::isZero(src->pi[0]))
+        reportNamed(name, " was compiled as real, but has complex part");
+    const double v = src->pr[0];
+    if (release) hstFreeMatrix(src);
+    return v;
+}
+
+double readScalar(double* imag, int* attr, Matrix* src, const char* name, bool release) {
+    if (src == nullptr) {
+        *imag = 0.0;
+        return 0.0;
+    }
+    checkScalarArgument(attr, src, name);
+    *imag = src->pi != nullptr ? src->pi[0] : 0.0;
+    const double v = src->pr[0];
+    if (release) hstFreeMatrix(src);
+    return v;
+}
+
+bool allZero(const double* p, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (!vrt::isZero(p[k])) return false;
+    return true;
+}
+
+double* hostCopy(const double* p, std::size_t count) {
+    auto* copy = static_cast<double*>(hstCalloc(count, sizeof(double)));
+    std::memcpy(copy, p, count * sizeof(double));
+    return copy;
+}
+
+// A new host record under construction; released if a report unwinds
+// before it is handed out.
+class PendingHostRecord {
+public:
+    PendingHostRecord() : h_(static_cast<Matrix*>(hstCalloc(1, sizeof(Matrix)))) {}
+    ~PendingHostRecord() {
+        if (h_ != nullptr) hstFreeMatrix(h_);
+    }
+    PendingHostRecord(const PendingHostRecord&) = delete;
+    PendingHostRecord& operator=(const PendingHostRecord&) = delete;
+    Matrix* get() const { return h_; }
+    Matrix* release() {
+        Matrix* h = h_;
+        h_ = nullptr;
+        return h;
+    }
+
+private:
+    Matrix* h_;
+};
+
+// The ring of 1x1 temporaries. Each take resets the record to its borrowed
+// 1x1 state, so a temporary that compiled code changed cannot carry
+// anything into its next use.
+constexpr int kRingSize = 32;
+Matrix ringRecords[kRingSize];
+double ringReal[kRingSize];
+double ringImag[kRingSize];
+int ringPosition = 0;
+
+}  // namespace
+
+extern "C" {
+
+VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
+    if (src == nullptr) {
+        vrtAllocateMatrix(dst, 0, 0);
+        return;
+    }
+    checkSparse(src, line);
+    const std::size_t count = vrt::elementCount(src);
+    if (count == 0) {
+        vrtAllocateMatrix(dst, 0, 0);
+        dst->string_flag = src->string_flag;
+    } else {
+        const int reused = vrtAllocateMatrix(dst, src->m, src->n);
+        dst->string_flag = src->string_flag;
+        std::memcpy(dst->pr, src->pr, count * sizeof(double));
+        if (src->pi != nullptr && !(dst->flags & COMPLEX)) checkRealParts(src->pi, count, line);
+        if (dst->pi != nullptr) {
+            if (src->pi != nullptr)
+                std::memcpy(dst->pi, src->pi, count * sizeof(double));
+            else if (reused)
+                std::memset(dst->pi, 0, count * sizeof(double));
+        }
+    }
+    if (consume) hstFreeMatrix(src);
+}
+
+VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
+    if (src == nullptr) {
+        if (dst->flags & NEVER_SET) return;  // an argument that was not supplied
+        vshFatal("uninitialized import array");
+    }
+    checkSparse(src, line);
+    // A STATIC record must keep arrays from the static chain, so it always
+    // copies, also before its first assignment.
+    if ((dst->flags & STATIC) || ((dst->flags & COMPLEX) && src->pi == nullptr) ||
+        (consume == 0 && src->m == 1 && src->n == 1)) {
+        vrtImportCopy(dst, src, consume, line);
+        return;
+    }
+    if (!(dst->flags & NEVER_SET) && dst->capacity > 0) vrtFreeStorage(dst, 3);
+    const std::int32_t flags = dst->flags;
+    std::memcpy(dst, src, sizeof(Matrix));
+    dst->flags = flags & ~NEVER_SET;
+    const std::size_t count = vrt::elementCount(dst);
+    dst->capacity = static_cast<std::int32_t>(count);
+    if (dst->pi != nullptr && !(dst->flags & COMPLEX)) {
+        checkRealParts(dst->pi, count, line);
+        if (consume) vrtFreeStorage(dst, 2);
+        dst->pi = nullptr;
+    }
+    if (consume) {
+        src->pr = nullptr;
+        src->pi = nullptr;
+        hstFree(src);
+    }
+}
+
+VRT_API double vrtGetReal(int* attr, Matrix* src, const char* name) {
+    return readReal(attr, src, name, true);
+}
+
+VRT_API double vrtImportReal(int* attr, Matrix* src, const char* name) {
+    return readReal(attr, src, name, false);
+}
+
+VRT_API double vrtGetScalar(double* imag, int* attr, Matrix* src, const char* name) {
+    return readScalar(imag, attr, src, name, true);
+}
+
+VRT_API double vrtImportScalar(double* imag, int* attr, Matrix* src, const char* name) {
+    return readScalar(imag, attr, src, name, false);
+}
+
+VRT_API void vrtReturnValue(Matrix** out, Matrix* a) {
+    if (out == nullptr) return;
+    vrt::resetIfNeverSet(a);
+    PendingHostRecord pending;
+    Matrix* h = pending.get();
+    std::memcpy(h, a, sizeof(Matrix));
+    if (a->capacity < 0 || (a->flags & STATIC)) {
+        // STATIC and borrowed arrays cannot be handed over: h gets copies.
+        const std::size_t count = vrt::elementCount(a);
+        if (count == 0) {
+            vrtFreeStorage(h, 3);
+        } else {
+            h->pr = nullptr;
+            h->pi = nullptr;
+            h->pr = hostCopy(a->pr, count);
+            if (a->pi != nullptr && !allZero(a->pi, count)) h->pi = hostCopy(a->pi, count);
+        }
+    }
+    h->storage_tag = 0;
+    h->precision_tag = 0;
+    h->nonzero_tag = 0;
+    h->capacity = 0;
+    h->flags = 0;
+    h->reserved = 0;
+    h->name[0] = '\0';
+    double* pi = hstGetPi(h);
+    if (pi != nullptr &&
+        allZero(pi, static_cast<std::size_t>(hstGetM(h)) * static_cast<std::size_t>(hstGetN(h)))) {
+        hstFree(pi);
+        hstSetPi(h, nullptr);
+    }
+    a->pr = nullptr;
+    a->pi = nullptr;
+    a->m = 0;
+    a->n = 0;
+    *out = pending.release();
+}
+
+VRT_API void vrtReturnFirstValue(Matrix** out, Matrix* a) {
+    if (a->flags & NEVER_SET) {
+        if (out != nullptr) *out = nullptr;
+        return;
+    }
+    vrtReturnValue(out, a);
+}
+
+VRT_API void vrtReturnScalar(Matrix** out, double re, double im, int attr) {
+    if (out == nullptr) return;
+    if (attr & (ATTR_STRING | ATTR_SET)) {
+        PendingHostRecord pending;
+        Matrix* h = pending.get();
+        h->flags = (attr & ATTR_COMPLEX) | NEVER_SET;
+        vrtCreateScalar(h, re, im);
+        h->flags = 0;
+        h->capacity = 0;
+        h->nonzero_tag = 0;
+        h->string_flag = (attr & ATTR_STRING) ? 1 : 0;
+        *out = pending.release();
+    } else if (attr & ATTR_EMPTY) {
+        *out = hstCreateFull(0, 0, 0);
+    } else {
+        *out = nullptr;
+    }
+}
+
+VRT_API void vrtCreateRealScalar(Matrix* dst, double value) {
+    if (vrtAllocateMatrix(dst, 1, 1) != 0 && (dst->flags & COMPLEX)) {
+        if (dst->pi == nullptr) vshFatal("Complex part should exist but doesn't");
+        dst->pi[0] = 0.0;
+    }
+    dst->pr[0] = value;
+}
+
+VRT_API void vrtCreateScalar(Matrix* dst, double re, double im) {
+    vrtAllocateMatrix(dst, 1, 1);
+    dst->pr[0] = re;
+    if (dst->flags & COMPLEX) {
+        if (dst->pi == nullptr) vshFatal("Indicated complex part is missing");
+        dst->pi[0] = im;
+    } else {
+        if (!vrt::isZero(im)) vshFatal("Nontrivial imaginary part was lost");
+        if (dst->pi != nullptr) vshFatal("Complex part should not exist");
+    }
+}
+
+VRT_API Matrix* vrtTempMatrix(double re, double im, int attr) {
+    const int i = ringPosition;
+    ringPosition = (ringPosition + 1) % kRingSize;
+    Matrix* t = &ringRecords[i];
+    *t = vrtInitialMatrix;
+    t->m = 1;
+    t->n = 1;
+    t->capacity = -1;
+    ringReal[i] = re;
+    t->pr = &ringReal[i];
+    if (attr & ATTR_COMPLEX) {
+        ringImag[i] = im;
+        t->pi = &ringImag[i];
+    }
+    t->string_flag = (attr & ATTR_STRING) ? 1 : 0;
+    return t;
+}
+
+VRT_API void vrtUndefVariable1(Matrix* name) {
+    NameMessage msg;
+    msg << "Use of non-existent argument ";
+    if (!(name->flags & NEVER_SET)) {
+        const std::size_t count = vrt::elementCount(name);
+        for (std::size_t k = 0; k < count; ++k)
+            msg << static_cast<char>(vrt::toInt(name->pr[k]) & 0xFF);
+    }
+    vshError(msg.text());
+}
+
+VRT_API void vrtUndefVariable(Matrix*, Matrix* name) { vrtUndefVariable1(name); }
+
+VRT_API void vrtMr(Matrix* dst, int m, int n, double* values) {
+    if (dst->flags & NEVER_SET) dst->pr = nullptr;
+    int reused = 1;
+    if (values == nullptr || values != dst->pr) {
+        reused = vrtAllocateMatrix(dst, m, n);
+        const std::size_t count = vrt::elementCount(dst);
+        if (values != nullptr)
+            std::memmove(dst->pr, values, count * sizeof(double));
+        else if (count > 0)
+            std::memset(dst->pr, 0, count * sizeof(double));
+    }
+    dst->string_flag = 0;
+    if (reused && dst->pi != nullptr) std::memset(dst->pi, 0, vrt::elementCount(dst) * sizeof(double));
+}
+
+VRT_API void vrtReal(Matrix* dst, Matrix* src) {
+    if (src->flags & NEVER_SET) vshError("Taking 'real' of an undefined variable");
+    vrtMr(dst, src->m, src->n, src->pr);
+}
+
+VRT_API void vrtImag(Matrix* dst, Matrix* src) {
+    if (src->flags & NEVER_SET) vshError("Taking 'imag' of an undefined variable");
+    vrtMr(dst, src->m, src->n, src->pi);
+}
+
+}  // extern "C"
