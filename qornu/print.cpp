@@ -1,8 +1,122 @@
-// Output of the stand-in host: the matrix printer and ioPrintf.
+// Output of the stand-in host: the matrix display and ioPrintf.
+//
+// The display is "NAME =", a blank line, the values, a blank line. One
+// format serves every element of a matrix: whole numbers print without
+// decimals; other values in fixed point with four decimals, under a common
+// scale factor line ("  1.0e+05 *") when the largest magnitude is at or
+// above 1000 or below 0.001. Complex elements print as a + bi. Columns are
+// right-aligned and split into groups ("Columns 1 through 8") so that no
+// line exceeds 80 characters. Text prints as its characters, an empty
+// matrix as "[]".
+#include <cmath>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "qornu.h"
+
+namespace {
+
+constexpr std::size_t kLineWidth = 80;
+
+struct Format {
+    bool whole = true;  // every finite value is an integer
+    int scaleExponent = 0;
+    double scale = 1.0;
+};
+
+Format chooseFormat(const Matrix* a, std::size_t count) {
+    Format f;
+    double largest = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        for (const double* part : {a->pr, a->pi}) {
+            if (part == nullptr) continue;
+            const double v = part[k];
+            if (!std::isfinite(v)) continue;
+            if (v != std::floor(v) || std::fabs(v) >= 1e10) f.whole = false;
+            largest = std::fmax(largest, std::fabs(v));
+        }
+    }
+    if (!f.whole && largest > 0.0 && (largest >= 1000.0 || largest < 0.001)) {
+        f.scaleExponent = static_cast<int>(std::floor(std::log10(largest)));
+        f.scale = std::pow(10.0, f.scaleExponent);
+    }
+    return f;
+}
+
+std::string number(double v, const Format& f) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+    char text[64];
+    if (f.whole)
+        std::snprintf(text, sizeof text, "%.0f", v == 0.0 ? 0.0 : v);
+    else
+        std::snprintf(text, sizeof text, "%.4f", v / f.scale);
+    return text;
+}
+
+// The element as printed, without alignment: "3", "-1.5000", "1 + 2i".
+struct Cell {
+    std::string real;
+    std::string sign;  // " + " or " - " for complex elements
+    std::string imag;
+};
+
+void printText(const Matrix* a) {
+    for (int i = 0; i < a->m; ++i) {
+        std::fputs("    ", stdout);
+        for (int j = 0; j < a->n; ++j) {
+            const double code = a->pr[static_cast<std::size_t>(j) * a->m + i];
+            std::putchar(std::isfinite(code) ? static_cast<int>(static_cast<long long>(code) & 0xFF) : '?');
+        }
+        std::putchar('\n');
+    }
+}
+
+void printNumbers(const Matrix* a, std::size_t count) {
+    const Format f = chooseFormat(a, count);
+    const bool complex = a->pi != nullptr;
+    std::vector<Cell> cells(count);
+    std::size_t realWidth = 0, imagWidth = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        Cell& c = cells[k];
+        c.real = number(a->pr[k], f);
+        if (complex) {
+            const double im = a->pi[k];
+            c.sign = std::signbit(im) && !std::isnan(im) ? " - " : " + ";
+            c.imag = number(std::isnan(im) ? im : std::fabs(im), f) + "i";
+        }
+        realWidth = std::max(realWidth, c.real.size());
+        imagWidth = std::max(imagWidth, c.imag.size());
+    }
+    const std::size_t cellWidth = 3 + realWidth + (complex ? 3 + imagWidth : 0);
+    const std::size_t perGroup = std::max<std::size_t>(1, kLineWidth / cellWidth);
+
+    if (f.scaleExponent != 0) std::printf("  1.0e%+03d *\n\n", f.scaleExponent);
+    const std::size_t n = a->n, m = a->m;
+    for (std::size_t first = 0; first < n; first += perGroup) {
+        const std::size_t last = std::min(n, first + perGroup);
+        if (perGroup < n) {
+            if (last - first == 1)
+                std::printf(" Column %zu\n\n", first + 1);
+            else
+                std::printf(" Columns %zu through %zu\n\n", first + 1, last);
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            for (std::size_t j = first; j < last; ++j) {
+                const Cell& c = cells[j * m + i];
+                std::printf("   %*s", static_cast<int>(realWidth), c.real.c_str());
+                if (complex) std::printf("%s%-*s", c.sign.c_str(), static_cast<int>(imagWidth), c.imag.c_str());
+            }
+            std::putchar('\n');
+        }
+        if (last < n) std::putchar('\n');
+    }
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -15,25 +129,16 @@ HST_API int ioPrintf(const char* format, ...) {
 }
 
 HST_API void hqoPrintMatrix(Matrix* a) {
-    std::printf("%.20s =\n\n", a->name);
-    const int m = a->m, n = a->n;
-    if (m == 0 || n == 0) {
-        std::printf("     []\n\n");
-        return;
-    }
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const std::size_t k = static_cast<std::size_t>(j) * m + i;
-            if (a->string_flag == 1) {
-                std::putchar(static_cast<int>(a->pr[k]) & 0xFF);
-                continue;
-            }
-            std::printf("  %10.5g", a->pr[k]);
-            if (a->pi != nullptr) std::printf(" %+10.5gi", a->pi[k]);
-        }
-        std::putchar('\n');
-    }
+    std::printf("%.20s =\n\n", a->name[0] != '\0' ? a->name : "ans");
+    const std::size_t count = static_cast<std::size_t>(a->m) * static_cast<std::size_t>(a->n);
+    if (count == 0)
+        std::puts("     []");
+    else if (a->string_flag == 1)
+        printText(a);
+    else
+        printNumbers(a, count);
     std::putchar('\n');
+    std::fflush(stdout);
 }
 
 }  // extern "C"
