@@ -1,0 +1,231 @@
+// Sums, products, maxima and minima: fixed order of operations, NaN and
+// signed-zero rules, empty results, record shapes and in-place reduction.
+#include <climits>
+#include <cmath>
+
+#include "reduce_test.hpp"
+
+namespace {
+
+using reduce_test::emptyShaped;
+using reduce_test::kNaN;
+using reduce_test::kInf;
+using vrt_test::Rec;
+using vrt_test::bitsEqual;
+using vrt_test::re;
+using vrt_test::im;
+using vrt_test::sameBits;
+
+TEST(Reductions, EmptySourcesGiveTheNeutralValues) {
+    for (const auto& shape : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}}) {
+        SCOPED_TRACE(testing::Message() << shape.first << "x" << shape.second);
+        Rec e = emptyShaped(shape.first, shape.second);
+        EXPECT_TRUE(sameBits(vrtRealVectorSum(e), 0.0));
+        EXPECT_TRUE(sameBits(vrtRealVectorProduct(e), 1.0));
+        double r = 9, i = 9;
+        vrtVectorSum(&r, &i, e);
+        EXPECT_TRUE(sameBits(r, 0.0) && sameBits(i, 0.0));
+        vrtVectorProduct(&r, &i, e);
+        EXPECT_TRUE(sameBits(r, 1.0) && sameBits(i, 0.0));
+        EXPECT_EQ(vrtRealVectorMax(e), -kInf);
+        EXPECT_EQ(vrtRealVectorMin(e), kInf);
+        EXPECT_EQ(vrtIntMax(e), INT_MIN);
+        EXPECT_EQ(vrtIntMin(e), INT_MAX);
+        EXPECT_TRUE(vrtIntIsEmpty(vrtIntMax(e)) && vrtIntIsEmpty(vrtIntMin(e)));
+    }
+}
+
+TEST(Reductions, SumsAddInStorageOrderFromPositiveZero) {
+    // Left to right, 1e16 absorbs each 1 in turn; any other grouping gives
+    // 1e16 + 2.
+    Rec big = vrt_test::real(1, 3, {1e16, 1, 1});
+    EXPECT_EQ(vrtRealVectorSum(big), 1e16);
+    Rec tail = vrt_test::real(3, 1, {1, 1, 1e16});
+    EXPECT_EQ(vrtRealVectorSum(tail), 1e16 + 2);
+
+    // The scalar form starts at +0, so a sum of -0 is +0...
+    Rec negZeros = vrt_test::real(1, 2, {-0.0, -0.0});
+    EXPECT_TRUE(sameBits(vrtRealVectorSum(negZeros), 0.0));
+    // ...while a column of a matrix starts from its first element.
+    Rec columns = vrt_test::real(2, 2, {-0.0, -0.0, 1, 2});
+    Rec dst;
+    vrtSum(dst, columns);
+    EXPECT_TRUE(bitsEqual({-0.0, 3}, re(dst)));
+
+    Rec c = vrt_test::cplx(1, 3, {1, 2, kInf}, {1e16, 1, 1});
+    double r, i;
+    vrtVectorSum(&r, &i, c);
+    EXPECT_EQ(r, kInf);
+    EXPECT_EQ(i, 1e16);
+}
+
+TEST(Reductions, ProductsMultiplyInOrder) {
+    Rec ii = vrt_test::cplx(1, 2, {0, 0}, {1, 1});
+    double r, i;
+    vrtVectorProduct(&r, &i, ii);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(i, 0);
+
+    Rec c = vrt_test::cplx(1, 2, {1, 3}, {2, 4});  // (1+2i)(3+4i)
+    vrtVectorProduct(&r, &i, c);
+    EXPECT_EQ(r, -5);
+    EXPECT_EQ(i, 10);
+
+    // (1e200 * 1e200) overflows before 1e-200 could bring it back.
+    Rec x = vrt_test::real(1, 3, {1e200, 1e200, 1e-200});
+    EXPECT_EQ(vrtRealVectorProduct(x), kInf);
+    vrtVectorProduct(&r, &i, x);
+    EXPECT_EQ(r, kInf);
+    EXPECT_TRUE(sameBits(i, 0.0));
+    Rec infZero = vrt_test::real(1, 2, {kInf, 0});
+    EXPECT_TRUE(std::isnan(vrtRealVectorProduct(infZero)));
+}
+
+TEST(Reductions, ExtremesKeepTheFirstOfEqualsAndSkipNaN) {
+    struct Case {
+        std::vector<double> x;
+        double max, min;
+    } cases[] = {
+        {{3, kNaN, 1}, 3, 1},
+        {{kNaN, 3, 1}, kNaN, kNaN},
+        {{-0.0, 0.0}, -0.0, -0.0},
+        {{0.0, -0.0}, 0.0, 0.0},
+        {{-kInf, 2, kInf}, kInf, -kInf},
+        {{7}, 7, 7},
+    };
+    for (const Case& k : cases) {
+        Rec x = vrt_test::real(1, static_cast<int>(k.x.size()), k.x);
+        EXPECT_TRUE(sameBits(vrtRealVectorMax(x), k.max)) << k.x[0];
+        EXPECT_TRUE(sameBits(vrtRealVectorMin(x), k.min)) << k.x[0];
+    }
+}
+
+TEST(Reductions, IntegerExtremesTruncateEachElement) {
+    Rec x = vrt_test::real(1, 2, {2.7, -3.9});
+    EXPECT_EQ(vrtIntMax(x), 2);
+    EXPECT_EQ(vrtIntMin(x), -3);
+    // NaN and out-of-range elements convert to INT_MIN and then compete.
+    Rec nan = vrt_test::real(1, 3, {kNaN, 5, 3e9});
+    EXPECT_EQ(vrtIntMax(nan), 5);
+    EXPECT_EQ(vrtIntMin(nan), INT_MIN);
+}
+
+TEST(Reductions, RecordFormsReduceColumnsOfAMatrixAndAllOfAVector) {
+    Rec m = vrt_test::real(5, 3, {1, 2, 3, 4, 5, 10, 20, 30, 40, 50, -1, 7, kNaN, 9, 2});
+    Rec dst;
+    vrtSum(dst, m);
+    EXPECT_EQ(dst->m, 1);
+    EXPECT_EQ(dst->n, 3);
+    EXPECT_EQ(re(dst)[0], 15);
+    EXPECT_EQ(re(dst)[1], 150);
+    EXPECT_TRUE(std::isnan(re(dst)[2]));
+    vrtMax(dst, m);
+    EXPECT_TRUE(bitsEqual({5, 50, 9}, re(dst)));
+    vrtMin(dst, m);
+    EXPECT_TRUE(bitsEqual({1, 10, -1}, re(dst)));
+
+    for (const auto& shape : {std::pair{1, 5}, std::pair{5, 1}}) {
+        Rec v = vrt_test::real(shape.first, shape.second, {4, -2, 8, 1, 3});
+        vrtSum(dst, v);
+        EXPECT_EQ(dst->m * 10 + dst->n, 11);
+        EXPECT_TRUE(bitsEqual({14}, re(dst)));
+        vrtMax(dst, v);
+        EXPECT_TRUE(bitsEqual({8}, re(dst)));
+        vrtMin(dst, v);
+        EXPECT_TRUE(bitsEqual({-2}, re(dst)));
+    }
+
+    Rec empty = emptyShaped(0, 5);
+    vrtSum(dst, empty);
+    EXPECT_EQ(dst->m * 10 + dst->n, 11);
+    EXPECT_TRUE(bitsEqual({0}, re(dst)));
+    Rec empty3 = emptyShaped(0, 3);
+    vrtMax(dst, empty3);
+    EXPECT_EQ(dst->m + dst->n, 0);
+    vrtAllocateMatrix(dst, 1, 1);
+    vrtMin(dst, empty3);
+    EXPECT_EQ(dst->m + dst->n, 0);
+}
+
+TEST(Reductions, RecordFormsReadRealPartsAndClearTheResultsImaginaryParts) {
+    Rec v = vrt_test::cplx(1, 2, {1, 2}, {5, 0});
+    Rec dst = vrt_test::cplx(1, 1, {3}, {4});
+    vrtMax(dst, v);
+    EXPECT_TRUE(bitsEqual({2}, re(dst)));
+    EXPECT_TRUE(bitsEqual({0}, im(dst)));
+
+    // The allocation spreads the old 1x1 value 3+4i over the new row; the
+    // imaginary parts must not keep it.
+    Rec m = vrt_test::cplx(2, 3, {1, 2, 3, 4, 5, 6}, {9, 9, 9, 9, 9, 9});
+    Rec dst2 = vrt_test::cplx(1, 1, {3}, {4});
+    vrtSum(dst2, m);
+    EXPECT_TRUE(bitsEqual({3, 7, 11}, re(dst2)));
+    EXPECT_TRUE(bitsEqual({0, 0, 0}, im(dst2)));
+}
+
+TEST(Reductions, InPlaceKeepsStorageFlagsAndTextMark) {
+    Rec x = vrt_test::real(3, 2, {1, 2, 3, 4, 5, 6});
+    x->string_flag = 1;
+    const double* storage = x->pr;
+    const int capacity = x->capacity;
+    const long live = qornuLiveBlocks();
+    vrtSum(x, x);
+    EXPECT_EQ(qornuLiveBlocks(), live);
+    EXPECT_EQ(x->m, 1);
+    EXPECT_EQ(x->n, 2);
+    EXPECT_EQ(x->pr, storage);
+    EXPECT_EQ(x->capacity, capacity);
+    EXPECT_EQ(x->string_flag, 1);
+    EXPECT_TRUE(bitsEqual({6, 15}, re(x)));
+
+    Rec t = vrt_test::text("abcd");
+    const long withText = qornuLiveBlocks();
+    vrtSum(t, t);
+    EXPECT_EQ(t->m * 10 + t->n, 11);
+    EXPECT_EQ(t->string_flag, 1);
+    EXPECT_TRUE(bitsEqual({97 + 98 + 99 + 100}, re(t)));
+    EXPECT_EQ(qornuLiveBlocks(), withText);
+}
+
+TEST(Reductions, InPlaceColumnResultsNeverOverwriteUnreadColumns) {
+    // Results land in column 0 and 1 while later columns are still unread;
+    // the in-place row must equal the out-of-place one for every shape.
+    for (int m = 2; m <= 4; ++m)
+        for (int n = 2; n <= 9; ++n) {
+            std::vector<double> values(static_cast<std::size_t>(m) * n);
+            for (std::size_t k = 0; k < values.size(); ++k)
+                values[k] = static_cast<double>((k * 7919) % 23) - 11.0;
+            for (auto reduce : {vrtSum, vrtMax, vrtMin}) {
+                Rec src = vrt_test::real(m, n, values);
+                Rec expected;
+                reduce(expected, src);
+                reduce(src, src);
+                EXPECT_EQ(src->m, 1);
+                EXPECT_EQ(src->n, n);
+                EXPECT_TRUE(bitsEqual(re(expected), re(src))) << m << "x" << n;
+            }
+        }
+}
+
+TEST(Reductions, InPlaceOnEmptyRecordsAndComplexRecords) {
+    // An empty record without any array still receives the 1x1 sum.
+    Rec nothing;
+    vrtSum(nothing, nothing);
+    EXPECT_EQ(nothing->m * 10 + nothing->n, 11);
+    EXPECT_TRUE(bitsEqual({0}, re(nothing)));
+
+    Rec emptyMax;
+    vrtMax(emptyMax, emptyMax);
+    EXPECT_EQ(emptyMax->m + emptyMax->n, 0);
+
+    Rec c = vrt_test::cplx(2, 2, {1, 2, 3, 4}, {5, 6, 7, 8});
+    vrtMin(c, c);
+    EXPECT_TRUE(bitsEqual({1, 3}, re(c)));
+    EXPECT_TRUE(bitsEqual({0, 0}, im(c)));
+    Rec v = vrt_test::cplx(1, 3, {1, 2, 3}, {5, 6, 7});
+    vrtSum(v, v);
+    EXPECT_TRUE(bitsEqual({6}, re(v)));
+    EXPECT_TRUE(bitsEqual({0}, im(v)));
+}
+
+}  // namespace
