@@ -1,0 +1,172 @@
+// Subscript checks, growth on subscripted assignment and the shape rules
+// compiled code uses to size element-wise and subscripted results.
+//
+// Growth accepts never-set records (they become 0x0 first) and leaves a
+// record holding the old elements at their subscripts and zeros in every
+// new position. A vector grows in place while its capacity lasts; any
+// other growth moves the record to fresh storage, rounded up to a multiple
+// of 8 elements by vrtAllocateMatrix. A report leaves the record as it was:
+// growth raises before anything is allocated, and the checks change nothing.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/rules.hpp"
+#include "diag/message.hpp"
+#include "index/index.hpp"
+#include "libvrt/diag.h"
+#include "libvrt/index.h"
+
+namespace {
+
+// A fresh record with a's flags, sized for the grown shape: its storage
+// comes from where a's did (heap or static chain) and is zero-filled.
+Matrix grownRecord(const Matrix* a, int m, int n) {
+    Matrix g = vrtInitialMatrix;
+    g.flags = a->flags;
+    vrtAllocateMatrix(&g, m, n);
+    return g;
+}
+
+// Releases a's arrays and puts g in its place. a keeps its string_flag;
+// its name and tag words become those of a fresh record.
+void install(Matrix* a, const Matrix& g) {
+    const std::int32_t stringFlag = a->string_flag;
+    vrtFreeStorage(a, 3);
+    *a = g;
+    a->string_flag = stringFlag;
+}
+
+}  // namespace
+
+extern "C" {
+
+VRT_API void vrtGrowVector(Matrix* a, int k) {
+    vrt::resetIfNeverSet(a);
+    const std::size_t len = vrt::elementCount(a);
+    if (k <= 0 || len >= static_cast<std::size_t>(k)) return;
+    if (a->m > 1 && a->n > 1) vrtCheckVectorSize(a, k);
+
+    const bool row = a->m <= 1;
+    if (a->pr != nullptr && a->capacity >= k) {
+        std::fill(a->pr + len, a->pr + k, 0.0);
+        if (a->pi != nullptr) std::fill(a->pi + len, a->pi + k, 0.0);
+    } else {
+        const Matrix g = grownRecord(a, row ? 1 : k, row ? k : 1);
+        if (len > 0) {
+            vrt::copyRun(g.pr, a->pr, len);
+            if (g.pi != nullptr && a->pi != nullptr) vrt::copyRun(g.pi, a->pi, len);
+        }
+        install(a, g);
+    }
+    a->m = row ? 1 : k;
+    a->n = row ? k : 1;
+}
+
+VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
+    vrt::resetIfNeverSet(a);
+    if (a->m >= i && a->n >= j) return;
+    // An empty record's extents do not survive growth.
+    const bool empty = vrt::isEmptyRecord(a);
+    const int p = empty ? 0 : a->m;
+    const int q = empty ? 0 : a->n;
+
+    const Matrix g = grownRecord(a, std::max(i, p), std::max(j, q));
+    // Each old column is one contiguous run; it lands at the top of the
+    // same column of the taller result.
+    const std::size_t rows = static_cast<std::size_t>(g.m);
+    const bool withImag = g.pi != nullptr && a->pi != nullptr;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(q); ++c) {
+        vrt::copyRun(g.pr + c * rows, a->pr + c * p, static_cast<std::size_t>(p));
+        if (withImag) vrt::copyRun(g.pi + c * rows, a->pi + c * p, static_cast<std::size_t>(p));
+    }
+    install(a, g);
+}
+
+VRT_API void vrtCheckVectorSize(Matrix* a, int k) {
+    if (static_cast<std::int64_t>(vrt::elementCount(a)) >= k) return;
+    vrt::Message msg;
+    msg << ((a->m > 1 && a->n > 1) ? "Cannot grow vector reference to 2-d array: \n"
+                                   : "Vector bounds exceeded: \n")
+        << "(element " << k << " in array of size " << a->m << "x" << a->n << ")";
+    vshError(msg.text());
+}
+
+VRT_API void vrtCheckMatrixSize(Matrix* a, int i, int j) {
+    if (i <= a->m && j <= a->n) return;
+    vrt::Message msg;
+    msg << "Array bounds exceeded: \nReference to element (" << i << "," << j
+        << ") in array of size " << a->m << "x" << a->n;
+    vshError(msg.text());
+}
+
+VRT_API void vrtColonOnLhs(Matrix* a, int count) {
+    vrt::resetIfNeverSet(a);
+    if (vrt::isEmptyRecord(a))
+        vrtAllocateMatrix(a, count, 1);  // elements are stored by the caller
+    else
+        vshCheck(static_cast<int>(vrt::elementCount(a)), count);
+}
+
+VRT_API void vshCheck(int destinationCount, int assignedCount) {
+    if (assignedCount == destinationCount) return;
+    vrt::Message msg;
+    msg << "Array size mismatch:\n    " << assignedCount << " elements assigned to "
+        << destinationCount;
+    vshError(msg.text());
+}
+
+VRT_API int vrtGetMaxIndex(Matrix* s, int count) {
+    vrt::resetIfNeverSet(s);
+    const std::size_t len = vrt::elementCount(s);
+    int max = 0;
+    bool zeroSeen = false;
+    bool maskLike = static_cast<std::int64_t>(len) == count;
+    for (std::size_t e = 0; e < len; ++e) {
+        const int v = vrt::subscriptToInt(s->pr[e]);
+        if (v > max) max = v;
+        if (v == 0)
+            zeroSeen = true;
+        else if (v != 1)
+            maskLike = false;
+    }
+    // Zeros and ones only: a 0-1 mask that should have gone through
+    // vrtFindIndex before its largest subscript was asked for.
+    if (zeroSeen || (maskLike && count > 1)) vshFatal("0-1 subscripting error");
+    return max;
+}
+
+VRT_API int vshCalcResultSize(int rows, int* columns, int operandRows, int operandColumns) {
+    const int r = operandRows, c = operandColumns;
+    if (r == 0 || c == 0) {
+        *columns = 0;
+        return 0;
+    }
+    if (static_cast<std::int64_t>(r) * c == 1) return rows;
+    if (static_cast<std::int64_t>(rows) * *columns == 1) {
+        *columns = c;
+        return r;
+    }
+    if (r == rows && c == *columns) return r;
+    vrt::Message msg;
+    msg << "Array shape mismatch: combining " << r << "x" << c << " with " << rows << "x"
+        << *columns;
+    vshError(msg.text());
+}
+
+VRT_API int vrtCalcSubscriptDimensions(int rows, int* columns, int subscriptRows,
+                                       int subscriptColumns, Matrix* a) {
+    // A(I) takes I's shape, except that a vector variable keeps its
+    // orientation and I counts only through its number of elements.
+    const int count = static_cast<int>(static_cast<std::int64_t>(subscriptRows) * subscriptColumns);
+    int r = subscriptRows, c = subscriptColumns;
+    if (a->n == 1 && a->m > 1) {
+        r = count;
+        c = 1;
+    } else if (a->m == 1 && a->n > 1) {
+        r = 1;
+        c = count;
+    }
+    return vshCalcResultSize(rows, columns, r, c);
+}
+
+}  // extern "C"
