@@ -18,7 +18,7 @@ std::unordered_set<void*>& liveBlocks() {
 }
 
 QornuErrorHandler errorHandler = nullptr;
-bool failNextCalloc = false;
+int callocsBeforeFailure = -1;  // -1: never fail
 
 }  // namespace
 
@@ -32,7 +32,9 @@ HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler) {
 
 HST_API long qornuLiveBlocks(void) { return static_cast<long>(liveBlocks().size()); }
 
-HST_API void qornuFailNextCalloc(void) { failNextCalloc = true; }
+HST_API void qornuFailNextCalloc(void) { callocsBeforeFailure = 0; }
+
+HST_API void qornuFailCallocAfter(int k) { callocsBeforeFailure = k < 0 ? -1 : k; }
 
 HST_API void hstErrMsgTxt(const char* text) {
     if (errorHandler != nullptr) {
@@ -45,10 +47,7 @@ HST_API void hstErrMsgTxt(const char* text) {
 }
 
 HST_API void* hstCalloc(size_t count, size_t size) {
-    if (failNextCalloc) {
-        failNextCalloc = false;
-        hstErrMsgTxt("Out of memory");
-    }
+    if (callocsBeforeFailure >= 0 && callocsBeforeFailure-- == 0) hstErrMsgTxt("Out of memory");
     if (size != 0 && count > SIZE_MAX / size) hstErrMsgTxt("Out of memory");
     // A zero-byte request still yields a distinct block the caller may free.
     void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);

@@ -22,8 +22,10 @@ HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler);
 /* Blocks handed out by hstCalloc and not yet released. */
 HST_API long qornuLiveBlocks(void);
 
-/* Makes the next hstCalloc raise "Out of memory" instead of allocating. */
+/* Makes the next hstCalloc raise "Out of memory" instead of allocating;
+ * qornuFailCallocAfter(k) lets k more allocations succeed first. */
 HST_API void qornuFailNextCalloc(void);
+HST_API void qornuFailCallocAfter(int k);
 
 #ifdef __cplusplus
 }

@@ -295,8 +295,11 @@ VRT_API void vrtUndefVariable1(Matrix* name) {
     msg << "Use of non-existent argument ";
     if (!(name->flags & NEVER_SET)) {
         const std::size_t count = vrt::elementCount(name);
-        for (std::size_t k = 0; k < count; ++k)
-            msg << static_cast<char>(vrt::toInt(name->pr[k]) & 0xFF);
+        for (std::size_t k = 0; k < count; ++k) {
+            const char c = static_cast<char>(vrt::toInt(name->pr[k]) & 0xFF);
+            if (c == '\0') break;  // the text ends at its first NUL, as a C string does
+            msg << c;
+        }
     }
     vshError(msg.text());
 }

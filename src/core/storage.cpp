@@ -38,6 +38,27 @@ static_assert(sizeof(ChainHeader) == 8, "the chain header is one element");
 
 ChainHeader* chainHead = nullptr;
 
+// A freshly obtained array not yet stored in its record; given back if a
+// report unwinds first.
+class PendingArray {
+public:
+    PendingArray(const Matrix* owner, double* p) : owner_(owner), p_(p) {}
+    ~PendingArray() {
+        if (p_ != nullptr) releaseArray(owner_, p_);
+    }
+    PendingArray(const PendingArray&) = delete;
+    PendingArray& operator=(const PendingArray&) = delete;
+    double* release() {
+        double* p = p_;
+        p_ = nullptr;
+        return p;
+    }
+
+private:
+    const Matrix* owner_;
+    double* p_;
+};
+
 void releaseChain() {
     while (chainHead != nullptr) vshStaticFree(chainHead + 1);
 }
@@ -101,17 +122,25 @@ VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
 
     bool reused = true;
     if (static_cast<std::int64_t>(count) > oldCapacity) {
-        if (oldCapacity > 0 && mode == kNone) vrtFreeStorage(dst, 3);
+        if (oldCapacity > 0 && mode == kNone) {
+            vrtFreeStorage(dst, 3);
+            // Empty until the new arrays arrive: a failed allocation must not
+            // leave extents without storage behind them.
+            dst->m = dst->n = 0;
+        }
         const std::size_t size = (count + 7) & ~static_cast<std::size_t>(7);
         if (size == 0) {
             dst->pr = nullptr;
             dst->pi = nullptr;
         } else {
-            dst->pr = obtainArray(dst, size);
+            // Both arrays exist before the record changes, so a failed pi
+            // allocation leaves the old storage (and its values) in place.
+            PendingArray pr(dst, obtainArray(dst, size));
             if (dst->flags & COMPLEX)
                 dst->pi = obtainArray(dst, size);
             else if (oldCapacity <= 0)
                 dst->pi = nullptr;  // a borrowed pi cannot describe the new pr
+            dst->pr = pr.release();
             dst->capacity = static_cast<std::int32_t>(size);
             reused = false;
         }

@@ -95,3 +95,36 @@ int main(int argc, char** argv) {
     qornuSetErrorHandler(&vrt_test::throwHostError);
     return RUN_ALL_TESTS();
 }
+
+namespace vrt_test {
+
+Matrix neverSetRecord(std::int32_t flags) {
+    Matrix a;
+    std::memset(&a, 0xA5, sizeof a);
+    a.flags = flags | NEVER_SET;
+    return a;
+}
+
+::testing::AssertionResult sameRecord(const Matrix& expected, const Matrix& actual) {
+    if (std::memcmp(expected.name, actual.name, sizeof expected.name) != 0)
+        return ::testing::AssertionFailure() << "name differs";
+#define VRT_TEST_FIELD(f)                                                                   \
+    if (expected.f != actual.f)                                                             \
+        return ::testing::AssertionFailure() << #f ": expected " << expected.f << ", got " \
+                                             << actual.f;
+    VRT_TEST_FIELD(storage_tag)
+    VRT_TEST_FIELD(precision_tag)
+    VRT_TEST_FIELD(string_flag)
+    VRT_TEST_FIELD(nonzero_tag)
+    VRT_TEST_FIELD(m)
+    VRT_TEST_FIELD(n)
+    VRT_TEST_FIELD(pr)
+    VRT_TEST_FIELD(pi)
+    VRT_TEST_FIELD(capacity)
+    VRT_TEST_FIELD(flags)
+    VRT_TEST_FIELD(reserved)
+#undef VRT_TEST_FIELD
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace vrt_test

@@ -73,3 +73,15 @@ std::uint64_t bits(double x);
                                      const std::vector<double>& actual);
 
 }  // namespace vrt_test
+
+namespace vrt_test {
+
+// A never-set record whose every field but flags is garbage (NEVER_SET is
+// added to the given flags).
+Matrix neverSetRecord(std::int32_t flags = 0);
+
+// Field-by-field equality of two records (all 20 name bytes included;
+// padding between fields is not compared).
+::testing::AssertionResult sameRecord(const Matrix& expected, const Matrix& actual);
+
+}  // namespace vrt_test
