@@ -6,5 +6,8 @@
 #include "libvrt/record.h"
 #include "libvrt/core.h"
 #include "libvrt/diag.h"
+#include "libvrt/index.h"
+#include "libvrt/elementwise.h"
+#include "libvrt/reduce.h"
 
 #endif
