@@ -3,7 +3,7 @@
 cases=(
   "square_then_set|RUN LIB f 3"
   "sieve|RUN LIB sieve 30"
-  "text_report|RUN --nargout 3 LIB text_report 'The cat and the hat' 'THE'"
+  "text_report|RUN --nargout 3 LIB text_report \"'The cat and the hat'\" \"'THE'\""
   "line_fit|RUN LIB line_fit '[1 2 3 4 5]' '[2.1 3.9 6.2 7.8 10.1]'"
   "column_alarms|RUN --nargout 2 LIB column_alarms '[1 20 -3 7; 4 5 6 8]'"
   "checked_sqrt|RUN LIB checked_sqrt '[4 9 2.25]'"

@@ -21,7 +21,9 @@ for entry in "${cases[@]}"; do
   command=${command//LIB/\"\$library\"}
   command=${command//ECHO/\"\$echo_args\"}
   out=$(mktemp) err=$(mktemp)
-  eval "${emulator[*]:+\"\${emulator[@]}\"} $command" >"$out" 2>"$err"
+  prefix=""
+  ((${#emulator[@]})) && prefix='"${emulator[@]}" '
+  eval "$prefix$command" >"$out" 2>"$err"
   status=$?
   actual=$( { cat "$out"; echo "--- stderr"; cat "$err"; echo "--- exit $status"; } | tr -d '\r')
   # Paths differ between machines; the library appears by its file name.
