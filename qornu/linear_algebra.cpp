@@ -59,7 +59,7 @@ Dense<T> solveSquare(Dense<T> a, Dense<T> b) {
     const double anorm = oneNorm(a);
     std::vector<int> pivots(n);
     if (lapack::getrf(n, a.data(), pivots.data()) > 0) {
-        warn("Warning: the matrix is singular to working precision; the result holds Inf or NaN");
+        warn("Warning: the matrix is singular to working precision");
     } else {
         const double rcond = lapack::gecon(n, a.data(), anorm);
         if (rcond < DBL_EPSILON)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: a normal build, and one under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs the whole test suite on every target: a normal 64-bit
+# Linux build and one under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the 32-bit Linux build (the 64-byte record) and the 32-bit Windows
+# cross build, whose tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 for variant in normal sanitize; do
+  started=$SECONDS
   dir="build/test-$variant"
   extra=()
   [[ $variant == sanitize ]] && extra=(-DVRT_SANITIZE=ON)
@@ -13,4 +16,17 @@ for variant in normal sanitize; do
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  echo "== $variant: $((SECONDS - started)) s"
+done
+
+started=$SECONDS
+bash scripts/setup-platforms.sh linux-32 windows-32
+echo "== platform setup: $((SECONDS - started)) s"
+for preset in linux-32 windows-32; do
+  started=$SECONDS
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+  echo "== $preset: $((SECONDS - started)) s"
 done

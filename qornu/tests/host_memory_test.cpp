@@ -33,7 +33,8 @@ TEST(HostMemory, CallocGivesZeroFilledCountedBlocksAndNeverNull) {
 TEST(HostMemory, RequestsThatCannotBeMetRaiseOutOfMemory) {
     const long before = qornuLiveBlocks();
     EXPECT_EQ(raised([] { hstCalloc(SIZE_MAX / 4, 8); }), "Out of memory");  // count x size overflows
-    EXPECT_EQ(raised([] { hstCalloc(SIZE_MAX / 2, 1); }), "Out of memory");  // refused
+    // More than any object may span: the standard allocator refuses it.
+    EXPECT_EQ(raised([] { hstCalloc(static_cast<std::size_t>(PTRDIFF_MAX) + 1, 1); }), "Out of memory");
     EXPECT_EQ(qornuLiveBlocks(), before);
 }
 
@@ -131,7 +132,11 @@ TEST(HostMemoryDeathTest, AHandlerThatReturnsAborts) {
             qornuSetErrorHandler(&returningHandler);
             hstErrMsgTxt("x");
         },
+#if defined(_WIN32)
+        testing::ExitedWithCode(3), "");  // abort() on Windows
+#else
         testing::KilledBySignal(SIGABRT), "");
+#endif
 }
 
 }  // namespace

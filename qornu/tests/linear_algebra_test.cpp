@@ -145,10 +145,10 @@ TEST(HostLeftDivide, SingularAndBadlyConditionedSystemsWarnOnce) {
     Owned b = real(2, 1, {1, 2});
     Owned x;
     std::string warnings = stderrOf([&] { x.reset(hqoMldivide(singular.get(), b.get())); });
-    EXPECT_EQ(warnings,
-              "Warning: the matrix is singular to working precision; the result holds Inf or NaN\n");
-    ASSERT_EQ(x->m, 2);
-    EXPECT_FALSE(std::isfinite(x->pr[0]) && std::isfinite(x->pr[1]));
+    EXPECT_EQ(warnings, "Warning: the matrix is singular to working precision\n");
+    // What the solver leaves in x then depends on the BLAS beneath it.
+    EXPECT_EQ(x->m, 2);
+    EXPECT_EQ(x->n, 1);
 
     // The 12 x 12 Hilbert matrix: condition about 1e16.
     const int n = 12;

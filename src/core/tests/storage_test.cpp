@@ -1,8 +1,10 @@
 // Sizing with carry-over, release, copy and emptying of records, and the
 // static allocation chain. Every test ends with the host's live block count
 // where it started: storage goes to exactly one owner and back.
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdio>
@@ -98,7 +100,10 @@ TEST_F(Storage, ResizeReusesOrReplacesStorageAndCarriesValues) {
         EXPECT_EQ(vrtAllocateMatrix(a, c.m, c.n), c.result);
         EXPECT_EQ(a->m, c.m);
         EXPECT_EQ(a->n, c.n);
-        EXPECT_EQ(a->pr == old, c.sameStorage);
+        // Fresh storage may well land at the address just released.
+        if (c.sameStorage) {
+            EXPECT_EQ(a->pr, old);
+        }
         EXPECT_EQ(a->capacity, c.capacity);
         EXPECT_EQ(a->string_flag, 0);
         EXPECT_EQ(a->pi, nullptr);
@@ -536,6 +541,7 @@ TEST_F(Storage, AtExitRecordsNothing) {
     EXPECT_FALSE(atExitRan);
 }
 
+#if !defined(_WIN32)
 // The standard allocator is made to fail by limiting the address space
 // (in a child process); the report then goes out through a handler that
 // writes the text and exits.
@@ -564,5 +570,6 @@ TEST(StorageDeathTest, ExhaustedStandardAllocatorIsReportedAsOutOfMemory) {
         testing::ExitedWithCode(1),
         "Runtime Error: Out of memory\n\\(compiling with -l may give line number\\)");
 }
+#endif
 
 }  // namespace

@@ -36,15 +36,19 @@ TEST(Elementary, OneOperandFunctionsAndTheirDomainValues) {
         const char* name;
         Op op;
         std::vector<double> in, out;
-    } cases[] = {
+    };
+    // Expected values come from the same mathematical library at run time,
+    // never from the compiler's folding.
+    volatile double one = 1.0;
+    const Case cases[] = {
         {"asin", vrtAsin, {1, -1, 2, -2, kNaN}, {kPi / 2, -kPi / 2, 0, 0, kNaN}},
         {"acos", vrtAcos, {1, -1, 2, -1.5}, {0, kPi, 0, 0}},
         {"log", vrtLog, {1, 0, -0.0, -1, kInf}, {0, -kInf, -kInf, kNaN, kInf}},
         {"sqrt", vrtSqrt, {4, -4, -0.0, kInf, -kInf}, {2, kNaN, -0.0, kInf, kNaN}},
-        {"sin", vrtSin, {1, -0.0}, {std::sin(1.0), -0.0}},
-        {"cos", vrtCos, {1, 0}, {std::cos(1.0), 1}},
-        {"tan", vrtTan, {1, kInf}, {std::tan(1.0), kNaN}},
-        {"atan", vrtAtan, {1, -kInf}, {std::atan(1.0), -kPi / 2}},
+        {"sin", vrtSin, {1, -0.0}, {std::sin(one), -0.0}},
+        {"cos", vrtCos, {1, 0}, {std::cos(one), 1}},
+        {"tan", vrtTan, {1, kInf}, {std::tan(one), kNaN}},
+        {"atan", vrtAtan, {1, -kInf}, {std::atan(one), -kPi / 2}},
         {"log10", vrtLog10, {10, 0, -1}, {1, -kInf, kNaN}},
     };
     for (const Case& c : cases) {

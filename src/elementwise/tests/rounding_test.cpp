@@ -205,7 +205,9 @@ TEST(Rounding, EmptySources) {
         EXPECT_EQ(dst->m, 0) << n.name;
         EXPECT_EQ(dst->n, 0) << n.name;
         n.op(src, src);
-        if (n.op == vrtAbs) {
+        // By name: on Windows a function's address in a table is the
+        // program's import stub, not the function in the DLL.
+        if (std::string(n.name) == "abs") {
             EXPECT_EQ(src->n, 0) << n.name;
         } else {
             EXPECT_EQ(src->n, 3) << n.name << ": in place keeps the shape";

@@ -139,7 +139,10 @@ TEST(ScalarLog10, DividesByTheKeptConstant) {
 }
 
 TEST(ScalarPower, RealAndComplexRoutes) {
-    const double kHalf = std::exp(-std::log(2.0));
+    // Computed at run time through the same mathematical library as the
+    // library's own calls, never folded by the compiler.
+    volatile double two = 2.0, negPi = -kPi;
+    const double kHalf = std::exp(-std::log(two));
     struct Case {
         Complex2 a, b, expected;
     } cases[] = {
@@ -152,9 +155,9 @@ TEST(ScalarPower, RealAndComplexRoutes) {
         {{0, 0}, {0, 2}, {0, 0}},
         {{1, 1}, {0, 0}, {1, 0}},
         // (-2)^-1 goes the complex route: e^(-ln 2) (cos -pi + i sin -pi).
-        {{-2, 0}, {-1, 0}, {kHalf * std::cos(-kPi), kHalf * std::sin(-kPi)}},
+        {{-2, 0}, {-1, 0}, {kHalf * std::cos(negPi), kHalf * std::sin(negPi)}},
         // A positive base with a non-whole exponent: complex route, imag 0.
-        {{2, 0}, {0.5, 0}, {std::exp(0.5 * std::log(2.0)), 0}},
+        {{2, 0}, {0.5, 0}, {std::exp(0.5 * std::log(two)), 0}},
     };
     for (const Case& c : cases) {
         double re = 7, im = 7;
