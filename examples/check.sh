@@ -25,7 +25,9 @@ for entry in "${cases[@]}"; do
   ((${#emulator[@]})) && prefix='"${emulator[@]}" '
   eval "$prefix$command" >"$out" 2>"$err"
   status=$?
-  actual=$( { cat "$out"; echo "--- stderr"; cat "$err"; echo "--- exit $status"; } | tr -d '\r')
+  # The system's own reason for a failed load differs between platforms.
+  actual=$( { cat "$out"; echo "--- stderr"; grep -v '^qornu-run: reason: ' "$err"; echo "--- exit $status"; } |
+            tr -d '\r')
   # Paths differ between machines; the library appears by its file name.
   actual=${actual//"$library"/LIBRARY}
   rm -f "$out" "$err"

@@ -35,7 +35,8 @@ CompiledFunction load(const char* library, const char* function) {
 #if defined(_WIN32)
     HMODULE module = LoadLibraryA(library);
     if (module == nullptr) {
-        std::fprintf(stderr, "qornu-run: cannot load library '%s' (error %lu)\n", library, GetLastError());
+        std::fprintf(stderr, "qornu-run: cannot load library '%s'\nqornu-run: reason: Windows error %lu\n", library,
+                     GetLastError());
         std::exit(2);
     }
     auto symbol = reinterpret_cast<CompiledFunction>(reinterpret_cast<void*>(GetProcAddress(module, function)));
@@ -46,7 +47,7 @@ CompiledFunction load(const char* library, const char* function) {
 #else
     void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        std::fprintf(stderr, "qornu-run: cannot load library '%s': %s\n", library, dlerror());
+        std::fprintf(stderr, "qornu-run: cannot load library '%s'\nqornu-run: reason: %s\n", library, dlerror());
         std::exit(2);
     }
     void* address = dlsym(module, function);
