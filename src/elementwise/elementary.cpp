@@ -14,6 +14,7 @@
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
 #include "elementwise/destination.hpp"
+#include "elementwise/element_rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/elementwise.h"
 
@@ -95,7 +96,7 @@ VRT_API void vrtLog10(Matrix* dst, Matrix* src) {
 }
 
 VRT_API void vrtSqrt(Matrix* dst, Matrix* src) {
-    mapReal(dst, src, [](double x) { return x < 0 ? kNaN : std::sqrt(x); });
+    mapReal(dst, src, vrt::Rule<vrt::ElementRule::kSqrt>{});
 }
 
 // A negative base with a finite non-whole exponent gives 0 (no complex

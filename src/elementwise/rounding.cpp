@@ -13,6 +13,7 @@
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
 #include "elementwise/destination.hpp"
+#include "elementwise/element_rules.hpp"
 #include "elementwise/scalar_rules.hpp"
 #include "libvrt/elementwise.h"
 
@@ -47,8 +48,7 @@ VRT_API void vrtAbs(Matrix* dst, Matrix* src) {
         vrt::zipElements(out->pr, src->pr, false, src->pi, false, count,
                          [](double x, double y) { return vrt::magnitude(x, y); });
     else
-        // -0.0 and NaN are not below zero and stay as they are.
-        vrt::mapElements(out->pr, src->pr, count, [](double x) { return x < 0 ? -x : x; });
+        vrt::mapElements(out->pr, src->pr, count, vrt::Rule<vrt::ElementRule::kAbs>{});
     if (out->pi != nullptr) vrt::fillElements(out->pi, count, 0.0);
     target.finish(vrt::ResultTarget::kReleaseAlways, false);
     dst->string_flag = stringFlag;
@@ -56,26 +56,26 @@ VRT_API void vrtAbs(Matrix* dst, Matrix* src) {
 
 // Through a 32-bit int: NaN and values beyond its range give INT_MIN.
 VRT_API void vrtFix(Matrix* dst, Matrix* src) {
-    roundParts(dst, src, [](double x) { return static_cast<double>(vrt::toInt(x)); });
+    roundParts(dst, src, vrt::Rule<vrt::ElementRule::kFix>{});
 }
 
 VRT_API void vrtRound(Matrix* dst, Matrix* src) {
-    roundParts(dst, src, [](double x) { return vrt::roundHalfAway(x); });
+    roundParts(dst, src, vrt::Rule<vrt::ElementRule::kRound>{});
 }
 
 VRT_API void vrtFloor(Matrix* dst, Matrix* src) {
-    roundParts(dst, src, [](double x) { return std::floor(x); });
+    roundParts(dst, src, vrt::Rule<vrt::ElementRule::kFloor>{});
 }
 
 VRT_API void vrtCeil(Matrix* dst, Matrix* src) {
-    roundParts(dst, src, [](double x) { return -std::floor(-x); });
+    roundParts(dst, src, vrt::Rule<vrt::ElementRule::kCeil>{});
 }
 
 VRT_API void vrtSign(Matrix* dst, Matrix* src) {
     const int clearing = vrt::sizeResult(dst, dst == src, src->m, src->n);
     const std::size_t count = vrt::elementCount(dst);
     if (count == 0) return;
-    vrt::mapElements(dst->pr, src->pr, count, [](double x) { return vrt::realSign(x); });
+    vrt::mapElements(dst->pr, src->pr, count, vrt::Rule<vrt::ElementRule::kSign>{});
     vrt::clearImaginary(dst, clearing);
 }
 

@@ -11,6 +11,9 @@
 // A missing imaginary array reads as zeros and the complex formulas are
 // evaluated in full, so 0 * Inf terms give NaN exactly where the formula
 // says so.
+//
+// Small products run column by column; larger ones through the blocked
+// product of gemm.hpp, which keeps the same order for every element.
 #include <cstdint>
 
 #include "core/element_loop.hpp"
@@ -18,6 +21,7 @@
 #include "diag/message.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
+#include "reduce/gemm.hpp"
 
 namespace {
 
@@ -73,6 +77,26 @@ constexpr Kernel kKernels[2][2][2] = {
      {multiplyColumns<true, true, false>, multiplyColumns<true, true, true>}},
 };
 
+// Below this many terms (r * k * c) packing operands for the blocked
+// product costs more than it saves.
+constexpr std::uint64_t kBlockedFromTerms = 1024;
+
+// The general case (neither operand 1x1). Real operands into a real
+// target need only the real product: each term ar*br - 0*0 is ar*br
+// exactly. Every other mix evaluates the complex formula, absent parts
+// packed as zeros.
+void generalProduct(const Shapes& s, Matrix* t, bool realOnly) {
+    const double* aIm = realOnly ? nullptr : s.a->pi;
+    const double* bIm = realOnly ? nullptr : s.b->pi;
+    double* tIm = realOnly ? nullptr : t->pi;
+    if (std::uint64_t{s.r} * s.k * s.c < kBlockedFromTerms)
+        kKernels[aIm != nullptr][bIm != nullptr][tIm != nullptr](s, t);
+    else if (aIm == nullptr && bIm == nullptr && tIm == nullptr)
+        vrt::gemmReal(t->pr, s.a->pr, s.b->pr, s.r, s.k, s.c);
+    else
+        vrt::gemmComplex(t->pr, tIm, s.a->pr, aIm, s.b->pr, bIm, s.r, s.k, s.c);
+}
+
 // x * s for every element x of `other` (s = the 1x1 operand), in the
 // complex form: (xr*sr - xi*si, xr*si + xi*sr), absent parts zero.
 void scaleComplex(Matrix* t, const Matrix* other, const Matrix* scalar) {
@@ -125,10 +149,7 @@ void matrixProduct(Matrix* dst, Matrix* a, Matrix* b, bool realOnly, const char*
         fresh = vrtAllocateMatrix(t, a->m, b->n) == 0;
         const Shapes s{a, b, static_cast<std::size_t>(a->m), static_cast<std::size_t>(a->n),
                        static_cast<std::size_t>(b->n)};
-        if (realOnly)
-            kKernels[0][0][0](s, t);
-        else
-            kKernels[a->pi != nullptr][b->pi != nullptr][t->pi != nullptr](s, t);
+        generalProduct(s, t, realOnly);
     }
     if (realOnly && t->pi != nullptr && !fresh) vrt::fillElements(t->pi, vrt::elementCount(t), 0.0);
     target.finish(vrt::ResultTarget::kReleaseIfOwning, true);

@@ -5,7 +5,6 @@
 // is. A vector or scalar is transposed by relabelling its extents (its
 // storage order does not change); only a true matrix moves elements, into a
 // temporary record when it is transposed into itself.
-#include <algorithm>
 #include <cstdint>
 
 #include "core/element_loop.hpp"
@@ -13,29 +12,9 @@
 #include "diag/message.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
+#include "reduce/transpose_kernel.hpp"
 
 namespace {
-
-// Tiles keep both the reads and the writes of a block within a few cache
-// lines and pages; 32 x 32 doubles is 8 KiB per side.
-constexpr std::size_t kTile = 32;
-
-// out (c x r) receives in (r x c) transposed, each element negated when
-// kNegate. Visits tiles in the order of `out`, so writes stream.
-template <bool kNegate>
-void transposeBlocked(double* out, const double* in, std::size_t r, std::size_t c) {
-    for (std::size_t i0 = 0; i0 < r; i0 += kTile) {
-        const std::size_t i1 = std::min(i0 + kTile, r);
-        for (std::size_t j0 = 0; j0 < c; j0 += kTile) {
-            const std::size_t j1 = std::min(j0 + kTile, c);
-            for (std::size_t i = i0; i < i1; ++i)
-                for (std::size_t j = j0; j < j1; ++j) {
-                    const double x = in[i + j * r];
-                    out[j + i * c] = kNegate ? -x : x;
-                }
-        }
-    }
-}
 
 void transpose(Matrix* dst, Matrix* src, bool conjugate) {
     vrt::resetIfNeverSet(src);
@@ -56,14 +35,12 @@ void transpose(Matrix* dst, Matrix* src, bool conjugate) {
     vrtAllocateMatrix(t, c, r);
     const std::size_t rows = static_cast<std::size_t>(r), columns = static_cast<std::size_t>(c);
     if (vrt::elementCount(t) != 0) {
-        transposeBlocked<false>(t->pr, src->pr, rows, columns);
+        vrt::transposeArray(t->pr, src->pr, rows, columns, false);
         if (t->pi != nullptr) {
             if (src->pi == nullptr)
                 vrt::fillElements(t->pi, rows * columns, 0.0);
-            else if (conjugate)
-                transposeBlocked<true>(t->pi, src->pi, rows, columns);
             else
-                transposeBlocked<false>(t->pi, src->pi, rows, columns);
+                vrt::transposeArray(t->pi, src->pi, rows, columns, conjugate);
         }
     }
     // In place the destination keeps its own text flag, which is the

@@ -14,6 +14,7 @@
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
+#include "reduce/column_fold.hpp"
 
 namespace {
 
@@ -63,9 +64,10 @@ int intExtreme(const Matrix* src) {
 //
 // In place, column j's result goes to element j, which lies in column 0 or
 // in an earlier column (j <= j*m), and is written only once column j has
-// been read, so no unread element is overwritten.
-template <class Step>
-void reduceRecord(Matrix* dst, Matrix* src, double (*whole)(Matrix*), bool emptyIsEmpty) {
+// been read (foldColumns guarantees it), so no unread element is
+// overwritten.
+void reduceRecord(Matrix* dst, Matrix* src, vrt::ColumnFold columns, double (*whole)(Matrix*),
+                  bool emptyIsEmpty) {
     const bool inPlace = dst == src;
     const int m = src->m, n = src->n;
     if (emptyIsEmpty && (m <= 0 || n <= 0)) {
@@ -75,11 +77,7 @@ void reduceRecord(Matrix* dst, Matrix* src, double (*whole)(Matrix*), bool empty
 
     if (m > 1 && n > 1) {
         const bool fresh = !inPlace && vrtAllocateMatrix(dst, 1, n) == 0;
-        const double* in = src->pr;
-        for (int j = 0; j < n; ++j) {
-            const double* column = in + static_cast<std::size_t>(j) * m;
-            dst->pr[j] = fold(column[0], column + 1, static_cast<std::size_t>(m - 1), Step());
-        }
+        vrt::foldColumns(columns, dst->pr, src->pr, static_cast<std::size_t>(m), static_cast<std::size_t>(n));
         if (dst->pi != nullptr && !fresh) vrt::fillElements(dst->pi, static_cast<std::size_t>(n), 0.0);
         dst->m = 1;
         return;
@@ -114,7 +112,7 @@ VRT_API void vrtVectorSum(double* re, double* im, Matrix* src) {
     *im = src->pi != nullptr ? fold(0.0, src->pi, vrt::elementCount(src), Add()) : 0.0;
 }
 
-VRT_API void vrtSum(Matrix* dst, Matrix* src) { reduceRecord<Add>(dst, src, vrtRealVectorSum, false); }
+VRT_API void vrtSum(Matrix* dst, Matrix* src) { reduceRecord(dst, src, vrt::ColumnFold::kSum, vrtRealVectorSum, false); }
 
 VRT_API double vrtRealVectorProduct(Matrix* src) {
     return fold(1.0, src->pr, vrt::elementCount(src), [](double p, double x) { return p * x; });
@@ -144,7 +142,7 @@ VRT_API int vrtIntMin(Matrix* src) { return intExtreme<false>(src); }
 VRT_API double vrtRealVectorMax(Matrix* src) { return vectorExtreme<Greater, true>(src); }
 VRT_API double vrtRealVectorMin(Matrix* src) { return vectorExtreme<Less, false>(src); }
 
-VRT_API void vrtMax(Matrix* dst, Matrix* src) { reduceRecord<Greater>(dst, src, vrtRealVectorMax, true); }
-VRT_API void vrtMin(Matrix* dst, Matrix* src) { reduceRecord<Less>(dst, src, vrtRealVectorMin, true); }
+VRT_API void vrtMax(Matrix* dst, Matrix* src) { reduceRecord(dst, src, vrt::ColumnFold::kMax, vrtRealVectorMax, true); }
+VRT_API void vrtMin(Matrix* dst, Matrix* src) { reduceRecord(dst, src, vrt::ColumnFold::kMin, vrtRealVectorMin, true); }
 
 }  // extern "C"

@@ -128,3 +128,66 @@ Matrix neverSetRecord(std::int32_t flags) {
 }
 
 }  // namespace vrt_test
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+extern char** environ;
+#endif
+
+namespace vrt_test {
+
+int runAtIsaLevel(const char* isa, const char* filter) {
+    const std::string filterArg = std::string("--gtest_filter=") + filter;
+#if defined(_WIN32)
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string quoted = std::string("\"") + path + "\"";
+    const char* args[] = {quoted.c_str(), filterArg.c_str(), "--gtest_brief=1", nullptr};
+    _putenv_s("VRT_ISA", isa);
+    const intptr_t status = _spawnv(_P_WAIT, path, args);
+    _putenv_s("VRT_ISA", "");
+    return static_cast<int>(status);
+#else
+    // The library reads VRT_ISA once, so this process keeps its level.
+    const char* exe = "/proc/self/exe";
+    char* args[] = {const_cast<char*>(exe), const_cast<char*>(filterArg.c_str()),
+                    const_cast<char*>("--gtest_brief=1"), nullptr};
+    const char* previous = std::getenv("VRT_ISA");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("VRT_ISA", isa, 1);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, exe, nullptr, nullptr, args, environ);
+    if (previous != nullptr)
+        setenv("VRT_ISA", saved.c_str(), 1);
+    else
+        unsetenv("VRT_ISA");
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+}
+
+std::vector<std::string> isaLevels() {
+    std::vector<std::string> levels{"sse2"};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) levels.push_back("avx2");
+#endif
+    return levels;
+}
+
+::testing::AssertionResult passAtEveryIsaLevel(const char* filter) {
+    std::string failed;
+    for (const std::string& isa : isaLevels())
+        if (runAtIsaLevel(isa.c_str(), filter) != 0) failed += " " + isa;
+    if (failed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "tests " << filter << " failed at level" << failed;
+}
+
+}  // namespace vrt_test

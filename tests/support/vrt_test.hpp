@@ -85,3 +85,21 @@ Matrix neverSetRecord(std::int32_t flags = 0);
 ::testing::AssertionResult sameRecord(const Matrix& expected, const Matrix& actual);
 
 }  // namespace vrt_test
+
+namespace vrt_test {
+
+// Runs this test program once more, with the environment variable VRT_ISA
+// set to `isa` (the library's kernels then use that instruction-set level)
+// and only the tests matching the GoogleTest filter `filter`. Returns the
+// program's exit status: 0 when all of them passed.
+int runAtIsaLevel(const char* isa, const char* filter);
+
+// The levels the machine can execute, lowest first ("sse2", then "avx2"
+// where the CPU has it).
+std::vector<std::string> isaLevels();
+
+// Runs the tests matching `filter` again at every level of isaLevels();
+// fails naming each level at which any of them failed.
+::testing::AssertionResult passAtEveryIsaLevel(const char* filter);
+
+}  // namespace vrt_test

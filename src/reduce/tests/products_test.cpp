@@ -18,6 +18,7 @@ namespace {
 using reduce_test::emptyShaped;
 using reduce_test::kNaN;
 using reduce_test::kInf;
+using reduce_test::sameValues;
 using vrt_test::Rec;
 using vrt_test::bitsEqual;
 using vrt_test::re;
@@ -66,19 +67,6 @@ Dense referenceProduct(const Dense& a, const Dense& b, bool outIm, bool realOnly
             if (outIm) c.im.push_back(realOnly ? 0.0 : accIm);
         }
     return c;
-}
-
-// Bits must agree, except that any NaN matches any NaN: which NaN an
-// operation returns is not part of its order of operations.
-::testing::AssertionResult sameValues(const std::vector<double>& expected,
-                                      const std::vector<double>& actual) {
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size();
-    for (std::size_t k = 0; k < expected.size(); ++k)
-        if (!sameBits(expected[k], actual[k]) && !(std::isnan(expected[k]) && std::isnan(actual[k])))
-            return ::testing::AssertionFailure()
-                   << "element " << k << ": expected " << expected[k] << ", got " << actual[k];
-    return ::testing::AssertionSuccess();
 }
 
 void expectProduct(const Dense& expected, Matrix* got) {
@@ -194,6 +182,28 @@ TEST(MatrixProduct, MatchesTheLiteralDefinitionBitForBit) {
     checkShape(rng, 100, 77, 130);
     checkShape(rng, 128, 128, 128);
     checkShape(rng, 257, 3, 129);
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+// Shapes large enough for the blocked product: every remainder of the
+// register tiles' rows and columns (tiles are at most 8 x 6), more rows
+// than one block of rows, more columns than one block of columns, blocks
+// of l continued from the partial sums, and rows or columns of one.
+TEST(MatrixProduct, BlockedShapesMatchTheLiteralDefinitionBitForBit) {
+    const long live = qornuLiveBlocks();
+    std::mt19937_64 rng(77);
+    for (int r = 1; r <= 17; ++r) checkShape(rng, r, 100, 13);
+    for (int c = 1; c <= 13; ++c) checkShape(rng, 33, 40, c);
+    for (int r : {63, 65, 95, 97, 127, 129, 200}) checkShape(rng, r, 11, 9);
+    for (int k : {191, 193, 255, 257, 385, 520}) checkShape(rng, 9, k, 7);
+    checkShape(rng, 3, 2, 4100);
+    checkShape(rng, 1, 3000, 1);
+    checkShape(rng, 1, 300, 17);
+    checkShape(rng, 17, 300, 1);
+    checkShape(rng, 2000, 1, 3);
+    checkShape(rng, 3, 1, 2000);
+    checkShape(rng, 40, 40, 40);
+    checkShape(rng, 130, 300, 70);
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
 

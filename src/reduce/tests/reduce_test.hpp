@@ -1,7 +1,9 @@
 // Shared by the tests of this family.
 #pragma once
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "vrt_test.hpp"
 
@@ -17,6 +19,19 @@ inline vrt_test::Rec emptyShaped(int m, int n) {
     r->m = m;
     r->n = n;
     return r;
+}
+
+// Bits must agree, except that any NaN matches any NaN: which NaN an
+// arithmetic operation returns is not part of its order of operations.
+inline ::testing::AssertionResult sameValues(const std::vector<double>& expected,
+                                             const std::vector<double>& actual) {
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size();
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        if (!vrt_test::sameBits(expected[k], actual[k]) && !(std::isnan(expected[k]) && std::isnan(actual[k])))
+            return ::testing::AssertionFailure()
+                   << "element " << k << ": expected " << expected[k] << ", got " << actual[k];
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace reduce_test

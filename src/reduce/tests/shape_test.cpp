@@ -28,7 +28,9 @@ std::vector<double> transposed(const std::vector<double>& v, int r, int c, doubl
 
 TEST(Transpose, ElementsMoveAcrossTileEdges) {
     const long live = qornuLiveBlocks();
-    const std::pair<int, int> shapes[] = {{2, 3}, {31, 33}, {32, 32}, {33, 65}, {70, 31}, {129, 2}, {2, 200}};
+    const std::pair<int, int> shapes[] = {{2, 3},   {31, 33}, {32, 32}, {33, 65},  {70, 31},
+                                          {129, 2}, {2, 200}, {4, 8},   {5, 9},    {3, 7},
+                                          {64, 64}, {65, 71}, {67, 130}, {130, 67}, {6, 13}};
     for (const auto& [r, c] : shapes) {
         SCOPED_TRACE(testing::Message() << r << "x" << c);
         const auto pr = placeValues(r, c, 1), pi = placeValues(r, c, -3);
@@ -55,6 +57,29 @@ TEST(Transpose, ElementsMoveAcrossTileEdges) {
         }
     }
     EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+// The conjugate negates each imaginary part exactly as unary minus does:
+// the sign bit flips, also of zeros, infinities and NaN.
+TEST(Transpose, ConjugateFlipsEverySignBit) {
+    const double specials[] = {0.0, -0.0, reduce_test::kNaN, -reduce_test::kNaN, reduce_test::kInf,
+                               -reduce_test::kInf, 1e-310, -2.5};
+    for (const auto& [r, c] : {std::pair{9, 17}, std::pair{68, 66}}) {
+        std::vector<double> pr, pi;
+        for (int k = 0; k < r * c; ++k) {
+            pr.push_back(specials[k % 8]);
+            pi.push_back(specials[(k * 3 + 1) % 8]);
+        }
+        Rec src = vrt_test::cplx(r, c, pr, pi);
+        Rec dst(COMPLEX);
+        vrtConjTrans(dst, src);
+        std::vector<double> negated(pi.size());
+        for (std::size_t k = 0; k < pi.size(); ++k) negated[k] = -pi[k];
+        EXPECT_TRUE(bitsEqual(transposed(pr, r, c, 1), re(dst)));
+        // sign * x would keep a NaN's sign; the expected values are built by
+        // negation, transposed by multiplying with +1.
+        EXPECT_TRUE(bitsEqual(transposed(negated, r, c, 1), im(dst)));
+    }
 }
 
 TEST(Transpose, SmallCasesFromTheDefinition) {

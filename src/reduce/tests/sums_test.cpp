@@ -2,6 +2,7 @@
 // signed-zero rules, empty results, record shapes and in-place reduction.
 #include <climits>
 #include <cmath>
+#include <random>
 
 #include "reduce_test.hpp"
 
@@ -10,6 +11,7 @@ namespace {
 using reduce_test::emptyShaped;
 using reduce_test::kNaN;
 using reduce_test::kInf;
+using reduce_test::sameValues;
 using vrt_test::Rec;
 using vrt_test::bitsEqual;
 using vrt_test::re;
@@ -145,6 +147,65 @@ TEST(Reductions, RecordFormsReduceColumnsOfAMatrixAndAllOfAVector) {
     vrtAllocateMatrix(dst, 1, 1);
     vrtMin(dst, empty3);
     EXPECT_EQ(dst->m + dst->n, 0);
+}
+
+// Column folds by the literal definition: each column from its first
+// element, top to bottom.
+std::vector<double> literalColumns(const std::vector<double>& x, int m, int n, int which) {
+    std::vector<double> out;
+    for (int j = 0; j < n; ++j) {
+        const double* column = x.data() + static_cast<std::size_t>(j) * m;
+        double v = column[0];
+        for (int l = 1; l < m; ++l) {
+            const double y = column[l];
+            v = which == 0 ? v + y : which == 1 ? (y > v ? y : v) : (y < v ? y : v);
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Every remainder of the vector kernels' groups of columns (up to 8) and
+// blocks of rows (up to 8), on values with signed zeros, NaN (also first
+// in a column), infinities, repeated values and widely different
+// magnitudes, out of place and in place.
+TEST(Reductions, ColumnFoldsMatchTheLiteralDefinitionBitForBit) {
+    std::mt19937_64 rng(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    const double specials[] = {kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1.0, 1.0};
+    auto value = [&] {
+        const double u = unit(rng);
+        if (u < 0.15) return specials[static_cast<std::size_t>(unit(rng) * 8) % 8];
+        const double v = std::ldexp(1.0 + unit(rng), exponent(rng));
+        return u < 0.55 ? -v : v;
+    };
+    const long live = qornuLiveBlocks();
+    for (int m : {2, 3, 4, 5, 6, 7, 8, 9, 13, 64, 67})
+        for (int n : {2, 3, 4, 5, 7, 8, 15, 16, 17, 19, 20, 33, 37}) {
+            std::vector<double> x(static_cast<std::size_t>(m) * n);
+            for (double& v : x) v = value();
+            const auto reductions = {vrtSum, vrtMax, vrtMin};
+            int which = 0;
+            for (auto reduce : reductions) {
+                SCOPED_TRACE(testing::Message() << m << "x" << n << " fold " << which);
+                const std::vector<double> expected = literalColumns(x, m, n, which);
+                Rec src = vrt_test::real(m, n, x);
+                Rec dst;
+                reduce(dst, src);
+                reduce(src, src);
+                if (which == 0) {
+                    EXPECT_TRUE(sameValues(expected, re(dst)));
+                    EXPECT_TRUE(sameValues(expected, re(src)));
+                } else {
+                    // Extremes select elements: even a NaN's bits are kept.
+                    EXPECT_TRUE(bitsEqual(expected, re(dst)));
+                    EXPECT_TRUE(bitsEqual(expected, re(src)));
+                }
+                ++which;
+            }
+        }
+    EXPECT_EQ(qornuLiveBlocks(), live);
 }
 
 TEST(Reductions, RecordFormsReadRealPartsAndClearTheResultsImaginaryParts) {

@@ -1,0 +1,29 @@
+// Run-time choice of the kernels' instruction-set level (see
+// cpu_features.hpp).
+#include "core/cpu_features.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vrt {
+namespace {
+
+Isa detect() {
+    Isa best = Isa::kSse2;
+#if VRT_HAVE_AVX2_KERNELS
+    // Also false when the operating system does not save the AVX state.
+    if (__builtin_cpu_supports("avx2")) best = Isa::kAvx2;
+#endif
+    const char* wanted = std::getenv("VRT_ISA");
+    if (wanted != nullptr && std::strcmp(wanted, "sse2") == 0) return Isa::kSse2;
+    return best;
+}
+
+}  // namespace
+
+Isa isa() {
+    static const Isa level = detect();
+    return level;
+}
+
+}  // namespace vrt

@@ -1,0 +1,34 @@
+// Which instruction-set level the kernels may use.
+//
+// One binary carries a kernel per level and picks one at run time, so it is
+// fast on a current CPU and still runs on a plain x86 (SSE2 is the
+// baseline of every build). The level is decided once per process: the
+// highest one the CPU and the operating system support, lowered to the
+// level named in the environment variable VRT_ISA ("sse2" or "avx2") when
+// that is set. The tests use VRT_ISA to run every kernel the machine can
+// execute; results are bit-identical at every level.
+#pragma once
+
+// The AVX2 kernels need the sixteen vector registers of x86-64.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VRT_HAVE_AVX2_KERNELS 1
+// Marks a function compiled for AVX2 (only called when useAvx2()). The
+// target has no FMA, so no multiply and add can be fused in it.
+#define VRT_AVX2 __attribute__((target("avx2")))
+#else
+#define VRT_HAVE_AVX2_KERNELS 0
+#endif
+
+// Loops over the lanes of a register tile are unrolled completely, so that
+// the tile lives in registers.
+#define VRT_UNROLL _Pragma("GCC unroll 16")
+
+namespace vrt {
+
+enum class Isa { kSse2, kAvx2 };
+
+Isa isa();
+
+inline bool useAvx2() { return VRT_HAVE_AVX2_KERNELS && isa() == Isa::kAvx2; }
+
+}  // namespace vrt

@@ -1,0 +1,23 @@
+// Column reductions of a matrix: out[j] is the fold of column j of the
+// m x n column-major array x, started from the column's first element and
+// taking the others from top to bottom. A sum adds each element in turn; a
+// maximum (minimum) takes an element only when it compares strictly
+// greater (less), so NaN never replaces the running value and the first of
+// equal values stays.
+//
+// The kernels put one column in each vector lane and transpose blocks of
+// rows into place, so every column is folded in its own order; only
+// independent columns run side by side. The result for a group of columns
+// is written after the whole group has been read, so out may be x itself
+// (out[j] lies in a column already read when m > 1).
+#pragma once
+
+#include <cstddef>
+
+namespace vrt {
+
+enum class ColumnFold { kSum, kMax, kMin };
+
+void foldColumns(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n);
+
+}  // namespace vrt

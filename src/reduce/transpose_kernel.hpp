@@ -1,0 +1,18 @@
+// The element moves of a transposition: out (c x r) receives in (r x c)
+// transposed, each element negated when `negate` (an exact sign flip, as
+// the unary minus). out and in must not overlap.
+//
+// Blocks of 64 x 64 elements keep the pages a block touches within the
+// TLB; inside a block, micro-tiles of 4 rows by 8 columns of `in` are
+// transposed in registers, so that every store fills 8 consecutive
+// elements of `out` (a whole cache line) and every column of `in` is read
+// down in order. A power-of-two extent then costs no more than any other.
+#pragma once
+
+#include <cstddef>
+
+namespace vrt {
+
+void transposeArray(double* out, const double* in, std::size_t r, std::size_t c, bool negate);
+
+}  // namespace vrt
