@@ -145,7 +145,8 @@ Eigen eigenOf(const Matrix* a) {
         e.realBranch = true;
         for (int j = 0; j < n && info == 0; ++j) {
             e.values[j] = Complex(wr[j], wi[j]);
-            if (wi[j] == 0) {
+            // A conjugate pair takes two columns; a lone last column is real.
+            if (wi[j] == 0 || j + 1 == n) {
                 if (wr[j] < 0) e.realBranch = false;
                 for (int i = 0; i < n; ++i) e.vectors(i, j) = vr(i, j);
             } else {
@@ -169,6 +170,10 @@ Eigen eigenOf(const Matrix* a) {
 // division by V.
 Matrix* eigenPower(const Matrix* a, Complex p) {
     if (a->m == 0) return toHost(Dense<double>(0, 0));  // LAPACK wants n >= 1 here
+    const std::size_t count = static_cast<std::size_t>(a->m) * static_cast<std::size_t>(a->n);
+    for (std::size_t k = 0; k < count; ++k)
+        if (!std::isfinite(a->pr[k]) || (a->pi != nullptr && !std::isfinite(a->pi[k])))
+            raise("Matrix power: a non-integral power of a matrix with Inf or NaN elements is not defined");
     Eigen e = eigenOf(a);
     Dense<Complex> scaled = e.vectors;
     for (int j = 0; j < scaled.n; ++j) {

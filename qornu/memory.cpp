@@ -73,13 +73,19 @@ HST_API void hstFreeMatrix(Matrix* a) {
 HST_API Matrix* hstCreateFull(int m, int n, int complexity) {
     if (m < 0 || n < 0) hstErrMsgTxt("hstCreateFull: negative size");
     const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    auto* a = static_cast<Matrix*>(hstCalloc(1, sizeof(Matrix)));
+    // Built in a holder that gives everything back if an allocation raises.
+    struct Pending {
+        Matrix* a;
+        ~Pending() { hstFreeMatrix(a); }
+    } pending{static_cast<Matrix*>(hstCalloc(1, sizeof(Matrix)))};
+    Matrix* a = pending.a;
     a->m = m;
     a->n = n;
     if (count > 0) {
         a->pr = static_cast<double*>(hstCalloc(count, sizeof(double)));
         if (complexity != 0) a->pi = static_cast<double*>(hstCalloc(count, sizeof(double)));
     }
+    pending.a = nullptr;
     return a;
 }
 

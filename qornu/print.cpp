@@ -69,7 +69,8 @@ void printText(const Matrix* a) {
         std::fputs("    ", stdout);
         for (int j = 0; j < a->n; ++j) {
             const double code = a->pr[static_cast<std::size_t>(j) * a->m + i];
-            std::putchar(std::isfinite(code) ? static_cast<int>(static_cast<long long>(code) & 0xFF) : '?');
+            const bool inRange = code > -2147483649.0 && code < 2147483648.0;  // NaN fails too
+            std::putchar(inRange ? static_cast<int>(code) & 0xFF : '?');
         }
         std::putchar('\n');
     }

@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite on every target: a normal 64-bit
 # Linux build and one under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the 32-bit Linux build (the 64-byte record) and the 32-bit Windows
-# cross build, whose tests run under Wine.
+# cross build, whose tests run under Wine; last the fuzzer and memcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -29,4 +29,13 @@ for preset in linux-32 windows-32; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
   echo "== $preset: $((SECONDS - started)) s"
+done
+
+# Hostile input: two minutes of coverage-guided fuzzing from the committed
+# corpus, then the 32-bit suite under Valgrind memcheck.
+for check in fuzz memcheck; do
+  started=$SECONDS
+  echo "== $check"
+  bash "scripts/$check.sh"
+  echo "== $check: $((SECONDS - started)) s"
 done

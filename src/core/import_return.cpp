@@ -147,9 +147,11 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
     }
     checkSparse(src, line);
     // A STATIC record must keep arrays from the static chain, so it always
-    // copies, also before its first assignment.
+    // copies, also before its first assignment. An empty host matrix may
+    // still carry arrays (a returned record that had storage); adopted with
+    // capacity 0 they would belong to no one, so it is copied too.
     if ((dst->flags & STATIC) || ((dst->flags & COMPLEX) && src->pi == nullptr) ||
-        (consume == 0 && src->m == 1 && src->n == 1)) {
+        (consume == 0 && src->m == 1 && src->n == 1) || vrt::elementCount(src) == 0) {
         vrtImportCopy(dst, src, consume, line);
         return;
     }
@@ -312,10 +314,13 @@ VRT_API void vrtMr(Matrix* dst, int m, int n, double* values) {
     if (values == nullptr || values != dst->pr) {
         reused = vrtAllocateMatrix(dst, m, n);
         const std::size_t count = vrt::elementCount(dst);
-        if (values != nullptr)
-            std::memmove(dst->pr, values, count * sizeof(double));
-        else if (count > 0)
-            std::memset(dst->pr, 0, count * sizeof(double));
+        // An empty result may have no pr array to move into.
+        if (count > 0) {
+            if (values != nullptr)
+                std::memmove(dst->pr, values, count * sizeof(double));
+            else
+                std::memset(dst->pr, 0, count * sizeof(double));
+        }
     }
     dst->string_flag = 0;
     if (reused && dst->pi != nullptr) std::memset(dst->pi, 0, vrt::elementCount(dst) * sizeof(double));

@@ -135,6 +135,7 @@ Matrix neverSetRecord(std::int32_t flags) {
 #else
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 extern char** environ;
@@ -154,8 +155,14 @@ int runAtIsaLevel(const char* isa, const char* filter) {
     _putenv_s("VRT_ISA", "");
     return static_cast<int>(status);
 #else
-    // The library reads VRT_ISA once, so this process keeps its level.
-    const char* exe = "/proc/self/exe";
+    // The library reads VRT_ISA once, so this process keeps its level. The
+    // program's path is read through the link, since under a tool such as
+    // valgrind /proc/self/exe itself would start the tool.
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return -1;
+    path[length] = '\0';
+    const char* exe = path;
     char* args[] = {const_cast<char*>(exe), const_cast<char*>(filterArg.c_str()),
                     const_cast<char*>("--gtest_brief=1"), nullptr};
     const char* previous = std::getenv("VRT_ISA");
