@@ -12,7 +12,7 @@ cases=(
   "bad_literal|RUN LIB sieve '[1 2; 3]'"
   "missing_function|RUN LIB no_such_function 1"
   "missing_library|RUN /nonexistent/libnothing.so f 1"
-  "special_literals|RUN LIB checked_sqrt '[Inf NaN 0.25, 1e2]'"
+  "inf_nan_literals|RUN LIB checked_sqrt '[Inf NaN 0.25, 1e2]'"
   "empty_literal|RUN LIB sieve '[]'"
   "complex_literal|RUN LIB f '3+4i'"
 )
