@@ -1,0 +1,1348 @@
+// The code generator: writes the C of a typed program, one case per
+// construct, reading the decisions of types.cpp and deriving none.
+//
+// Every function of the source becomes two C functions. fn_NAME is the
+// body: it takes its inputs and outputs as records (inputs it never writes
+// are read through the caller's pointer; the others are copied on entry)
+// and returns 1 when it set its first output. NAME is the host's entry
+// point: it imports the host's arguments, calls fn_NAME and returns the
+// results to the host.
+//
+// Values are either C doubles (expressions of type scalar, real and
+// numeric) or records. A record result is written into a destination: the
+// variable being assigned, or a temporary of the statement. Temporaries
+// are kept apart by realness, so a temporary that holds real values never
+// holds a complex one; destinations that may hold complex values get their
+// COMPLEX flag from vrtcPrepare before a libvrt operation writes them and
+// are settled (made real when no imaginary part is left) afterwards.
+//
+// Ring temporaries (vrtTempMatrix, vrtTempQORStr) only ever appear as the
+// immediate argument of one call, never held across calls.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "builtins.hpp"
+#include "vrtc.hpp"
+
+namespace vrtc {
+
+namespace {
+
+std::string formatDouble(double v) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "HUGE_VAL" : "(-HUGE_VAL)";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    std::string s = text;
+    if (s.find_first_of(".en") == std::string::npos) s += ".0";
+    if (v < 0 || (v == 0 && std::signbit(v))) s = "(" + s + ")";
+    return s;
+}
+
+// A C string literal holding the bytes; '?' is escaped so that no trigraph forms.
+std::string cString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '?') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\%03o", c);
+            out += esc;
+        }
+    }
+    return out + "\"";
+}
+
+bool printable(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7f) return false;
+    return true;
+}
+
+bool isCScalar(const Type* t) { return t->scalar && t->real && !t->text; }
+
+// A value: a C double expression, or a pointer to the record holding it.
+struct Val {
+    bool scalar = false;
+    std::string c;
+    bool real = true;  // record: provably without imaginary part
+};
+
+// Where a record result goes.
+struct Dest {
+    std::string ptr;
+    bool real = true;  // the destination never holds complex values
+};
+
+struct CNames {
+    std::map<const Function*, std::string> body;  // fn_...
+    std::map<const Function*, bool> exported;
+};
+
+class FunctionGen {
+public:
+    FunctionGen(const Program& program, const Function& f, const CNames& names)
+        : program_(program), f_(f), names_(names) {}
+
+    std::string prototype() const {
+        return "static VRTC_UNUSED int " + names_.body.at(&f_) + "(int nout, Matrix* out[], int nin, Matrix* in[])";
+    }
+
+    std::string body() {
+        out_ = &code_;
+        indent_ = 1;
+        prologue();
+        block(f_.body);
+        if (returns_) line("done:");
+        epilogue();
+        std::string s = prototype() + " {\n" + declarations() + code_ + "}\n";
+        return s;
+    }
+
+    std::string entryPoint() const {
+        const std::size_t nin = f_.inputs.size(), nout = f_.outputs.size();
+        const std::size_t outs = nout > 0 ? nout : 1;
+        std::ostringstream s;
+        s << "VRTC_EXPORT void " << f_.name << "(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {\n";
+        s << "    Matrix a[" << (nin > 0 ? nin : 1) << "], r[" << outs << "];\n";
+        s << "    Matrix* in[" << (nin > 0 ? nin : 1) << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
+        s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) { a[k] = vrtInitialMatrix; a[k].flags = NEVER_SET; in[k] = &a[k]; }\n";
+        s << "    for (k = 0; k < " << outs << "; ++k) { r[k] = vrtInitialMatrix; r[k].flags = NEVER_SET; out[k] = &r[k]; }\n";
+        s << "    vshLineNumber = " << f_.loc.line << ";\n";
+        s << "    if (nrhs > " << nin << ") vshError(\"Too many input arguments\");\n";
+        s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
+        s << "    for (k = 0; k < nrhs; ++k) {\n";
+        s << "        if (prhs[k] == 0) continue;\n";
+        s << "        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;\n";
+        s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
+        s << "    }\n";
+        s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
+        s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
+        if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
+        s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) vrtFreeMatrix(&a[k]);\n";
+        s << "    for (k = 0; k < " << outs << "; ++k) vrtFreeMatrix(&r[k]);\n";
+        s << "}\n";
+        return s.str();
+    }
+
+private:
+    const Program& program_;
+    const Function& f_;
+    const CNames& names_;
+    std::string code_;
+    std::string* out_ = nullptr;
+    int indent_ = 1;
+    int loopDepth_ = 0;
+    bool returns_ = false;
+
+    // Temporaries: records of the statement (real and possibly complex
+    // ones apart), ints of the statement, and records and ints held by an
+    // enclosing loop or switch.
+    int realTemps_ = 0, cxTemps_ = 0, intTemps_ = 0;
+    int maxRealTemps_ = 0, maxCxTemps_ = 0, maxIntTemps_ = 0;
+    int held_ = 0, heldInts_ = 0;
+    bool usesDouble_ = false;
+
+    void line(const std::string& s) {
+        out_->append(static_cast<std::size_t>(indent_) * 4, ' ');
+        *out_ += s;
+        *out_ += '\n';
+    }
+
+    std::string newTemp(bool real) {
+        if (real) {
+            maxRealTemps_ = std::max(maxRealTemps_, ++realTemps_);
+            return "&t" + std::to_string(realTemps_);
+        }
+        maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
+        return "&z" + std::to_string(cxTemps_);
+    }
+    std::string newInt() {
+        maxIntTemps_ = std::max(maxIntTemps_, ++intTemps_);
+        return "k" + std::to_string(intTemps_);
+    }
+    std::string newHeld() { return "&h" + std::to_string(++held_); }
+    std::string newHeldInt() { return "n" + std::to_string(++heldInts_); }
+
+    // ---- variables ---------------------------------------------------------------
+
+    const Variable& var(int v) const { return f_.vars[static_cast<std::size_t>(v)]; }
+
+    // Inputs the function never writes are read through the caller's record.
+    bool byPointer(const Variable& v) const { return v.input >= 0 && !v.written; }
+
+    std::string varRecord(int v) const {
+        const Variable& x = var(v);
+        return byPointer(x) ? "p_" + x.name : "&v_" + x.name;
+    }
+    Dest varDest(int v) const { return Dest{varRecord(v), var(v).real}; }
+
+    void checkDefined(int v) {
+        const Variable& x = var(v);
+        if (!x.checkDefined) return;
+        line("if (" + recordField(varRecord(v), "flags") + " & NEVER_SET) vrtcUndefined(" + cString(x.name) + ");");
+    }
+
+    static std::string recordField(const std::string& ptr, const char* field) {
+        if (ptr.compare(0, 1, "&") == 0) return ptr.substr(1) + "." + field;
+        return ptr + "->" + field;
+    }
+
+    std::string declarations() const {
+        std::string d;
+        std::vector<std::string> records, doubles;
+        for (const Variable& v : f_.vars) {
+            if (v.cScalar)
+                doubles.push_back("v_" + v.name);
+            else
+                records.push_back("v_" + v.name);
+        }
+        for (int k = 1; k <= maxRealTemps_; ++k) records.push_back("t" + std::to_string(k));
+        for (int k = 1; k <= maxCxTemps_; ++k) records.push_back("z" + std::to_string(k));
+        for (int k = 1; k <= held_; ++k) records.push_back("h" + std::to_string(k));
+        for (const std::string& r : records) d += "    Matrix " + r + " = vrtInitialMatrix;\n";
+        if (!doubles.empty()) {
+            d += "    double";
+            for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
+            d += ";\n";
+        }
+        std::vector<std::string> ints;
+        for (int k = 1; k <= maxIntTemps_; ++k) ints.push_back("k" + std::to_string(k));
+        for (int k = 1; k <= heldInts_; ++k) ints.push_back("n" + std::to_string(k));
+        if (!ints.empty()) {
+            d += "    int";
+            for (std::size_t k = 0; k < ints.size(); ++k) d += (k ? ", " : " ") + ints[k] + " = 0";
+            d += ";\n";
+        }
+        for (const Variable& v : f_.vars)
+            if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : &v_" + v.name + ";\n";
+        for (const std::string& r : records) d += "    " + r + ".flags = NEVER_SET;\n";
+        for (const Variable& v : f_.vars) {
+            if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
+            if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
+        }
+        d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
+        return d;
+    }
+
+    void prologue() {
+        for (const Variable& v : f_.vars) {
+            if (v.input < 0) continue;
+            const std::string k = std::to_string(v.input);
+            if (!byPointer(v)) {
+                line("if (nin > " + k + ") { vrtcPrepare(&v_" + v.name + ", vrtcIsComplex(in[" + k + "])); vrtCopy(&v_" + v.name + ", in[" + k + "]); }");
+            }
+            if (!f_.usesNargin)
+                line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
+                     " & NEVER_SET) vrtUndefVariable1(vrtTempQORStr(" + cString(v.name) + "));");
+        }
+        for (const Variable& v : f_.vars)
+            if (v.global) fetchGlobal(v);
+    }
+
+    void fetchGlobal(const Variable& v) {
+        line("vrtcPrepare(&v_" + v.name + ", 1);");
+        line("vrtGetGlobal(&v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
+        line("vrtcSettle(&v_" + v.name + ");");
+    }
+
+    void refetchGlobals() {
+        for (const Variable& v : f_.vars)
+            if (v.global) fetchGlobal(v);
+    }
+
+    void epilogue() {
+        // Outputs move into the caller's records; an output the caller
+        // asked for that was never set is an error.
+        for (const Variable& v : f_.vars) {
+            if (v.output < 0) continue;
+            const std::string k = std::to_string(v.output);
+            const std::string need = v.output == 0 ? "nout >= 1" : "nout > " + k;
+            const std::string take = v.output == 0 ? "1" : "nout > " + k;
+            if (v.cScalar) {
+                line("if (" + take + ") { vrtcPrepare(out[" + k + "], 0); vrtCreateRealScalar(out[" + k + "], v_" + v.name + "); }");
+                continue;
+            }
+            const std::string rec = varRecord(static_cast<int>(&v - f_.vars.data()));
+            line("if (" + recordField(rec, "flags") + " & NEVER_SET) {");
+            line("    if (" + need + ") vshError(" + cString("Output argument '" + v.name + "' was not set by '" + f_.name + "'") + ");");
+            if (byPointer(v))
+                line("} else if (" + take + ") { vrtcPrepare(out[" + k + "], vrtcIsComplex(" + rec + ")); vrtCopy(out[" + k + "], " + rec + "); }");
+            else
+                line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = v_" + v.name + "; v_" + v.name + " = vrtInitialMatrix; }");
+        }
+        for (const Variable& v : f_.vars)
+            if (!v.cScalar) line("vrtFreeMatrix(&v_" + v.name + ");");
+        for (int k = 1; k <= maxRealTemps_; ++k) line("vrtFreeMatrix(&t" + std::to_string(k) + ");");
+        for (int k = 1; k <= maxCxTemps_; ++k) line("vrtFreeMatrix(&z" + std::to_string(k) + ");");
+        for (int k = 1; k <= held_; ++k) line("vrtFreeMatrix(&h" + std::to_string(k) + ");");
+        const Variable* first = nullptr;
+        for (const Variable& v : f_.vars)
+            if (v.output == 0) first = &v;
+        if (first == nullptr)
+            line("return 0;");
+        else if (first->cScalar)
+            line("return 1;");
+        else
+            line("return !(out[0]->flags & NEVER_SET);");
+    }
+
+    // ---- statements --------------------------------------------------------------
+
+    void block(const Body& body) {
+        for (const auto& s : body) statement(*s);
+    }
+
+    void statementHeader(const Node& s) {
+        std::string src = s.source;
+        for (std::size_t p; (p = src.find("*/")) != std::string::npos;) src.replace(p, 2, "* /");
+        line("/* " + src + " */");
+        line("vshLineNumber = " + std::to_string(s.line) + ";");
+        realTemps_ = cxTemps_ = intTemps_ = 0;
+    }
+
+    void statement(const Node& s) {
+        switch (s.kind) {
+        case NodeKind::Assign: statementHeader(s); assignment(s); return;
+        case NodeKind::ExprStmt: statementHeader(s); expressionStatement(s); return;
+        case NodeKind::If: statementHeader(s); ifChain(s, 0); return;
+        case NodeKind::For: statementHeader(s); forLoop(s); return;
+        case NodeKind::While: whileLoop(s); return;
+        case NodeKind::Switch: statementHeader(s); switchStatement(s); return;
+        case NodeKind::Break:
+        case NodeKind::Continue:
+            statementHeader(s);
+            if (loopDepth_ == 0) errorAt(s.loc, std::string("'") + (s.kind == NodeKind::Break ? "break" : "continue") + "' outside a loop");
+            line(s.kind == NodeKind::Break ? "break;" : "continue;");
+            return;
+        case NodeKind::Return:
+            statementHeader(s);
+            returns_ = true;
+            line("goto done;");
+            return;
+        case NodeKind::Global:
+            statementHeader(s);
+            for (const std::string& name : s.names)
+                for (const Variable& v : f_.vars)
+                    if (v.name == name) fetchGlobal(v);
+            return;
+        default: errorAt(s.loc, "this statement is not supported");
+        }
+    }
+
+    void afterWrite(int v, bool display) {
+        const Variable& x = var(v);
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), &v_" + x.name + ");");
+        if (display) show(v);
+    }
+
+    void show(int v) {
+        const Variable& x = var(v);
+        if (x.cScalar)
+            line("vrtPrint(vrtTempMatrix(v_" + x.name + ", 0.0, 0), " + cString(x.name) + ");");
+        else
+            line("vrtPrint(" + varRecord(v) + ", " + cString(x.name) + ");");
+    }
+
+    void assignment(const Node& s) {
+        if (s.targets.size() > 1) {
+            multipleAssignment(s);
+            return;
+        }
+        const Target& t = s.targets[0];
+        const int v = indexOf(t.name);
+        if (t.indexed) {
+            indexedAssignment(s, t, v);
+        } else {
+            assignValue(v, *s.kids[0]);
+        }
+        afterWrite(v, s.display);
+    }
+
+    int indexOf(const std::string& name) const {
+        for (std::size_t k = 0; k < f_.vars.size(); ++k)
+            if (f_.vars[k].name == name) return static_cast<int>(k);
+        return -1;
+    }
+
+    void assignValue(int v, const Node& e) {
+        const Variable& x = var(v);
+        if (x.cScalar) {
+            const Val val = gen(e, nullptr);
+            line("v_" + x.name + " = " + scalarOf(val) + ";");
+            return;
+        }
+        const Dest d = varDest(v);
+        const Val val = gen(e, &d);
+        storeInto(d, val);
+    }
+
+    // Puts a value into a destination record unless it is already there.
+    void storeInto(const Dest& d, const Val& val) {
+        if (val.scalar) {
+            if (!d.real) line("vrtcPrepare(" + d.ptr + ", 0);");
+            line("vrtCreateRealScalar(" + d.ptr + ", " + val.c + ");");
+            return;
+        }
+        if (val.c == d.ptr) return;
+        if (val.real)
+            writeReal(d, "vrtCopy(" + d.ptr + ", " + val.c + ");");
+        else
+            writeComplex(d, "vrtcIsComplex(" + val.c + ")", "vrtCopy(" + d.ptr + ", " + val.c + ");");
+    }
+
+    // A libvrt operation with a real result.
+    void writeReal(const Dest& d, const std::string& call) {
+        if (!d.real) line("vrtcPrepare(" + d.ptr + ", 0);");
+        line(call);
+    }
+    // A libvrt operation whose result is complex when `complex` is.
+    void writeComplex(const Dest& d, const std::string& complex, const std::string& call) {
+        line("vrtcPrepare(" + d.ptr + ", " + complex + ");");
+        line(call);
+        line("vrtcSettle(" + d.ptr + ");");
+    }
+
+    void indexedAssignment(const Node& s, const Target& t, int v) {
+        const Variable& x = var(v);
+        const std::string a = varRecord(v);
+        const Node& rhs = *s.kids[0];
+        if (isEmptyMatrix(&rhs)) {
+            // Deletion: A(S) = [], A(S, :) = [], A(:, S) = [].
+            checkDefined(v);
+            if (t.args.size() == 1) {
+                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0], true) + ", 0);");
+            } else if (t.args[1]->kind == NodeKind::Colon) {
+                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0], true) + ", 1);");
+            } else if (t.args[0]->kind == NodeKind::Colon) {
+                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[1], true) + ", 2);");
+            } else {
+                errorAt(t.loc, "a deletion needs ':' as one of its two subscripts");
+            }
+            return;
+        }
+        bool scalarSubscripts = true;
+        for (const auto& k : t.args)
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
+        const Val value = gen(rhs, nullptr);
+        if (scalarSubscripts && value.scalar) {
+            std::vector<std::string> subs;
+            for (const auto& k : t.args) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
+            if (t.args.size() == 1)
+                line("vrtSetRealVectorElement(" + a + ", " + subs[0] + ", " + value.c + ");");
+            else
+                line("vrtSetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ", " + value.c + ");");
+            if (!x.real) line("vrtcSettle(" + a + ");");
+            return;
+        }
+        const std::string b = operand(value);
+        if (t.args.size() == 1)
+            line("vrtcAssign1(" + a + ", " + subscriptRecord(*t.args[0], false) + ", " + b + ");");
+        else
+            line("vrtcAssign2(" + a + ", " + subscriptRecord(*t.args[0], false) + ", " + subscriptRecord(*t.args[1], false) + ", " + b + ");");
+    }
+
+    // A subscript as a record argument: null for ':'. Scalars go through a
+    // temporary of the statement (the operation may itself use the ring).
+    std::string subscriptRecord(const Node& k, bool) {
+        if (k.kind == NodeKind::Colon) return "0";
+        const Val v = gen(k, nullptr);
+        return ownedRecord(v);
+    }
+
+    void multipleAssignment(const Node& s) {
+        const Node& e = *s.kids[0];
+        std::vector<Dest> outs;
+        std::vector<int> vars;
+        for (const Target& t : s.targets) {
+            if (t.name.empty()) {
+                outs.push_back(Dest{newTemp(false), false});
+                vars.push_back(-1);
+                continue;
+            }
+            const int v = indexOf(t.name);
+            vars.push_back(v);
+            if (var(v).cScalar)
+                outs.push_back(Dest{newTemp(true), true});
+            else
+                outs.push_back(varDest(v));
+        }
+        if (e.ref == Ref::Function) {
+            callFunction(e, outs, static_cast<int>(outs.size()));
+        } else {
+            multiBuiltin(e, outs);
+        }
+        for (std::size_t k = 0; k < vars.size(); ++k) {
+            if (vars[k] < 0) continue;
+            const Variable& x = var(vars[k]);
+            if (x.cScalar) line("v_" + x.name + " = vrtcScalar(" + outs[k].ptr + ");");
+        }
+        for (std::size_t k = 0; k < vars.size(); ++k)
+            if (vars[k] >= 0) afterWrite(vars[k], s.display);
+    }
+
+    void expressionStatement(const Node& s) {
+        const Node& e = *s.kids[0];
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable && e.kind == NodeKind::Name) {
+            checkDefined(e.var);
+            if (s.display) show(e.var);
+            return;
+        }
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin) {
+            const Builtin* b = findBuiltin(e.text);
+            if (b->maxOut == 0) {
+                voidBuiltin(e);
+                return;
+            }
+        }
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Function) {
+            if (e.callee->outputs.empty()) {
+                callFunction(e, {}, 0);
+                return;
+            }
+            const int ans = indexOf("ans");
+            const bool needed = var(ans).global || s.display;
+            const std::string set = callFunction(e, {varDest(ans)}, 0, needed);
+            if (needed) {
+                line("if (" + set + ") {");
+                ++indent_;
+                afterWrite(ans, s.display);
+                --indent_;
+                line("}");
+            }
+            return;
+        }
+        const int ans = indexOf("ans");
+        assignValue(ans, e);
+        afterWrite(ans, s.display);
+    }
+
+    // Conditions of if, elseif and while: a C int expression.
+    std::string condition(const Node& e) {
+        if (e.kind == NodeKind::Binary && (e.op == Op::AndAnd || e.op == Op::OrOr)) return shortCircuit(e);
+        const Val v = gen(e, nullptr);
+        if (v.scalar) {
+            if (e.kind == NodeKind::Binary && v.c.compare(0, 9, "(double)(") == 0) return v.c.substr(8);
+            return "(" + v.c + " != 0.0)";
+        }
+        return "vrtIfCondition(" + v.c + ")";
+    }
+
+    // a && b, a || b: b's code runs only when a does not decide.
+    std::string shortCircuit(const Node& e) {
+        const std::string left = condition(*e.kids[0]);
+        std::string rightCode;
+        std::string* saved = out_;
+        out_ = &rightCode;
+        ++indent_;
+        const std::string right = condition(*e.kids[1]);
+        --indent_;
+        out_ = saved;
+        const char* op = e.op == Op::AndAnd ? " && " : " || ";
+        if (rightCode.empty()) return "(" + left + op + right + ")";
+        const std::string c = newInt();
+        line(c + " = " + left + ";");
+        line(std::string("if (") + (e.op == Op::AndAnd ? "" : "!") + c + ") {");
+        *out_ += rightCode;
+        line("    " + c + " = " + right + ";");
+        line("}");
+        return c;
+    }
+
+    void ifChain(const Node& s, std::size_t k) {
+        const std::string c = condition(*s.clauses[k].cond);
+        line("if (" + c + ") {");
+        ++indent_;
+        block(s.clauses[k].body);
+        --indent_;
+        if (k + 1 < s.clauses.size()) {
+            line("} else {");
+            ++indent_;
+            const Node& next = *s.clauses[k + 1].cond;
+            line("vshLineNumber = " + std::to_string(next.loc.line) + ";");
+            realTemps_ = cxTemps_ = intTemps_ = 0;
+            ifChain(s, k + 1);
+            --indent_;
+            line("}");
+            return;
+        }
+        if (!s.elseBody.empty()) {
+            line("} else {");
+            ++indent_;
+            block(s.elseBody);
+            --indent_;
+        }
+        line("}");
+    }
+
+    void whileLoop(const Node& s) {
+        line("for (;;) {");
+        ++indent_;
+        statementHeader(s);
+        const std::string c = condition(*s.kids[0]);
+        line("if (!" + c + ") break;");
+        ++loopDepth_;
+        block(s.body);
+        --loopDepth_;
+        --indent_;
+        line("}");
+    }
+
+    void forLoop(const Node& s) {
+        const Node& range = *s.kids[0];
+        const int v = s.var;
+        const Variable& x = var(v);
+        const std::string n = newHeldInt(), count = newHeldInt();
+        const std::string h = newHeld();
+        if (range.kind == NodeKind::Range) {
+            // The loop takes the elements libvrt's range holds, so a loop
+            // and a range of the same operands agree to the last bit.
+            genRange(range, Dest{h, true});
+            line(count + " = " + recordField(h, "m") + " * " + recordField(h, "n") + ";");
+            if (!x.cScalar) {
+                line("if (" + count + " == 0) {");
+                writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
+                line("}");
+            }
+            line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
+            ++indent_;
+            if (x.cScalar) {
+                line("v_" + x.name + " = " + recordField(h, "pr") + "[" + n + "];");
+            } else {
+                if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
+                line("vrtCreateRealScalar(" + varRecord(v) + ", " + recordField(h, "pr") + "[" + n + "]);");
+            }
+        } else {
+            const Val a = gen(range, nullptr);
+            if (x.cScalar) {
+                // A scalar: one pass with that value.
+                line(count + " = 1;");
+                line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
+                ++indent_;
+                line("v_" + x.name + " = " + scalarOf(a) + ";");
+            } else {
+                storeInto(Dest{h, false}, a);
+                line(count + " = vrtGetDimensionSize(" + h + ", 2);");
+                line("if (" + count + " == 0) {");
+                writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
+                line("}");
+                line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
+                ++indent_;
+                line("vrtcPrepare(" + varRecord(v) + ", vrtcIsComplex(" + h + "));");
+                line("vrtForCol(" + varRecord(v) + ", " + h + ", " + n + ");");
+            }
+        }
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), &v_" + x.name + ");");
+        ++loopDepth_;
+        block(s.body);
+        --loopDepth_;
+        --indent_;
+        line("}");
+    }
+
+    void writeRealIndented(const Dest& d, const std::string& call) {
+        ++indent_;
+        writeReal(d, call);
+        --indent_;
+    }
+
+    void switchStatement(const Node& s) {
+        const std::string h = newHeld();
+        storeInto(Dest{h, false}, gen(*s.kids[0], nullptr));
+        caseChain(s, 0, h);
+    }
+
+    void caseChain(const Node& s, std::size_t k, const std::string& value) {
+        if (k == s.clauses.size()) {
+            block(s.elseBody);
+            return;
+        }
+        const Node& c = *s.clauses[k].cond;
+        realTemps_ = cxTemps_ = intTemps_ = 0;
+        line("vshLineNumber = " + std::to_string(c.loc.line) + ";");
+        std::string test;
+        if (c.kind == NodeKind::CellList) {
+            for (const auto& alt : c.kids) {
+                const std::string r = ownedRecord(gen(*alt, nullptr));
+                test += (test.empty() ? "" : " || ") + std::string("vrtcCaseMatch(") + value + ", " + r + ")";
+            }
+            if (test.empty()) test = "0";
+        } else {
+            test = "vrtcCaseMatch(" + value + ", " + ownedRecord(gen(c, nullptr)) + ")";
+        }
+        line("if (" + test + ") {");
+        ++indent_;
+        block(s.clauses[k].body);
+        --indent_;
+        if (k + 1 < s.clauses.size() || !s.elseBody.empty()) {
+            line("} else {");
+            ++indent_;
+            caseChain(s, k + 1, value);
+            --indent_;
+        }
+        line("}");
+    }
+
+    // ---- expressions --------------------------------------------------------------
+
+    std::string scalarOf(const Val& v) {
+        if (v.scalar) return v.c;
+        return "vrtcScalar(" + v.c + ")";
+    }
+
+    // A record pointer for a value, for the immediate use of one call.
+    std::string operand(const Val& v) {
+        if (!v.scalar) return v.c;
+        return "vrtTempMatrix(" + v.c + ", 0.0, 0)";
+    }
+
+    // A record of the statement for a value that must outlive other calls.
+    std::string ownedRecord(const Val& v) {
+        if (!v.scalar) return v.c;
+        const std::string t = newTemp(true);
+        line("vrtCreateRealScalar(" + t + ", " + v.c + ");");
+        return t;
+    }
+
+    Dest destFor(const Node& e, const Dest* hint) {
+        if (hint) return *hint;
+        return Dest{newTemp(e.type->real), e.type->real};
+    }
+
+    static Val record(const Dest& d, bool real) { return Val{false, d.ptr, real}; }
+
+    // Generates e. A C-scalar type gives a C double; any other a record,
+    // written into *hint when given (the caller must still compare: a
+    // variable read returns the variable itself).
+    Val gen(const Node& e, const Dest* hint) {
+        Val v = genNode(e, hint);
+        if (isCScalar(e.type) && !v.scalar) v = Val{true, "vrtcScalar(" + v.c + ")", true};
+        return v;
+    }
+
+    Val genNode(const Node& e, const Dest* hint) {
+        switch (e.kind) {
+        case NodeKind::Number: return Val{true, formatDouble(e.number), true};
+        case NodeKind::Imaginary: {
+            const Dest d = destFor(e, hint);
+            writeComplex(d, "1", "vrtCreateScalar(" + d.ptr + ", 0.0, " + formatDouble(e.number) + ");");
+            return record(d, false);
+        }
+        case NodeKind::String: {
+            const Dest d = destFor(e, hint);
+            if (printable(e.text)) {
+                writeReal(d, "vrtCreateString(" + d.ptr + ", " + cString(e.text) + ");");
+            } else {
+                std::string codes;
+                for (unsigned char c : e.text) codes += (codes.empty() ? "" : ", ") + std::to_string(c) + ".0";
+                const std::string arr = "s" + std::to_string(++constants_);
+                line("{ static double " + arr + "[] = {" + codes + "};");
+                writeRealIndented(d, "vrtMr(" + d.ptr + ", 1, " + std::to_string(e.text.size()) + ", " + arr + ");");
+                line("  " + recordField(d.ptr, "string_flag") + " = 1; }");
+            }
+            return record(d, true);
+        }
+        case NodeKind::End: return Val{true, endValue(e), true};
+        case NodeKind::Unary: return genUnary(e, hint);
+        case NodeKind::Binary: return genBinary(e, hint);
+        case NodeKind::Range: {
+            const Dest d = destFor(e, hint);
+            genRange(e, d);
+            return record(d, true);
+        }
+        case NodeKind::Matrix: return genMatrix(e, hint);
+        case NodeKind::Name:
+        case NodeKind::Apply:
+            if (e.ref == Ref::Variable) return genVariable(e, hint);
+            if (e.ref == Ref::Function) {
+                const Dest d = Dest{hint ? hint->ptr : newTemp(false), false};
+                callFunction(e, {d}, 1);
+                return Val{false, d.ptr, false};
+            }
+            return genBuiltin(e, hint);
+        default: errorAt(e.loc, "this expression is not supported");
+        }
+    }
+
+    int constants_ = 0;
+
+    std::string endValue(const Node& e) {
+        const Variable& x = var(e.var);
+        if (x.cScalar) return "1.0";
+        const std::string a = varRecord(e.var);
+        if (e.endCount == 1) return "((double)" + recordField(a, "m") + " * (double)" + recordField(a, "n") + ")";
+        return "((double)" + recordField(a, e.endPos == 0 ? "m" : "n") + ")";
+    }
+
+    void genRange(const Node& e, const Dest& d) {
+        const Val start = gen(*e.kids[0], nullptr);
+        const Val stop = gen(*e.kids[1], nullptr);
+        const bool hasStep = e.kids.size() > 2 && e.kids[2];
+        const Val step = hasStep ? gen(*e.kids[2], nullptr) : Val{true, "1.0", true};
+        if (start.scalar && stop.scalar && step.scalar) {
+            if (hasStep)
+                writeReal(d, "vrtColon(" + d.ptr + ", " + start.c + ", " + step.c + ", " + stop.c + ");");
+            else
+                writeReal(d, "vrtColon2(" + d.ptr + ", " + start.c + ", " + stop.c + ");");
+            return;
+        }
+        if (hasStep)
+            writeReal(d, "vrtMatrixColon(" + d.ptr + ", " + operand(start) + ", " + operand(step) + ", " + operand(stop) + ");");
+        else
+            writeReal(d, "vrtMatrixColon2(" + d.ptr + ", " + operand(start) + ", " + operand(stop) + ");");
+    }
+
+    Val genVariable(const Node& e, const Dest* hint) {
+        checkDefined(e.var);
+        const Variable& x = var(e.var);
+        if (e.kind == NodeKind::Name) {
+            if (x.cScalar) return Val{true, "v_" + x.name, true};
+            return Val{false, varRecord(e.var), x.real};
+        }
+        // A subscripted read.
+        const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
+        bool scalarSubscripts = true;
+        for (const auto& k : e.kids)
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
+        if (isCScalar(e.type) && scalarSubscripts) {
+            std::vector<std::string> subs;
+            for (const auto& k : e.kids) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
+            if (subs.size() == 1) return Val{true, "vrtGetRealVectorElement(" + a + ", " + subs[0] + ")", true};
+            return Val{true, "vrtGetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
+        }
+        std::vector<std::string> subs;
+        for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k, false));
+        // The read may not write into the variable or a subscript.
+        Dest d = destFor(e, hint);
+        if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
+            d = Dest{newTemp(e.type->real), e.type->real};
+        if (subs.size() == 1 && e.kids[0]->kind == NodeKind::Colon)
+            line("vrtcIndex1(" + d.ptr + ", " + a + ", 0);");
+        else if (subs.size() == 1)
+            line("vrtcIndex1(" + d.ptr + ", " + a + ", " + subs[0] + ");");
+        else
+            line("vrtcIndex2(" + d.ptr + ", " + a + ", " + subs[0] + ", " + subs[1] + ");");
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    Val genUnary(const Node& e, const Dest* hint) {
+        const Val a = gen(*e.kids[0], nullptr);
+        if (isCScalar(e.type) && a.scalar) {
+            switch (e.op) {
+            case Op::Neg: return Val{true, "(-" + a.c + ")", true};
+            case Op::Not: return Val{true, "(double)(" + a.c + " == 0.0)", true};
+            default: return a;  // +x, x', x.' of a real scalar
+            }
+        }
+        const Dest d = destFor(e, hint);
+        const std::string x = operand(a);
+        switch (e.op) {
+        case Op::Neg: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_NEG);"); break;
+        case Op::Not: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_NOT);"); break;
+        case Op::Plus: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_UPLUS);"); break;
+        case Op::Trans:
+        case Op::CTrans: {
+            const std::string call = std::string(e.op == Op::Trans ? "vrtTrans(" : "vrtConjTrans(") + d.ptr + ", " + x + ");";
+            if (a.real)
+                writeReal(d, call);
+            else
+                writeComplex(d, "vrtcIsComplex(" + x + ")", call);
+            break;
+        }
+        default: errorAt(e.loc, "this operator is not supported");
+        }
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    static const char* elementOp(Op op) {
+        switch (op) {
+        case Op::Add: return "VRTC_ADD";
+        case Op::Sub: return "VRTC_SUB";
+        case Op::Mul:
+        case Op::MatMul: return "VRTC_MUL";
+        case Op::Div:
+        case Op::MatDiv: return "VRTC_DIV";
+        case Op::LeftDiv:
+        case Op::MatLeftDiv: return "VRTC_LDIV";
+        case Op::Pow:
+        case Op::MatPow: return "VRTC_POW";
+        case Op::Eq: return "VRTC_EQ";
+        case Op::Ne: return "VRTC_NE";
+        case Op::Lt: return "VRTC_LT";
+        case Op::Le: return "VRTC_LE";
+        case Op::Gt: return "VRTC_GT";
+        case Op::Ge: return "VRTC_GE";
+        case Op::And: return "VRTC_AND";
+        case Op::Or: return "VRTC_OR";
+        default: return nullptr;
+        }
+    }
+
+    static std::string scalarBinary(Op op, const std::string& a, const std::string& b) {
+        switch (op) {
+        case Op::Add: return "(" + a + " + " + b + ")";
+        case Op::Sub: return "(" + a + " - " + b + ")";
+        case Op::Mul:
+        case Op::MatMul: return "(" + a + " * " + b + ")";
+        case Op::Div:
+        case Op::MatDiv: return "(" + a + " / " + b + ")";
+        case Op::LeftDiv:
+        case Op::MatLeftDiv: return "(" + b + " / " + a + ")";
+        case Op::Pow:
+        case Op::MatPow: return "pow(" + a + ", " + b + ")";
+        case Op::Eq: return "(double)(" + a + " == " + b + ")";
+        case Op::Ne: return "(double)(" + a + " != " + b + ")";
+        case Op::Lt: return "(double)(" + a + " < " + b + ")";
+        case Op::Le: return "(double)(" + a + " <= " + b + ")";
+        case Op::Gt: return "(double)(" + a + " > " + b + ")";
+        case Op::Ge: return "(double)(" + a + " >= " + b + ")";
+        case Op::And: return "(double)((" + a + " != 0.0) & (" + b + " != 0.0))";
+        case Op::Or: return "(double)((" + a + " != 0.0) | (" + b + " != 0.0))";
+        default: return "";
+        }
+    }
+
+    Val genBinary(const Node& e, const Dest* hint) {
+        if (e.op == Op::AndAnd || e.op == Op::OrOr) return Val{true, "(double)" + shortCircuit(e), true};
+        const Val a = gen(*e.kids[0], nullptr);
+        const Val b = gen(*e.kids[1], nullptr);
+        if (isCScalar(e.type) && a.scalar && b.scalar) return Val{true, scalarBinary(e.op, a.c, b.c), true};
+        const Dest d = destFor(e, hint);
+        const bool as = e.kids[0]->type->scalar, bs = e.kids[1]->type->scalar;
+        const std::string x = operand(a), y = operand(b);
+        const std::string both = "vrtcIsComplex(" + x + ") || vrtcIsComplex(" + y + ")";
+        const bool real = a.real && b.real && e.type->real;
+        switch (e.op) {
+        case Op::MatMul:
+            if (as || bs) break;
+            if (real)
+                writeReal(d, "vrtMultiply(" + d.ptr + ", " + x + ", " + y + ");");
+            else
+                writeComplex(d, both, "vrtMultiply(" + d.ptr + ", " + x + ", " + y + ");");
+            return Val{false, d.ptr, e.type->real};
+        case Op::MatDiv:
+        case Op::MatLeftDiv:
+        case Op::MatPow: {
+            if ((e.op == Op::MatDiv && bs) || (e.op == Op::MatLeftDiv && as) || (e.op == Op::MatPow && as && bs)) break;
+            // The host's division and power: the result may be complex.
+            const char* f = e.op == Op::MatDiv ? "vrtRightDivide(" : e.op == Op::MatLeftDiv ? "vrtLeftDivide(" : "vrtPower(";
+            writeComplex(d, "1", std::string(f) + d.ptr + ", " + x + ", " + y + ");");
+            return Val{false, d.ptr, e.type->real};
+        }
+        default: break;
+        }
+        const char* op = elementOp(e.op);
+        if (!op) errorAt(e.loc, "this operator is not supported");
+        line("vrtcBinary(" + d.ptr + ", " + x + ", " + y + ", " + op + ");");
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    Val genMatrix(const Node& e, const Dest* hint) {
+        std::size_t count = 0;
+        bool constant = true;
+        std::size_t width = 0;
+        bool rectangular = true;
+        for (const auto& row : e.rows) {
+            if (row.empty()) continue;
+            if (width == 0) width = row.size();
+            if (row.size() != width) rectangular = false;
+            for (const auto& k : row) {
+                ++count;
+                const Node* n = k.get();
+                if (n->kind == NodeKind::Unary && n->op == Op::Neg) n = n->kids[0].get();
+                if (n->kind != NodeKind::Number) constant = false;
+            }
+        }
+        if (count == 0) {
+            const Dest d = destFor(e, hint);
+            writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", 0, 0);");
+            return record(d, true);
+        }
+        if (count == 1) {
+            for (const auto& row : e.rows)
+                if (!row.empty()) return gen(*row[0], hint);
+        }
+        if (constant && rectangular && count > 1) {
+            // A literal of numbers: one static array, column-major.
+            std::size_t rows = 0;
+            for (const auto& row : e.rows)
+                if (!row.empty()) ++rows;
+            std::vector<std::string> cells(count);
+            std::size_t r = 0;
+            for (const auto& row : e.rows) {
+                if (row.empty()) continue;
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    const Node* n = row[c].get();
+                    double v = n->kind == NodeKind::Number ? n->number : -n->kids[0]->number;
+                    cells[c * rows + r] = formatDouble(v);
+                }
+                ++r;
+            }
+            std::string list;
+            for (const std::string& c : cells) list += (list.empty() ? "" : ", ") + c;
+            const std::string arr = "c" + std::to_string(++constants_);
+            const Dest d = destFor(e, hint);
+            line("{");
+            ++indent_;
+            line("static double " + arr + "[] = {" + list + "};");
+            writeReal(d, "vrtMr(" + d.ptr + ", " + std::to_string(rows) + ", " + std::to_string(width) + ", " + arr + ");");
+            --indent_;
+            line("}");
+            return record(d, true);
+        }
+        // Element by element: each row with vrtCatenateColumns, then the
+        // rows with vrtCatenateRows. Elements are computed first, into
+        // records of their own, so the destination may be one of them.
+        std::vector<std::vector<std::string>> parts;
+        std::string complex;
+        for (const auto& row : e.rows) {
+            if (row.empty()) continue;
+            parts.emplace_back();
+            for (const auto& k : row) {
+                const Val v = gen(*k, nullptr);
+                const std::string r = ownedRecord(v);
+                if (!v.real) complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
+                parts.back().push_back(r);
+            }
+        }
+        const bool real = complex.empty();
+        // Built step by step, the result may not be written where an
+        // element still to be read lives ([x, a, x] into x): one row may
+        // start with the destination, and of several rows (each built apart
+        // first) only the first may be it.
+        if (hint) {
+            bool clash = false;
+            if (parts.size() == 1) {
+                clash = std::find(parts[0].begin() + 1, parts[0].end(), hint->ptr) != parts[0].end();
+            } else {
+                for (std::size_t r = 1; r < parts.size(); ++r)
+                    if (parts[r].size() == 1 && parts[r][0] == hint->ptr) clash = true;
+            }
+            if (clash) hint = nullptr;
+        }
+        std::vector<std::string> rowRecords;
+        for (std::size_t r = 0; r < parts.size(); ++r) {
+            const std::vector<std::string>& p = parts[r];
+            if (p.size() == 1) {
+                rowRecords.push_back(p[0]);
+                continue;
+            }
+            const Dest rd = parts.size() == 1 ? destFor(e, hint) : Dest{newTemp(real), real};
+            for (std::size_t c = 1; c < p.size(); ++c) {
+                const std::string left = c == 1 ? p[0] : rd.ptr;
+                const std::string call = "vrtCatenateColumns(" + rd.ptr + ", " + left + ", " + p[c] + ");";
+                if (real)
+                    writeReal(rd, call);
+                else
+                    writeComplex(rd, complex, call);
+            }
+            rowRecords.push_back(rd.ptr);
+        }
+        if (rowRecords.size() == 1) return Val{false, rowRecords[0], real};
+        const Dest d = destFor(e, hint);
+        // The first row may be the destination itself only when it was built there.
+        for (std::size_t r = 1; r < rowRecords.size(); ++r) {
+            const std::string top = r == 1 ? rowRecords[0] : d.ptr;
+            const std::string call = "vrtCatenateRows(" + d.ptr + ", " + top + ", " + rowRecords[r] + ");";
+            if (real)
+                writeReal(d, call);
+            else
+                writeComplex(d, complex, call);
+        }
+        return Val{false, d.ptr, real};
+    }
+
+    // ---- calls of the build's functions ---------------------------------------------
+
+    // Calls e's function with the given output records. With `flag`, the
+    // call's result (1: it set its first output) goes into an int of the
+    // statement, whose name is returned.
+    std::string callFunction(const Node& e, const std::vector<Dest>& outs, int nout, bool flag = false) {
+        std::vector<std::string> args;
+        for (const auto& k : e.kids) {
+            const Val v = gen(*k, nullptr);
+            // A record of this call (never a ring temporary): the callee may
+            // read it while it makes other calls.
+            args.push_back(ownedRecord(v));
+        }
+        std::string outList, inList;
+        for (const Dest& d : outs) outList += (outList.empty() ? "" : ", ") + d.ptr;
+        for (const std::string& a : args) inList += (inList.empty() ? "" : ", ") + a;
+        const std::string outArg = outs.empty() ? "0" : "(Matrix*[]){" + outList + "}";
+        const std::string inArg = args.empty() ? "0" : "(Matrix*[]){" + inList + "}";
+        const std::string call = names_.body.at(e.callee) + "(" + std::to_string(nout) + ", " + outArg + ", " +
+                                 std::to_string(args.size()) + ", " + inArg + ")";
+        std::string k;
+        if (flag) {
+            k = newInt();
+            line(k + " = " + call + ";");
+        } else {
+            line(call + ";");
+        }
+        line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
+        refetchGlobals();
+        return k;
+    }
+
+    // ---- the functions the compiler knows ------------------------------------------
+
+    Val genBuiltin(const Node& e, const Dest* hint) {
+        const std::string& name = e.text;
+        std::vector<Val> a;
+        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
+        auto scalar = [](const std::string& c) { return Val{true, c, true}; };
+        auto argScalar = [&](std::size_t k) { return k < a.size() && a[k].scalar; };
+
+        if (name == "pi") return scalar("3.1415926535897931");
+        if (name == "eps") return scalar("2.2204460492503131e-16");
+        if (name == "Inf" || name == "inf") return scalar("HUGE_VAL");
+        if (name == "NaN" || name == "nan") return scalar("NAN");
+        if (name == "true") return scalar("1.0");
+        if (name == "false") return scalar("0.0");
+        if (name == "nargin") return scalar("((double)nin)");
+        if (name == "nargout") return scalar("((double)nout)");
+        if (name == "i" || name == "j") {
+            const Dest d = destFor(e, hint);
+            writeComplex(d, "1", "vrtCreateScalar(" + d.ptr + ", 0.0, 1.0);");
+            return record(d, false);
+        }
+        // Shape queries.
+        if (name == "size") {
+            if (a.size() == 2) {
+                if (a[0].scalar) return scalar("1.0");
+                return scalar("((double)vrtGetDimensionSize(" + a[0].c + ", vrtcSize(" + scalarOf(a[1]) + ")))");
+            }
+            const Dest d = destFor(e, hint);
+            writeReal(d, "vrtSize(" + d.ptr + ", " + operand(a[0]) + ");");
+            return record(d, true);
+        }
+        if (name == "length" || name == "numel" || name == "isempty") {
+            if (a[0].scalar) return scalar(name == "isempty" ? "0.0" : "1.0");
+            if (name == "length") return scalar("((double)vrtGetLength(" + a[0].c + "))");
+            if (name == "isempty") return scalar("((double)vrtIsEmpty(" + a[0].c + "))");
+            return scalar("((double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") + ")");
+        }
+        if (name == "isreal") return scalar(a[0].scalar ? "1.0" : "((double)!vrtcIsComplex(" + a[0].c + "))");
+        if (name == "ischar") return scalar(a[0].scalar ? "0.0" : "((double)vrtIsString(" + a[0].c + "))");
+        if (name == "zeros" || name == "ones" || name == "eye") {
+            if (a.empty()) return scalar(name == "zeros" ? "0.0" : "1.0");
+            const Dest d = destFor(e, hint);
+            const std::string mn = name == "zeros" ? "vrtZerosMN(" : name == "ones" ? "vrtOnesMN(" : "vrtcEye(";
+            if (a.size() == 1 && !a[0].scalar) {
+                if (name == "eye") {
+                    writeReal(d, "vrtcEye(" + d.ptr + ", vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 1)), vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 2)));");
+                } else {
+                    writeReal(d, std::string(name == "zeros" ? "vrtZeros(" : "vrtOnes(") + d.ptr + ", " + a[0].c + ");");
+                }
+                return record(d, true);
+            }
+            const std::string m = newInt();
+            line(m + " = vrtcSize(" + scalarOf(a[0]) + ");");
+            const std::string n = a.size() > 1 ? newInt() : m;
+            if (a.size() > 1) line(n + " = vrtcSize(" + scalarOf(a[1]) + ");");
+            writeReal(d, mn + d.ptr + ", " + m + ", " + n + ");");
+            return record(d, true);
+        }
+        if (name == "reshape") {
+            const Dest d = destFor(e, hint);
+            const std::string m = newInt(), n = newInt();
+            if (a.size() == 3) {
+                line(m + " = vrtcSize(" + scalarOf(a[1]) + ");");
+                line(n + " = vrtcSize(" + scalarOf(a[2]) + ");");
+            } else {
+                const std::string s = operand(a[1]);
+                line(m + " = vrtcSize(vrtGetRealVectorElement(" + s + ", 1));");
+                line(n + " = vrtcSize(vrtGetRealVectorElement(" + operand(a[1]) + ", 2));");
+            }
+            const std::string x = operand(a[0]);
+            const std::string call = "vrtReshape(" + d.ptr + ", " + x + ", " + m + ", " + n + ");";
+            if (a[0].real)
+                writeReal(d, call);
+            else
+                writeComplex(d, "vrtcIsComplex(" + x + ")", call);
+            return record(d, e.type->real);
+        }
+        // Reductions.
+        static const std::map<std::string, std::string> reductions = {
+            {"sum", "VRTC_SUM"}, {"prod", "VRTC_PROD"}, {"cumsum", "VRTC_CUMSUM"}, {"max", "VRTC_MAX"},
+            {"min", "VRTC_MIN"}, {"any", "VRTC_ANY"}, {"all", "VRTC_ALL"}};
+        if ((name == "max" || name == "min") && a.size() == 2) {
+            if (a[0].scalar && a[1].scalar && isCScalar(e.type))
+                return scalar(std::string(name == "max" ? "vrtcMax(" : "vrtcMin(") + a[0].c + ", " + a[1].c + ")");
+            const Dest d = destFor(e, hint);
+            line("vrtcBinary(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ", " + (name == "max" ? "VRTC_MAX2" : "VRTC_MIN2") + ");");
+            return record(d, e.type->real);
+        }
+        if (reductions.count(name)) {
+            if (a[0].scalar) {
+                if (name == "any" || name == "all") return scalar("(double)(" + a[0].c + " != 0.0)");
+                return a[0];
+            }
+            const Dest d = destFor(e, hint);
+            line("vrtcReduce(" + d.ptr + ", " + a[0].c + ", " + reductions.at(name) + ");");
+            return record(d, e.type->real);
+        }
+        if (name == "find") {
+            const Dest d = destFor(e, hint);
+            writeReal(d, "vrtFind(" + d.ptr + ", " + operand(a[0]) + ");");
+            return record(d, true);
+        }
+        if (name == "norm") {
+            if (a[0].scalar && a.size() == 1) return scalar("fabs(" + a[0].c + ")");
+            return scalar("vrtcNorm(" + operand(a[0]) + ", " + (a.size() > 1 ? scalarOf(a[1]) : std::string("2.0")) + ")");
+        }
+        // Element-wise functions: C's own for real scalars where the result
+        // stays real, the support library otherwise.
+        static const std::map<std::string, std::string> functions = {
+            {"sqrt", "VRTC_SQRT"}, {"exp", "VRTC_EXP"}, {"log", "VRTC_LOG"}, {"log10", "VRTC_LOG10"},
+            {"sin", "VRTC_SIN"}, {"cos", "VRTC_COS"}, {"tan", "VRTC_TAN"}, {"asin", "VRTC_ASIN"},
+            {"acos", "VRTC_ACOS"}, {"atan", "VRTC_ATAN"}, {"abs", "VRTC_ABS"}, {"round", "VRTC_ROUND"},
+            {"fix", "VRTC_FIX"}, {"floor", "VRTC_FLOOR"}, {"ceil", "VRTC_CEIL"}, {"sign", "VRTC_SIGN"},
+            {"real", "VRTC_REAL"}, {"imag", "VRTC_IMAG"}, {"conj", "VRTC_CONJ"}};
+        static const std::map<std::string, std::string> scalarFunctions = {
+            {"exp", "exp"}, {"sin", "sin"}, {"cos", "cos"}, {"tan", "tan"}, {"atan", "atan"}, {"abs", "fabs"},
+            {"round", "vshRound"}, {"fix", "vrtcFix"}, {"floor", "floor"}, {"ceil", "ceil"}, {"sign", "vrtcSign"}};
+        if (functions.count(name)) {
+            if (argScalar(0) && isCScalar(e.type)) {
+                if (name == "real" || name == "conj") return a[0];
+                if (name == "imag") return scalar("0.0");
+                if (scalarFunctions.count(name)) return scalar(scalarFunctions.at(name) + "(" + a[0].c + ")");
+            }
+            const Dest d = destFor(e, hint);
+            line("vrtcFunction(" + d.ptr + ", " + operand(a[0]) + ", " + functions.at(name) + ");");
+            return record(d, e.type->real);
+        }
+        if (name == "atan2" || name == "rem" || name == "mod") {
+            if (argScalar(0) && argScalar(1)) {
+                const std::string f = name == "atan2" ? "atan2(" : name == "rem" ? "vrtcRem(" : "vrtcMod(";
+                return scalar(f + a[0].c + ", " + a[1].c + ")");
+            }
+            const Dest d = destFor(e, hint);
+            const std::string op = name == "atan2" ? "VRTC_ATAN2" : name == "rem" ? "VRTC_REM" : "VRTC_MOD";
+            line("vrtcBinary(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ", " + op + ");");
+            return record(d, true);
+        }
+        // Text.
+        if (name == "upper" || name == "lower" || name == "isletter" || name == "num2str") {
+            const Dest d = destFor(e, hint);
+            const std::string f = name == "upper" ? "vrtUpper(" : name == "lower" ? "vrtLower(" : name == "isletter" ? "vrtIsLetter(" : "vrtcNum2str(";
+            writeReal(d, f + d.ptr + ", " + operand(a[0]) + ");");
+            return record(d, true);
+        }
+        if (name == "strcmp") return scalar("((double)vrtStrcmp(" + operand(a[0]) + ", " + operand(a[1]) + "))");
+        if (name == "findstr") {
+            const Dest d = destFor(e, hint);
+            writeReal(d, "vrtFindstr(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ");");
+            return record(d, true);
+        }
+        if (name == "sprintf") {
+            const Dest d = destFor(e, hint);
+            writeReal(d, "vrtcSprintf(" + d.ptr + ", " + formatted(a, 0) + ");");
+            return record(d, true);
+        }
+        errorAt(e.loc, "'" + name + "' returns no value");
+    }
+
+    // format, count, args for the formatting functions.
+    std::string formatted(const std::vector<Val>& a, std::size_t first) {
+        std::vector<std::string> recs;
+        for (std::size_t k = first; k < a.size(); ++k) recs.push_back(ownedRecord(a[k]));
+        std::string list;
+        for (std::size_t k = 1; k < recs.size(); ++k) list += (list.empty() ? "" : ", ") + recs[k];
+        return recs[0] + ", " + std::to_string(recs.size() - 1) + ", " + (list.empty() ? "0" : "(Matrix*[]){" + list + "}");
+    }
+
+    void voidBuiltin(const Node& e) {
+        std::vector<Val> a;
+        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
+        if (e.text == "disp") {
+            line("vrtcDisp(" + operand(a[0]) + ");");
+        } else if (e.text == "fprintf") {
+            // fprintf(1, ...) and fprintf(2, ...) name an output stream: both
+            // go to the host's output.
+            std::size_t first = 0;
+            if (a.size() > 1 && e.kids[0]->kind == NodeKind::Number) first = 1;
+            line("vrtcFprintf(" + formatted(a, first) + ");");
+        } else if (e.text == "error") {
+            if (a.size() == 1)
+                line("vrtError(" + operand(a[0]) + ");");
+            else
+                line("vrtcErrorFormat(" + formatted(a, 0) + ");");
+        }
+    }
+
+    void multiBuiltin(const Node& e, const std::vector<Dest>& outs) {
+        std::vector<Val> a;
+        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
+        if (e.text == "size") {
+            if (a.size() != 1) errorAt(e.loc, "size with a dimension has one output");
+            const std::string m = newInt(), n = newInt();
+            if (a[0].scalar)
+                line(m + " = 1; " + n + " = 1;");
+            else
+                line("vrtGetMatrixSize(&" + m + ", &" + n + ", " + a[0].c + ");");
+            writeReal(outs[0], "vrtCreateRealScalar(" + outs[0].ptr + ", (double)" + m + ");");
+            if (outs.size() > 1) writeReal(outs[1], "vrtCreateRealScalar(" + outs[1].ptr + ", (double)" + n + ");");
+            return;
+        }
+        if (e.text == "max" || e.text == "min") {
+            if (a.size() != 1) errorAt(e.loc, "two outputs need the one-operand form of '" + e.text + "'");
+            Dest second = outs.size() > 1 ? outs[1] : Dest{newTemp(true), true};
+            std::string x = operand(a[0]);
+            if (x == outs[0].ptr || x == second.ptr) {
+                const Dest copy{newTemp(a[0].real), a[0].real};
+                storeInto(copy, a[0]);
+                x = copy.ptr;
+            }
+            line("vrtcMaxIndex(" + outs[0].ptr + ", " + second.ptr + ", " + x + ", " + (e.text == "min" ? "1" : "0") + ");");
+            return;
+        }
+        errorAt(e.loc, "too many outputs for '" + e.text + "'");
+    }
+};
+
+}  // namespace
+
+std::string generate(Program& program) {
+    typeProgram(program);
+    CNames names;
+    std::map<std::string, int> uses;
+    for (const auto& f : program.functions) ++uses[f->name];
+    for (std::size_t k = 0; k < program.functions.size(); ++k) {
+        const Function* f = program.functions[k].get();
+        std::string body = "fn_" + f->name;
+        if (uses[f->name] > 1) body += "_" + std::to_string(k);
+        names.body[f] = body;
+        // A local function is a host entry point too unless another
+        // function of the build has its name.
+        names.exported[f] = f->isMain || uses[f->name] == 1;
+    }
+    std::ostringstream c;
+    c << "/* Generated by vrtc from";
+    for (const auto& file : program.files) c << " " << file->path;
+    c << ". */\n#include \"vrtcrt.h\"\n\n";
+    c << "#if defined(_WIN32)\n#  define VRTC_EXPORT __declspec(dllexport)\n#else\n"
+         "#  define VRTC_EXPORT __attribute__((visibility(\"default\")))\n#endif\n"
+         "#if defined(__GNUC__)\n#  define VRTC_UNUSED __attribute__((unused))\n#else\n#  define VRTC_UNUSED\n#endif\n\n";
+    std::vector<std::unique_ptr<FunctionGen>> gens;
+    for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
+    for (const auto& g : gens) c << g->prototype() << ";\n";
+    c << "\n";
+    for (std::size_t k = 0; k < gens.size(); ++k) {
+        const Function& f = *program.functions[k];
+        c << "/* function " << f.name << " (" << f.file->path << ":" << f.loc.line << ") */\n";
+        c << gens[k]->body() << "\n";
+        if (names.exported[&f]) c << gens[k]->entryPoint() << "\n";
+    }
+    return c.str();
+}
+
+}  // namespace vrtc

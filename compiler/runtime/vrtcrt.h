@@ -1,0 +1,147 @@
+/* The run-time support of code compiled by vrtc: the operations of the
+ * matrix language that libvrt leaves to compiled code (element-wise
+ * arithmetic and comparisons with scalar expansion, complex elementary
+ * functions, general subscripts and subscripted assignment, formatted
+ * output), each written once here rather than in every generated file.
+ *
+ * Complexity is a run-time property of a record. A record holds imaginary
+ * parts exactly when its flags carry COMPLEX; every operation here sets the
+ * destination's COMPLEX from the values it produces and leaves it real
+ * when no imaginary part is nonzero, as the language shows values. Generated
+ * code calls vrtcPrepare before a libvrt operation whose result may be
+ * complex and vrtcSettle after it.
+ *
+ * Destinations may be operands (dst == a) everywhere unless said otherwise.
+ * Errors go through libvrt's reports (vshError), so they carry the line
+ * that generated code stored in vshLineNumber. */
+#ifndef VRTCRT_H
+#define VRTCRT_H
+
+#include <math.h>
+
+#include "libvrt.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Complexity ----------------------------------------------------------- */
+
+/* Gives a the complexity `complex` (nonzero: COMPLEX with a pi array),
+ * keeping its values; a record with nonzero imaginary parts made real
+ * loses them. A never-set record only has its flag changed. */
+void vrtcPrepare(Matrix* a, int complex);
+/* A COMPLEX record whose imaginary parts are all zero becomes real. */
+void vrtcSettle(Matrix* a);
+/* 1 when a holds imaginary parts (after vrtcSettle: a nonzero one). */
+int vrtcIsComplex(const Matrix* a);
+
+/* ---- Checks ------------------------------------------------------------------ */
+
+/* Raises "Undefined function or variable 'NAME'". */
+void vrtcUndefined(const char* name);
+/* A subscript as an int: raises "Subscript indices must either be real
+ * positive integers or logicals" unless v is a whole number from 1 to
+ * 2147483647. */
+int vrtcSubscript(double v);
+/* The value of a record that must be a scalar (a loop bound, a size):
+ * its first real part; raises "Expected a scalar value" when it is empty. */
+double vrtcScalar(Matrix* a);
+/* Size arguments (zeros(n), reshape(A, m, n)): the whole number v, where a
+ * negative value counts as 0; raises "Size arguments must be integers"
+ * for NaN or a fraction, "Matrix too large" beyond the int range. */
+int vrtcSize(double v);
+
+/* ---- Element-wise operators ------------------------------------------------
+ * dst = a OP b with scalar expansion (vshCalcResultSize), real or complex.
+ * Comparisons and logical operators give 0/1 (real); < <= > >= compare real
+ * parts; == and ~= compare both parts; & | test "nonzero" by the zero rule.
+ * Division follows IEEE (1/0 is Inf). Pow gives a complex result where a
+ * negative base meets a fractional exponent, or an operand is complex. */
+enum {
+    VRTC_ADD, VRTC_SUB, VRTC_MUL, VRTC_DIV, VRTC_LDIV, VRTC_POW,
+    VRTC_EQ, VRTC_NE, VRTC_LT, VRTC_LE, VRTC_GT, VRTC_GE,
+    VRTC_AND, VRTC_OR,
+    /* two-operand functions with the same expansion */
+    VRTC_REM, VRTC_MOD, VRTC_ATAN2, VRTC_MAX2, VRTC_MIN2
+};
+void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op);
+
+/* dst = OP a: negation, logical not (0/1), unary plus (a numeric copy). */
+enum { VRTC_NEG, VRTC_NOT, VRTC_UPLUS };
+void vrtcUnary(Matrix* dst, Matrix* a, int op);
+
+/* Element-wise functions. Where the language gives a complex result for a
+ * real argument (sqrt and log of negatives, asin and acos beyond [-1, 1])
+ * the result is complex; a complex argument gives a complex result. */
+enum {
+    VRTC_SQRT, VRTC_EXP, VRTC_LOG, VRTC_LOG10, VRTC_SIN, VRTC_COS, VRTC_TAN,
+    VRTC_ASIN, VRTC_ACOS, VRTC_ATAN, VRTC_ABS, VRTC_ROUND, VRTC_FIX,
+    VRTC_FLOOR, VRTC_CEIL, VRTC_SIGN, VRTC_REAL, VRTC_IMAG, VRTC_CONJ
+};
+void vrtcFunction(Matrix* dst, Matrix* a, int fn);
+
+/* ---- Subscripts ---------------------------------------------------------------
+ * A subscript record is a list of positive whole numbers, or a 0/1 mask
+ * with as many elements as the subscripted dimension (vrtFindIndex's rule).
+ * A null subscript stands for ':'. Reads check bounds; assignments grow
+ * the variable (zeros fill) and expand a scalar right-hand side. dst may
+ * not be the variable or a subscript in the reads. */
+void vrtcIndex1(Matrix* dst, Matrix* a, Matrix* s);
+void vrtcIndex2(Matrix* dst, Matrix* a, Matrix* rows, Matrix* cols);
+void vrtcAssign1(Matrix* a, Matrix* s, Matrix* b);
+void vrtcAssign2(Matrix* a, Matrix* rows, Matrix* cols, Matrix* b);
+/* A(s) = [], A(rows, :) = [], A(:, cols) = []: which is 0, 1 or 2. */
+void vrtcDelete(Matrix* a, Matrix* s, int which);
+
+/* ---- Reductions and construction ---------------------------------------------
+ * Column by column for a matrix, one value for a vector, as sum does. */
+enum { VRTC_SUM, VRTC_PROD, VRTC_CUMSUM, VRTC_MAX, VRTC_MIN, VRTC_ANY, VRTC_ALL };
+void vrtcReduce(Matrix* dst, Matrix* a, int fn);
+/* [m, i] = max(a) / min(a): values and 1-based positions (the first of
+ * equal values); NaN is skipped unless all are NaN. */
+void vrtcMaxIndex(Matrix* values, Matrix* positions, Matrix* a, int isMin);
+void vrtcEye(Matrix* dst, int m, int n);
+/* norm(a) for a vector (2-norm); p is 1, 2 or Inf. */
+double vrtcNorm(Matrix* a, double p);
+
+/* ---- Text and output -------------------------------------------------------- */
+
+/* num2str of a value (a scalar or a row): whole numbers as %d, others with
+ * up to 5 significant digits beyond the integer part, as the language does. */
+void vrtcNum2str(Matrix* dst, Matrix* a);
+/* sprintf / fprintf / error: the format (a text record) applied to the
+ * elements of args[0..count-1] in order, repeated while elements remain;
+ * %d %i %u %f %e %g %s %c %% with flags, width and precision, and the
+ * escapes \n \t \\ in the format. */
+void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]);
+void vrtcFprintf(Matrix* format, int count, Matrix* args[]);
+void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]);
+/* disp: texts line by line, numbers as the host displays them without the
+ * name line; an empty value prints nothing. */
+void vrtcDisp(Matrix* a);
+/* case matching of switch: numbers equal to the switch value (a scalar), or
+ * texts equal by strcmp. */
+int vrtcCaseMatch(Matrix* value, Matrix* candidate);
+
+/* ---- Scalar helpers for values kept in C doubles ------------------------- */
+
+static inline double vrtcRem(double x, double y) { return fmod(x, y); }
+static inline double vrtcMod(double x, double y) {
+    double r;
+    if (y == 0.0) return x;
+    r = fmod(x, y);
+    if (r != 0.0 && ((r < 0.0) != (y < 0.0))) r += y;
+    return r;
+}
+static inline double vrtcFix(double x) { return x < 0.0 ? ceil(x) : floor(x); }
+static inline double vrtcSign(double x) { return x > 0.0 ? 1.0 : x < 0.0 ? -1.0 : x == x ? 0.0 : x; }
+static inline double vrtcMax(double a, double b) { return (b > a || a != a) ? b : a; }
+static inline double vrtcMin(double a, double b) { return (b < a || a != a) ? b : a; }
+static inline double vrtcTruth(double x) { return x != 0.0; }
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,270 @@
+// vrtc: compiles functions of the matrix language to C99 on libvrt.
+//
+// The pipeline, one stage per file:
+//
+//   source text --lex.cpp--> tokens --parse.cpp--> tree
+//               --types.cpp--> typed tree --codegen.cpp--> C --driver.cpp--> library
+//
+// This header declares the few structures that flow between the stages.
+// Every diagnostic of every stage goes through errorAt(), which names the
+// file, line and column and shows the line with a caret under the column.
+#ifndef VRTC_HPP
+#define VRTC_HPP
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vrtc {
+
+// ---- diag.cpp ---------------------------------------------------------------
+
+struct SourceFile {
+    std::string path;  // as given on the command line
+    std::string text;
+};
+
+// A position in a source file; line and column are 1-based, column counts
+// bytes. file is null only for positions that have no source (none today).
+struct Loc {
+    const SourceFile* file = nullptr;
+    int line = 1;
+    int column = 1;
+};
+
+// A compile error: what() is the whole report,
+//   FILE:LINE:COLUMN: error: MESSAGE\n
+//   <the source line>\n
+//   <blanks>^\n
+// The driver prints it and exits with status 1; the fuzz target catches it.
+struct CompileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void errorAt(const Loc& loc, const std::string& message);
+
+// ---- lex.cpp ------------------------------------------------------------------
+
+enum class Tok {
+    Number,     // 3, 1e-3, .5   (value in number)
+    Imaginary,  // 2i, 3.5j      (value in number: the imaginary part)
+    String,     // 'it''s'       (text in text, quotes removed)
+    Ident,      // name          (text in text)
+    Keyword,    // function end if elseif else for while break continue return
+                // switch case otherwise global  (text in text); also the
+                // reserved words of refused constructs: try catch parfor
+                // classdef spmd persistent unwind_protect do until
+    EndValue,   // 'end' inside a subscript or brackets
+    Op,         // + - * / \ ^ .* ./ .\ .^ ' .' == ~= < <= > >= & | && || ~ ! = : ( ) [ ] { } @ . (text)
+    Comma,      // ,  (also inserted between elements of [ ] separated by blanks)
+    Semicolon,  // ;
+    Newline,    // end of a line (continuation lines ... are joined)
+    Eof,
+};
+
+struct Token {
+    Tok kind = Tok::Eof;
+    std::string text;    // Number/Imaginary: the spelling; Newline/Eof: empty
+    double number = 0.0;
+    Loc loc;
+    // The token's bytes are file.text[begin, end) (an inserted Comma is
+    // empty); the parser takes each statement's source text from these.
+    std::size_t begin = 0, end = 0;
+};
+
+// Splits a whole file into tokens. Comments (% to end of line, %{ ... %}
+// blocks) vanish; "..." joins a line with the next. Reports lexical errors
+// (a text without its closing quote, a character the language does not
+// have) through errorAt.
+std::vector<Token> lex(const SourceFile& file);
+
+// ---- parse.cpp --------------------------------------------------------------
+
+enum class Op {
+    None,
+    // binary
+    Add,       // +
+    Sub,       // -
+    MatMul,    // *
+    MatDiv,    // /
+    MatLeftDiv,// '\'
+    MatPow,    // ^
+    Mul,       // .*
+    Div,       // ./
+    LeftDiv,   // .\ (element-wise)
+    Pow,       // .^
+    Eq,        // ==
+    Ne,        // ~=
+    Lt,        // <
+    Le,        // <=
+    Gt,        // >
+    Ge,        // >=
+    And,       // &
+    Or,        // |
+    AndAnd,    // &&
+    OrOr,      // ||
+    // unary
+    Neg,       // -x
+    Plus,      // +x
+    Not,       // ~x
+    CTrans,    // x'
+    Trans,     // x.'
+};
+
+enum class NodeKind {
+    // ---- expressions
+    Number,    // number
+    Imaginary, // number * i
+    String,    // text
+    Name,      // name: a variable, a constant (pi, Inf, ...) or a call without ( )
+    Apply,     // name(args): subscript of a variable or call of a function (types.cpp decides)
+    Colon,     // ':' alone as a subscript
+    End,       // 'end' inside a subscript
+    Unary,     // op kids[0]
+    Binary,    // kids[0] op kids[1]
+    Range,     // kids[0] : kids[1]  or  kids[0] : kids[2] : kids[1] (kids[2] is the step when present)
+    Matrix,    // rows: [ a, b; c, d ]
+    CellList,  // { a, b } as a switch case only: kids
+    // ---- statements
+    ExprStmt,  // kids[0]; shown when display
+    Assign,    // targets = kids[0]; one target, or several for [a, b] = f(...)
+    If,        // clauses: (cond, body) ...; elseBody
+    For,       // name = kids[0]; body
+    While,     // kids[0]; body
+    Break,
+    Continue,
+    Return,
+    Switch,    // kids[0]; clauses: (case value, body) ...; elseBody (otherwise)
+    Global,    // names
+};
+
+struct Type;      // types.cpp
+
+// What a name in an expression stands for, decided by types.cpp.
+enum class Ref {
+    None,
+    Variable,  // a variable of the function (Apply: a subscript)
+    Builtin,   // a function or constant the compiler knows (text: its name)
+    Function,  // a function of the build (callee)
+};
+struct Function;
+
+struct Node;
+using NodePtr = std::unique_ptr<Node>;
+using Body = std::vector<NodePtr>;
+
+// The target of an assignment: a variable, with subscripts when the
+// statement is x(args) = ...; a lone '~' in [a, ~] = f() has an empty name.
+struct Target {
+    Loc loc;
+    std::string name;
+    bool indexed = false;  // x(...) = ...
+    std::vector<NodePtr> args;
+};
+
+struct Clause {
+    NodePtr cond;  // if/elseif condition, or case value
+    Body body;
+};
+
+struct Node {
+    NodeKind kind;
+    Loc loc;                 // the token that starts the construct (the operator for Binary/Unary)
+    Op op = Op::None;
+    double number = 0.0;
+    std::string text;        // Name/Apply: the name; String: the characters; For: the loop variable
+    std::vector<NodePtr> kids;
+    std::vector<std::vector<NodePtr>> rows;  // Matrix
+    std::vector<Target> targets;             // Assign
+    std::vector<Clause> clauses;             // If, Switch
+    Body body;                               // For, While
+    Body elseBody;                           // If, Switch
+    bool hasElse = false;                    // If, Switch: an else/otherwise part was written
+    std::vector<std::string> names;          // Global
+    std::vector<Loc> nameLocs;               // Global: where each name stands
+    bool display = false;                    // statement not ended by ';': show the result
+    int line = 0;                            // statements: the source line (vshLineNumber)
+    std::string source;                      // statements: the source text of the statement, for the C comment
+
+    // Set by types.cpp, read by codegen.cpp.
+    const Type* type = nullptr;
+    Ref ref = Ref::None;              // Name, Apply: what the name stands for
+    int var = -1;                     // Ref::Variable: index into Function::vars; For: the loop variable
+    const Function* callee = nullptr; // Ref::Function
+    int endPos = 0, endCount = 0;     // End: which subscript of how many (var: the subscripted variable)
+
+    Node(NodeKind k, Loc l) : kind(k), loc(l) {}
+};
+
+// A variable of a function, as types.cpp decided it. A variable that is a
+// C scalar is a real numeric 1x1 on every path where it is read, assigned
+// before every read, and never subscripted on the left.
+struct Variable {
+    std::string name;
+    bool cScalar = false;    // kept in a C double; otherwise a Matrix record
+    bool real = true;        // provably without imaginary part
+    bool text = false;       // may hold a text
+    bool assigned = false;   // assigned somewhere (an input counts)
+    bool written = false;    // target of an assignment, a for, or global (inputs: copied on entry)
+    bool global = false;
+    bool checkDefined = false;  // some read may find it unassigned: reads check
+    int input = -1, output = -1;  // position in the header, or -1
+};
+
+struct Function {
+    Loc loc;
+    std::string name;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<Loc> inputLocs, outputLocs;
+    Body body;
+    const SourceFile* file = nullptr;
+    bool isMain = false;  // first function of its file
+
+    // Set by types.cpp.
+    std::vector<Variable> vars;
+    bool usesNargin = false;
+    bool hasAns = false;
+};
+
+// Parses one file: one or more functions. Refuses scripts (a file that
+// does not start with 'function'), and every construct outside the
+// compiled subset, with a diagnostic that names it.
+std::vector<std::unique_ptr<Function>> parse(const SourceFile& file);
+
+// ---- types.cpp ----------------------------------------------------------------
+
+// What the generated C needs to know of a value. shape Scalar: provably
+// 1x1; real: provably without imaginary part; text: may be a text (a value
+// that is provably numeric has text false).
+struct Type {
+    bool scalar = false;
+    bool real = false;
+    bool text = false;
+};
+
+// ---- codegen.cpp --------------------------------------------------------------
+
+struct Program {
+    std::vector<std::unique_ptr<SourceFile>> files;
+    std::vector<std::unique_ptr<Function>> functions;
+};
+
+// types.cpp: resolves every name, decides every variable and sets
+// Node::type on every expression. Throws CompileError.
+void typeProgram(Program& program);
+
+// [] written with no element: the right side of a deletion A(S) = [].
+bool isEmptyMatrix(const Node* n);
+
+// Types the program (typeProgram) and writes its C. Throws CompileError.
+std::string generate(Program& program);
+
+// Compiles a list of source files (already read) into C: lex, parse, type,
+// generate. The driver and the fuzz target both enter here.
+std::string compileToC(Program& program);
+
+}  // namespace vrtc
+
+#endif
