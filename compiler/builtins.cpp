@@ -87,9 +87,14 @@ bool isReservedName(const std::string& name) {
     for (const char* n : kNames)
         if (name == n) return true;
     // The libraries' own prefixes and the generated code's.
-    for (const char* prefix : {"vrt", "vsh", "vha", "hst", "hqo", "VRT", "_"})
+    for (const char* prefix : {"vrt", "vsh", "vha", "hst", "hqo", "qornu", "fn_", "VRT", "_"})
         if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
-    return false;
+    // The headers' types (Matrix, int32_t, ...) and macros (NAN, INT32_MAX,
+    // HUGE_VAL, ...): every name ending in _t or without a lowercase letter.
+    if (name == "Matrix" || (name.size() > 2 && name.compare(name.size() - 2, 2, "_t") == 0)) return true;
+    for (char c : name)
+        if (c >= 'a' && c <= 'z') return false;
+    return true;
 }
 
 }  // namespace vrtc

@@ -268,7 +268,8 @@ private:
             const std::string need = v.output == 0 ? "nout >= 1" : "nout > " + k;
             const std::string take = v.output == 0 ? "1" : "nout > " + k;
             if (v.cScalar) {
-                line("if (" + take + ") { vrtcPrepare(out[" + k + "], 0); vrtCreateRealScalar(out[" + k + "], v_" + v.name + "); }");
+                const std::string store = "vrtcPrepare(out[" + k + "], 0); vrtCreateRealScalar(out[" + k + "], v_" + v.name + ");";
+                line(v.output == 0 ? store : "if (" + take + ") { " + store + " }");
                 continue;
             }
             const std::string rec = varRecord(static_cast<int>(&v - f_.vars.data()));
@@ -525,14 +526,23 @@ private:
         afterWrite(ans, s.display);
     }
 
-    // Conditions of if, elseif and while: a C int expression.
+    // Conditions of if, elseif and while: a C int expression. Scalar
+    // comparisons and negations are written as C's own.
     std::string condition(const Node& e) {
         if (e.kind == NodeKind::Binary && (e.op == Op::AndAnd || e.op == Op::OrOr)) return shortCircuit(e);
-        const Val v = gen(e, nullptr);
-        if (v.scalar) {
-            if (e.kind == NodeKind::Binary && v.c.compare(0, 9, "(double)(") == 0) return v.c.substr(8);
-            return "(" + v.c + " != 0.0)";
+        if (e.kind == NodeKind::Unary && e.op == Op::Not && isCScalar(e.kids[0]->type)) return "!" + condition(*e.kids[0]);
+        if (e.kind == NodeKind::Binary && isCScalar(e.kids[0]->type) && isCScalar(e.kids[1]->type)) {
+            static const std::map<Op, const char*> compare = {{Op::Eq, " == "}, {Op::Ne, " != "}, {Op::Lt, " < "},
+                                                              {Op::Le, " <= "}, {Op::Gt, " > "}, {Op::Ge, " >= "}};
+            auto it = compare.find(e.op);
+            if (it != compare.end()) {
+                const Val a = gen(*e.kids[0], nullptr);
+                const Val b = gen(*e.kids[1], nullptr);
+                return "(" + a.c + it->second + b.c + ")";
+            }
         }
+        const Val v = gen(e, nullptr);
+        if (v.scalar) return "(" + v.c + " != 0.0)";
         return "vrtIfCondition(" + v.c + ")";
     }
 
@@ -588,7 +598,7 @@ private:
         ++indent_;
         statementHeader(s);
         const std::string c = condition(*s.kids[0]);
-        line("if (!" + c + ") break;");
+        line("if (" + (c[0] == '!' ? c.substr(1) : "!" + c) + ") break;");
         ++loopDepth_;
         block(s.body);
         --loopDepth_;

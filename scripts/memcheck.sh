@@ -42,10 +42,12 @@ EOF
 export OPENBLAS_NUM_THREADS=1
 logs="$dir/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
-# The export and installation checks run CMake scripts, not our code.
+# The export and installation checks run CMake scripts, not our code; the
+# compiler's corpus is a shell script, whose children Valgrind would not
+# follow (it would check only the shell).
 started=$SECONDS
 set +e
-ctest --test-dir "$dir" -T memcheck -E '^abi_(exports|install)$' -j "$(nproc)" --output-on-failure \
+ctest --test-dir "$dir" -T memcheck -E '^(abi_(exports|install)|vrtc_corpus)$' -j "$(nproc)" --output-on-failure \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite "MemoryCheckCommandOptions=--leak-check=full --show-leak-kinds=definite \
 --errors-for-leak-kinds=definite --num-callers=40 --suppressions=$suppressions"

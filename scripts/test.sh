@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite on every target: a normal 64-bit
 # Linux build and one under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the 32-bit Linux build (the 64-byte record) and the 32-bit Windows
-# cross build, whose tests run under Wine; last the fuzzer and memcheck.
+# cross build, whose tests and compiler corpus run under Wine; last the
+# fuzzer and memcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -30,6 +31,21 @@ for preset in linux-32 windows-32; do
   ctest --preset "$preset" -j "$jobs"
   echo "== $preset: $((SECONDS - started)) s"
 done
+
+# The compiler's corpus on Windows (the Linux builds run it in their
+# ctest): the windows-32 build installed into a scratch prefix, the
+# programs compiled by the normal build's vrtc for that target and run by
+# the installed runner under Wine, which also needs LAPACK and the Fortran
+# run time that the stand-in host imports.
+started=$SECONDS
+echo "== windows-32 corpus"
+corpus=build/windows-32/corpus
+fortran=$(i686-w64-mingw32-gfortran-posix -print-file-name=libgfortran-5.dll)
+runner=$(printf '%q ' "$PWD/cmake/toolchains/wine-run.sh" "$PWD/build/windows-32/wine-prefix" \
+         "$PWD/build/deps/windows-32/bin:$(dirname "$fortran")" "$PWD/$corpus/prefix/bin/qornu-run.exe")
+bash compiler/tests/run_corpus.sh --install build/windows-32 --work "$corpus" --vrtc build/test-normal/compiler/vrtc \
+  --target windows-32 --prefix "$corpus/prefix" --runner "$runner"
+echo "== windows-32 corpus: $((SECONDS - started)) s"
 
 # Hostile input: two minutes of coverage-guided fuzzing from the committed
 # corpus, then the 32-bit suite under Valgrind memcheck.
