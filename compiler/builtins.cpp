@@ -83,7 +83,8 @@ bool isReservedName(const std::string& name) {
         "lrint", "lround", "modf", "nearbyint", "nextafter", "nexttoward", "pow", "remainder", "remquo", "rint",
         "scalbln", "scalbn", "tgamma", "trunc", "j0", "j1", "jn", "y0", "y1", "yn", "gamma", "drem", "finite",
         "isinf", "isnan", "signgam", "significand", "scalb", "matherr", "malloc", "calloc", "free", "exit", "abort",
-        "memcpy", "memset", "strlen", "printf", "puts", "ioPrintf"};
+        "memcpy", "memset", "strlen", "printf", "puts", "ioPrintf", "cosh", "sinh", "tanh", "sincos", "memmove",
+        "realloc", "snprintf", "vsnprintf", "strchr", "strcpy", "strtod"};
     for (const char* n : kNames)
         if (name == n) return true;
     // The libraries' own prefixes and the generated code's.

@@ -1,0 +1,751 @@
+// parse.cpp: tokens -> tree.
+//
+// Recursive descent over the token vector. Binary operators are climbed by
+// one subexpr(limit) loop over a priority table; statements and blocks are
+// one function each. Every construct of the language that the compiler does
+// not translate is refused here, at its first token, with a message that
+// names it, so the later stages see only the compiled subset.
+//
+// Invariants: the token vector ends with Eof and next() never moves past it;
+// the nesting of blocks, the recursion of expressions and the height of
+// every expression tree are each bounded by maxDepth, so neither this file
+// nor a later stage walking the tree recurses without bound; every
+// look-ahead scan covers tokens the statement then consumes (or fails on),
+// so parsing stays linear.
+#include <algorithm>
+#include <set>
+
+#include "vrtc.hpp"
+
+namespace vrtc {
+namespace {
+
+constexpr int maxDepth = 500;
+
+struct BinaryOp {
+    const char* text;
+    Op op;  // None: ':' builds a Range
+    int left, right;
+};
+
+// From low to high priority. Every binary operator of the language is
+// left-associative (2^3^2 is 64), so each right priority equals its left.
+const BinaryOp binaryOps[] = {
+    {"||", Op::OrOr, 1, 1},     {"&&", Op::AndAnd, 2, 2},  {"|", Op::Or, 3, 3},
+    {"&", Op::And, 4, 4},       {"==", Op::Eq, 5, 5},      {"~=", Op::Ne, 5, 5},
+    {"<", Op::Lt, 5, 5},        {"<=", Op::Le, 5, 5},      {">", Op::Gt, 5, 5},
+    {">=", Op::Ge, 5, 5},       {":", Op::None, 6, 6},     {"+", Op::Add, 7, 7},
+    {"-", Op::Sub, 7, 7},       {"*", Op::MatMul, 8, 8},   {"/", Op::MatDiv, 8, 8},
+    {"\\", Op::MatLeftDiv, 8, 8}, {".*", Op::Mul, 8, 8},   {"./", Op::Div, 8, 8},
+    {".\\", Op::LeftDiv, 8, 8}, {"^", Op::MatPow, 10, 10}, {".^", Op::Pow, 10, 10},
+};
+
+// Between '*' and '^': -a*b is (-a)*b, -2^2 is -(2^2).
+constexpr int unaryPriority = 9;
+
+struct Refused {
+    const char* word;
+    const char* message;
+};
+
+// Reserved words of constructs outside the compiled subset. 'properties'
+// and 'methods' are names to the lexer and refused only as block openers.
+const Refused refusedWords[] = {
+    {"try", "'try' is not supported"},
+    {"catch", "'catch' is not supported"},
+    {"parfor", "'parfor' is not supported"},
+    {"classdef", "'classdef' is not supported"},
+    {"spmd", "'spmd' is not supported"},
+    {"persistent", "'persistent' variables are not supported"},
+    {"unwind_protect", "'unwind_protect' is not supported"},
+    {"do", "'do' is not supported"},
+    {"until", "'until' is not supported"},
+    {"properties", "'properties' is not supported"},
+    {"methods", "'methods' is not supported"},
+};
+
+NodePtr makeNode(NodeKind kind, const Loc& loc) { return std::make_unique<Node>(kind, loc); }
+
+class Parser {
+public:
+    Parser(const SourceFile& f, std::vector<Token> t) : file(f), toks(std::move(t)) {}
+
+    std::vector<std::unique_ptr<Function>> run() {
+        std::vector<std::unique_ptr<Function>> functions;
+        skipSeparators();
+        if (!isKeyword(cur(), "function")) {
+            refuse(cur());
+            errorAt(cur().loc, "scripts are not supported: a file must start with 'function'");
+        }
+        // Either every function of a file ends with 'end' or none does; the
+        // first one decides.
+        bool closedStyle = false;
+        while (isKeyword(cur(), "function")) {
+            const Token& keyword = cur();
+            std::unique_ptr<Function> fn = header();
+            fn->isMain = functions.empty();
+            block(fn->body);
+            if (!isKeyword(cur(), "end") && !isKeyword(cur(), "function") && cur().kind != Tok::Eof)
+                unexpected(cur());
+            bool closed = isKeyword(cur(), "end");
+            if (functions.empty())
+                closedStyle = closed;
+            else if (closedStyle && !closed)
+                errorAt(keyword.loc, "missing 'end' for 'function'");
+            else if (!closedStyle && closed)
+                errorAt(cur().loc, "mixed function endings: '" + functions[0]->name + "' has no 'end'");
+            if (closed) {
+                next();
+                endOfStatement();
+            }
+            functions.push_back(std::move(fn));
+            skipSeparators();
+            if (cur().kind != Tok::Eof && !isKeyword(cur(), "function")) {
+                if (!blockFollows(cur())) errorAt(cur().loc, "statement outside a function");
+                unexpected(cur());
+            }
+        }
+        return functions;
+    }
+
+private:
+    const SourceFile& file;
+    std::vector<Token> toks;
+    std::size_t p = 0;
+    int blockDepth = 0, exprDepth = 0;
+
+    // Bounds the recursion of blocks and of expressions, each on its own
+    // count; fuzzed input nests as deep as it likes.
+    struct Nest {
+        int& depth;
+        Nest(int& d, const Token& at, const char* message) : depth(d) {
+            if (++depth > maxDepth) errorAt(at.loc, message);
+        }
+        ~Nest() { --depth; }
+    };
+
+    const Token& cur() const { return toks[p]; }
+    const Token& ahead(std::size_t k) const { return toks[std::min(p + k, toks.size() - 1)]; }
+    void next() {
+        if (p + 1 < toks.size()) ++p;
+    }
+
+    static bool isOp(const Token& t, const char* text) { return t.kind == Tok::Op && t.text == text; }
+    static bool isKeyword(const Token& t, const char* text) { return t.kind == Tok::Keyword && t.text == text; }
+    static bool isSeparator(const Token& t) {
+        return t.kind == Tok::Comma || t.kind == Tok::Semicolon || t.kind == Tok::Newline || t.kind == Tok::Eof;
+    }
+    // Tokens that end a block: the caller of block() decides what they mean.
+    static bool blockFollows(const Token& t) {
+        if (t.kind == Tok::Eof) return true;
+        if (t.kind != Tok::Keyword) return false;
+        return t.text == "end" || t.text == "else" || t.text == "elseif" || t.text == "case" ||
+               t.text == "otherwise" || t.text == "function";
+    }
+
+    void skipSeparators() {
+        while (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon || cur().kind == Tok::Newline) next();
+    }
+
+    // A word of a refused construct gets the message that names it.
+    static void refuseWord(const Token& t) {
+        for (const Refused& r : refusedWords)
+            if (t.text == r.word) errorAt(t.loc, r.message);
+    }
+    static void refuse(const Token& t) {
+        if (t.kind == Tok::Keyword) refuseWord(t);
+    }
+
+    [[noreturn]] static void unexpected(const Token& t) {
+        refuse(t);
+        std::string what;
+        switch (t.kind) {
+        case Tok::Eof: what = "end of file"; break;
+        case Tok::Newline: what = "end of line"; break;
+        case Tok::String: what = "text"; break;
+        default: what = "'" + t.text + "'"; break;
+        }
+        errorAt(t.loc, "unexpected " + what);
+    }
+
+    void expectOp(const char* text) {
+        if (!isOp(cur(), text)) errorAt(cur().loc, std::string("expected '") + text + "'");
+        next();
+    }
+
+    // ---- functions
+
+    // Names between an opening bracket (already read) and `closer`.
+    void nameList(const char* closer, const char* listName, std::vector<std::string>& names,
+                  std::vector<Loc>& locs) {
+        std::set<std::string> seen;
+        if (isOp(cur(), closer)) {
+            next();
+            return;
+        }
+        for (;;) {
+            const Token& t = cur();
+            if (t.kind != Tok::Ident) unexpected(t);
+            if (!seen.insert(t.text).second)
+                errorAt(t.loc, "'" + t.text + "' appears twice in the " + listName + " list");
+            names.push_back(t.text);
+            locs.push_back(t.loc);
+            next();
+            if (cur().kind == Tok::Comma) {
+                next();
+                continue;
+            }
+            expectOp(closer);
+            return;
+        }
+    }
+
+    // function f | function f(x, y) | function y = f(x) | function [a, b] = f(x)
+    std::unique_ptr<Function> header() {
+        auto fn = std::make_unique<Function>();
+        fn->file = &file;
+        next();  // 'function'
+        if (isOp(cur(), "[")) {
+            next();
+            nameList("]", "output", fn->outputs, fn->outputLocs);
+            expectOp("=");
+        } else if (cur().kind == Tok::Ident && isOp(ahead(1), "=")) {
+            fn->outputs.push_back(cur().text);
+            fn->outputLocs.push_back(cur().loc);
+            next();
+            next();
+        }
+        if (cur().kind != Tok::Ident) unexpected(cur());
+        fn->name = cur().text;
+        fn->loc = cur().loc;
+        next();
+        if (isOp(cur(), "(")) {
+            next();
+            nameList(")", "input", fn->inputs, fn->inputLocs);
+        }
+        endOfStatement();
+        return fn;
+    }
+
+    // ---- statements
+
+    void block(Body& body) {
+        for (;;) {
+            skipSeparators();
+            if (blockFollows(cur())) return;
+            body.push_back(statement());
+        }
+    }
+
+    // Consumes the separator that ends a statement; true when the statement
+    // shows its result (it is not ended by ';'). A block keyword may follow
+    // without a separator: if c, x = 1, end.
+    bool endOfStatement() {
+        const Token& t = cur();
+        if (t.kind == Tok::Semicolon) {
+            next();
+            return false;
+        }
+        if (t.kind == Tok::Comma || t.kind == Tok::Newline) {
+            next();
+            return true;
+        }
+        if (blockFollows(t)) return true;
+        unexpected(t);
+    }
+
+    // The statement's text for the C comment: its tokens from `first` to
+    // the last one read, with the blanks between them as written; a comment
+    // or a continuation between two tokens becomes one blank (nothing beside
+    // a line break inside brackets).
+    std::string sourceText(std::size_t first) const {
+        const std::string& text = file.text;
+        std::size_t last = p > first ? p - 1 : first;
+        std::string s;
+        for (std::size_t i = first; i <= last; ++i) {
+            const Token& t = toks[i];
+            if (i > first) {
+                const Token& prev = toks[i - 1];
+                std::size_t gap = t.begin - prev.end;
+                bool plain = true;
+                for (std::size_t k = prev.end; k < t.begin; ++k)
+                    if (text[k] != ' ' && text[k] != '\t') plain = false;
+                if (plain)
+                    s.append(text, prev.end, gap);
+                else if (prev.kind != Tok::Newline && t.kind != Tok::Newline)
+                    s += ' ';
+            }
+            s.append(text, t.begin, t.end - t.begin);
+        }
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+            s.pop_back();
+        // The text goes into a C comment, which "*/" would close and where a
+        // NUL byte (possible inside a text) is not allowed.
+        for (std::size_t k = s.find("*/"); k != std::string::npos; k = s.find("*/", k + 3)) s.replace(k, 2, "* /");
+        for (char& c : s)
+            if (c == '\0') c = ' ';
+        return s;
+    }
+
+    // line and source of a statement (or of a control statement's header)
+    // whose first token is toks[first] and whose last is the one just read.
+    void place(Node& node, std::size_t first) const {
+        node.line = toks[first].loc.line;
+        node.source = sourceText(first);
+    }
+
+    NodePtr statement() {
+        const Token& t = cur();
+        std::size_t first = p;
+        if (t.kind == Tok::Keyword) {
+            if (t.text == "if") return ifStatement();
+            if (t.text == "for") return forStatement();
+            if (t.text == "while") return whileStatement();
+            if (t.text == "switch") return switchStatement();
+            if (t.text == "global") return globalStatement();
+            if (t.text == "break" || t.text == "continue" || t.text == "return") {
+                NodePtr node = makeNode(t.text == "break"      ? NodeKind::Break
+                                        : t.text == "continue" ? NodeKind::Continue
+                                                               : NodeKind::Return,
+                                        t.loc);
+                next();
+                place(*node, first);
+                endOfStatement();
+                return node;
+            }
+            unexpected(t);
+        }
+        if (t.kind == Tok::Ident) {
+            const Token& n = ahead(1);
+            if ((t.text == "properties" || t.text == "methods") && isSeparator(n)) refuseWord(t);
+            // hold on, format long, disp 'x': a word after a name.
+            if (n.kind == Tok::Ident || n.kind == Tok::Number || n.kind == Tok::Imaginary || n.kind == Tok::String)
+                errorAt(t.loc, "command syntax is not supported");
+        }
+        if (isAssignment()) return assignment();
+        NodePtr node = makeNode(NodeKind::ExprStmt, t.loc);
+        node->kids.push_back(expr());
+        place(*node, first);
+        node->display = endOfStatement();
+        return node;
+    }
+
+    // x = ..., x(args) = ... and [a, b] = ... are told from expressions by
+    // the '=' after the name or after the bracketed group that follows.
+    bool isAssignment() const {
+        std::size_t i;
+        if (cur().kind == Tok::Ident) {
+            if (isOp(ahead(1), "=")) return true;
+            if (!isOp(ahead(1), "(")) return false;
+            i = p + 1;
+        } else if (isOp(cur(), "[")) {
+            i = p;
+        } else {
+            return false;
+        }
+        int level = 0;
+        for (; toks[i].kind != Tok::Eof; ++i) {
+            const Token& k = toks[i];
+            if (k.kind != Tok::Op) continue;
+            if (k.text == "(" || k.text == "[" || k.text == "{") {
+                ++level;
+            } else if (k.text == ")" || k.text == "]" || k.text == "}") {
+                if (--level == 0) return isOp(toks[i + 1], "=");
+            }
+        }
+        return false;
+    }
+
+    NodePtr assignment() {
+        std::size_t first = p;
+        NodePtr node = makeNode(NodeKind::Assign, cur().loc);
+        if (isOp(cur(), "[")) {
+            next();
+            for (;;) {
+                node->targets.push_back(target(true));
+                if (cur().kind == Tok::Comma) {
+                    next();
+                    continue;
+                }
+                expectOp("]");
+                break;
+            }
+        } else {
+            node->targets.push_back(target(false));
+        }
+        expectOp("=");
+        node->kids.push_back(expr());
+        place(*node, first);
+        node->display = endOfStatement();
+        return node;
+    }
+
+    Target target(bool inList) {
+        Target tg;
+        tg.loc = cur().loc;
+        if (inList && isOp(cur(), "~")) {
+            next();
+            return tg;
+        }
+        if (cur().kind != Tok::Ident) unexpected(cur());
+        tg.name = cur().text;
+        next();
+        if (isOp(cur(), "(")) {
+            tg.indexed = true;
+            arguments(tg.args);
+        }
+        refuseSuffix();
+        return tg;
+    }
+
+    // After the keyword of a block statement: the body up to its 'end'.
+    void closeBlock(const Token& keyword) {
+        if (isKeyword(cur(), "end")) {
+            next();
+            endOfStatement();
+            return;
+        }
+        if (cur().kind == Tok::Eof || isKeyword(cur(), "function"))
+            errorAt(keyword.loc, "missing 'end' for '" + keyword.text + "'");
+        unexpected(cur());
+    }
+
+    NodePtr ifStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        std::size_t first = p;
+        NodePtr node = makeNode(NodeKind::If, keyword.loc);
+        next();
+        Clause clause;
+        clause.cond = expr();
+        place(*node, first);
+        block(clause.body);
+        node->clauses.push_back(std::move(clause));
+        while (isKeyword(cur(), "elseif")) {
+            next();
+            Clause c;
+            c.cond = expr();
+            block(c.body);
+            node->clauses.push_back(std::move(c));
+        }
+        if (isKeyword(cur(), "else")) {
+            next();
+            node->hasElse = true;
+            block(node->elseBody);
+        }
+        closeBlock(keyword);
+        return node;
+    }
+
+    // for v = e ... end, also for (v = e) ... end
+    NodePtr forStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        std::size_t first = p;
+        NodePtr node = makeNode(NodeKind::For, keyword.loc);
+        next();
+        bool parenthesized = isOp(cur(), "(");
+        if (parenthesized) next();
+        if (cur().kind != Tok::Ident) unexpected(cur());
+        node->text = cur().text;
+        next();
+        expectOp("=");
+        node->kids.push_back(expr());
+        if (parenthesized) expectOp(")");
+        place(*node, first);
+        block(node->body);
+        closeBlock(keyword);
+        return node;
+    }
+
+    NodePtr whileStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        std::size_t first = p;
+        NodePtr node = makeNode(NodeKind::While, keyword.loc);
+        next();
+        node->kids.push_back(expr());
+        place(*node, first);
+        block(node->body);
+        closeBlock(keyword);
+        return node;
+    }
+
+    NodePtr switchStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        std::size_t first = p;
+        NodePtr node = makeNode(NodeKind::Switch, keyword.loc);
+        next();
+        node->kids.push_back(expr());
+        place(*node, first);
+        skipSeparators();
+        while (isKeyword(cur(), "case")) {
+            next();
+            Clause c;
+            c.cond = isOp(cur(), "{") ? cellList() : expr();
+            block(c.body);
+            node->clauses.push_back(std::move(c));
+        }
+        if (isKeyword(cur(), "otherwise")) {
+            next();
+            node->hasElse = true;
+            block(node->elseBody);
+        }
+        closeBlock(keyword);
+        return node;
+    }
+
+    // case {a, b}: the only place braces are read.
+    NodePtr cellList() {
+        NodePtr node = makeNode(NodeKind::CellList, cur().loc);
+        int tallest = 0;
+        next();
+        for (;;) {
+            while (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon || cur().kind == Tok::Newline) next();
+            if (isOp(cur(), "}")) {
+                next();
+                return grown(std::move(node), tallest).node;
+            }
+            Expr e = subexpr(0);
+            tallest = std::max(tallest, e.height);
+            node->kids.push_back(std::move(e.node));
+            const Token& t = cur();
+            if (!(t.kind == Tok::Comma || t.kind == Tok::Semicolon || t.kind == Tok::Newline || isOp(t, "}")))
+                errorAt(t.loc, "expected '}'");
+        }
+    }
+
+    NodePtr globalStatement() {
+        std::size_t first = p;
+        NodePtr node = makeNode(NodeKind::Global, cur().loc);
+        next();
+        while (cur().kind == Tok::Ident) {
+            node->names.push_back(cur().text);
+            node->nameLocs.push_back(cur().loc);
+            next();
+        }
+        if (node->names.empty()) unexpected(cur());
+        place(*node, first);
+        endOfStatement();
+        return node;
+    }
+
+    // ---- expressions
+
+    // An expression with the height of its tree. Heights are bounded as the
+    // recursion is: the later stages walk trees recursively, and a flat chain
+    // such as 1+1+...+1 or x'''' is as deep as it is long.
+    struct Expr {
+        NodePtr node;
+        int height = 0;
+    };
+
+    static Expr leaf(NodePtr node) { return Expr{std::move(node), 1}; }
+
+    // node over operands of which the tallest is `below` high.
+    static Expr grown(NodePtr node, int below) {
+        if (below + 1 > maxDepth) errorAt(node->loc, "expression nested too deeply");
+        return Expr{std::move(node), below + 1};
+    }
+
+    NodePtr expr() { return subexpr(0).node; }
+
+    static const BinaryOp* binaryOp(const Token& t) {
+        if (t.kind != Tok::Op) return nullptr;
+        for (const BinaryOp& b : binaryOps)
+            if (t.text == b.text) return &b;
+        return nullptr;
+    }
+
+    static Op unaryOp(const Token& t) {
+        if (t.kind != Tok::Op) return Op::None;
+        if (t.text == "-") return Op::Neg;
+        if (t.text == "+") return Op::Plus;
+        if (t.text == "~" || t.text == "!") return Op::Not;
+        return Op::None;
+    }
+
+    // Reads operands and the binary operators whose left priority exceeds
+    // limit. A unary operator's operand is read at unaryPriority, or higher
+    // when the operator stands right of '^' (2^-1^2 is (2^-1)^2).
+    Expr subexpr(int limit) {
+        Nest nest(exprDepth, cur(), "expression nested too deeply");
+        Expr left;
+        Op u = unaryOp(cur());
+        if (u != Op::None) {
+            NodePtr unary = makeNode(NodeKind::Unary, cur().loc);
+            unary->op = u;
+            next();
+            Expr operand = subexpr(std::max(limit, unaryPriority));
+            unary->kids.push_back(std::move(operand.node));
+            left = grown(std::move(unary), operand.height);
+        } else {
+            left = suffixed();
+        }
+        for (;;) {
+            const Token& o = cur();
+            if (isOp(o, "=")) errorAt(o.loc, "'=' in an expression; did you mean '=='?");
+            const BinaryOp* b = binaryOp(o);
+            if (!b || b->left <= limit) return left;
+            next();
+            Expr right = subexpr(b->right);
+            int below = std::max(left.height, right.height);
+            NodePtr node;
+            if (b->op == Op::None) {
+                // a:b or a:s:b; kids are start, stop and the step when present.
+                node = makeNode(NodeKind::Range, o.loc);
+                node->kids.push_back(std::move(left.node));
+                if (isOp(cur(), ":")) {
+                    next();
+                    Expr stop = subexpr(b->right);
+                    below = std::max(below, stop.height);
+                    node->kids.push_back(std::move(stop.node));
+                }
+                node->kids.push_back(std::move(right.node));
+                if (isOp(cur(), ":")) unexpected(cur());  // ranges do not chain
+            } else {
+                node = makeNode(NodeKind::Binary, o.loc);
+                node->op = b->op;
+                node->kids.push_back(std::move(left.node));
+                node->kids.push_back(std::move(right.node));
+            }
+            left = grown(std::move(node), below);
+        }
+    }
+
+    // A primary with its transposes.
+    Expr suffixed() {
+        Expr e = primary();
+        while (isOp(cur(), "'") || isOp(cur(), ".'")) {
+            NodePtr t = makeNode(NodeKind::Unary, cur().loc);
+            t->op = cur().text == "'" ? Op::CTrans : Op::Trans;
+            t->kids.push_back(std::move(e.node));
+            e = grown(std::move(t), e.height);
+            next();
+        }
+        refuseSuffix();
+        return e;
+    }
+
+    // What may not follow a value: a second subscript, a brace subscript, a field.
+    void refuseSuffix() const {
+        const Token& t = cur();
+        if (isOp(t, "(")) errorAt(t.loc, "chained subscripts are not supported");
+        if (isOp(t, "{")) errorAt(t.loc, "cell arrays are not supported");
+        if (isOp(t, ".")) errorAt(t.loc, "structures are not supported");
+    }
+
+    Expr primary() {
+        const Token& t = cur();
+        NodePtr node;
+        switch (t.kind) {
+        case Tok::Number:
+        case Tok::Imaginary:
+            node = makeNode(t.kind == Tok::Number ? NodeKind::Number : NodeKind::Imaginary, t.loc);
+            node->number = t.number;
+            next();
+            return leaf(std::move(node));
+        case Tok::String:
+            node = makeNode(NodeKind::String, t.loc);
+            node->text = t.text;
+            next();
+            return leaf(std::move(node));
+        case Tok::EndValue:
+            next();
+            return leaf(makeNode(NodeKind::End, t.loc));
+        case Tok::Ident:
+            next();
+            if (isOp(cur(), "(")) {
+                node = makeNode(NodeKind::Apply, t.loc);
+                node->text = t.text;
+                int below = arguments(node->kids);
+                return grown(std::move(node), below);
+            }
+            node = makeNode(NodeKind::Name, t.loc);
+            node->text = t.text;
+            return leaf(std::move(node));
+        case Tok::Op:
+            if (t.text == "(") {
+                next();
+                Expr e = subexpr(0);
+                expectOp(")");
+                return e;
+            }
+            if (t.text == "[") return matrix();
+            if (t.text == "{") errorAt(t.loc, "cell arrays are not supported");
+            if (t.text == "@") errorAt(t.loc, "function handles are not supported");
+            break;
+        default:
+            break;
+        }
+        unexpected(t);
+    }
+
+    // ( args ): expressions, ':' alone, or nothing at all. Returns the
+    // height of the tallest argument.
+    int arguments(std::vector<NodePtr>& args) {
+        int tallest = 0;
+        next();  // '('
+        if (isOp(cur(), ")")) {
+            next();
+            return tallest;
+        }
+        for (;;) {
+            if (isOp(cur(), ":") && (ahead(1).kind == Tok::Comma || isOp(ahead(1), ")"))) {
+                args.push_back(makeNode(NodeKind::Colon, cur().loc));
+                tallest = std::max(tallest, 1);
+                next();
+            } else {
+                Expr e = subexpr(0);
+                tallest = std::max(tallest, e.height);
+                args.push_back(std::move(e.node));
+            }
+            if (cur().kind == Tok::Comma) {
+                next();
+                continue;
+            }
+            expectOp(")");
+            return tallest;
+        }
+    }
+
+    // [ rows ]: elements separated by commas (the lexer puts them where
+    // blanks separate elements), rows by ';' or line breaks; empty rows
+    // vanish.
+    Expr matrix() {
+        NodePtr node = makeNode(NodeKind::Matrix, cur().loc);
+        int tallest = 0;
+        next();
+        std::vector<NodePtr> row;
+        for (;;) {
+            const Token& t = cur();
+            if (isOp(t, "]")) {
+                next();
+                break;
+            }
+            if (t.kind == Tok::Semicolon || t.kind == Tok::Newline) {
+                if (!row.empty()) node->rows.push_back(std::move(row));
+                row.clear();
+                next();
+                continue;
+            }
+            Expr e = subexpr(0);
+            tallest = std::max(tallest, e.height);
+            row.push_back(std::move(e.node));
+            const Token& s = cur();
+            if (s.kind == Tok::Comma)
+                next();
+            else if (!(s.kind == Tok::Semicolon || s.kind == Tok::Newline || isOp(s, "]")))
+                errorAt(s.loc, "expected ']'");
+        }
+        if (!row.empty()) node->rows.push_back(std::move(row));
+        return grown(std::move(node), tallest);
+    }
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Function>> parse(const SourceFile& file) { return Parser(file, lex(file)).run(); }
+
+}  // namespace vrtc
