@@ -169,7 +169,6 @@ int vrtcIsComplex(const Matrix* a) {
 
 /* ---- Checks ------------------------------------------------------------------ */
 
-static int whole_index(double v) { return v >= 1.0 && v <= 2147483647.0 && v == floor(v); }
 
 void vrtcUndefined(const char* name) {
     char text[256];
@@ -177,10 +176,7 @@ void vrtcUndefined(const char* name) {
     vshError(text);
 }
 
-int vrtcSubscript(double v) {
-    if (!whole_index(v)) vshError(kBadSubscript);
-    return (int)v;
-}
+void vrtcBadSubscript(void) { vshError(kBadSubscript); }
 
 double vrtcScalar(Matrix* a) {
     if (count_of(a) == 0) vshError("Expected a scalar value");
@@ -661,7 +657,7 @@ static int positions(Scratch* sc, Matrix* list, Matrix* s, Matrix* a, int select
     count = list->m * list->n;
     for (k = 0; k < count; ++k) {
         const double v = list->pr[k];
-        if (!whole_index(v)) fail(sc, kBadSubscript);
+        if (!vrtcIsSubscript(v)) fail(sc, kBadSubscript);
         if (v > largest) largest = v;
     }
     return (int)largest;
