@@ -1,0 +1,107 @@
+// The decisions of the type pass as they show in the generated C: which
+// variables become C doubles, which reads check for an unassigned
+// variable, which inputs are copied. The corpus checks what programs
+// compute; these check that the fast forms are chosen where they are
+// allowed and never where they are not.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vrtc.hpp"
+
+namespace {
+
+std::string compile(const std::string& text) {
+    vrtc::Program program;
+    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{"t.qm", text}));
+    return vrtc::compileToC(program);
+}
+
+// The text between the first occurrence of `from` and the next `to`.
+std::string between(const std::string& c, const std::string& from, const std::string& to) {
+    const std::size_t a = c.find(from);
+    if (a == std::string::npos) return "";
+    const std::size_t b = c.find(to, a + from.size());
+    return c.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+TEST(Codegen, ScalarLoopIsPlainC) {
+    const std::string c = compile(
+        "function total = steps(N)\n"
+        "  total = 0;\n"
+        "  for n = 1:N\n"
+        "    k = n;\n"
+        "    while k ~= 1\n"
+        "      if mod(k, 2) == 0\n"
+        "        k = k / 2;\n"
+        "      else\n"
+        "        k = 3 * k + 1;\n"
+        "      end\n"
+        "      total = total + 1;\n"
+        "    end\n"
+        "  end\n");
+    EXPECT_NE(c.find("double v_total = 0.0, v_n = 0.0, v_k = 0.0;"), std::string::npos) << c;
+    // Inside the while loop: C arithmetic and the inline helpers only.
+    const std::string loop = between(c, "/* while k ~= 1 */", "    }\n    }\n");
+    ASSERT_FALSE(loop.empty()) << c;
+    EXPECT_EQ(loop.find("vrt("), std::string::npos);
+    for (const char* call : {"vrtcBinary", "vrtTempMatrix", "vrtIfCondition", "vrtCreate"})
+        EXPECT_EQ(loop.find(call), std::string::npos) << call << " in\n" << loop;
+}
+
+TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
+    struct Case {
+        const char* source;
+        const char* present;  // must appear in the C
+        const char* absent;   // must not
+    } cases[] = {
+        // Assigned on one path only: a record whose read checks.
+        {"function r = f(x)\n  if x > 0\n    y = 1;\n  end\n  r = y;\n",
+         "if (v_y.flags & NEVER_SET) vrtcUndefined(\"y\");", "double v_y"},
+        // Subscripted on the left: a record, even when only scalars go in.
+        {"function v = f()\n  v = 0;\n  v(3) = 2;\n", "Matrix v_v", "double v_v"},
+        // An input read only is read through the caller's record; one that
+        // is written is copied on entry.
+        {"function y = f(a)\n  y = a + 1;\n", "vrtcBinary(&v_y, p_a,", "vrtCopy(&v_a"},
+        {"function a = f(a)\n  a(2) = 1;\n", "vrtCopy(&v_a, in[0]);", "p_a"},
+        // A result that may be complex is prepared and settled; a proven
+        // real one is not.
+        {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(&v_y);", "vrtRealMatrixMultiply"},
+        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtMultiply(&v_y,", "vrtcSettle(&v_y)"},
+        // A loop variable read after its loop keeps the empty value of a
+        // loop that ran no time: a record.
+        {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix v_k", "double v_k"},
+    };
+    for (const Case& t : cases) {
+        const std::string c = compile(t.source);
+        EXPECT_NE(c.find(t.present), std::string::npos) << t.source << "\n" << c;
+        EXPECT_EQ(c.find(t.absent), std::string::npos) << t.source << "\n" << c;
+    }
+}
+
+TEST(Codegen, TypeErrorsNameTheConstruct) {
+    struct Case {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"function y = f(x)\n  y = g(x);\n", "t.qm:2:7: error: undefined function or variable 'g'"},
+        {"function y = f(x)\n  y = disp(x);\n", "t.qm:2:7: error: 'disp' returns no value"},
+        {"function y = f(x)\n  [a, b] = size(x, 1);\n  y = a;\n", "error: size with a dimension has one output"},
+        {"function y = f(x)\n  y = g(x, 2);\nfunction z = g(a)\n  z = a;\n", "error: too many arguments for 'g': it takes 1"},
+        {"function y = f(x)\n  [a, b, c] = g(x);\n  y = a;\nfunction [p, q] = g(a)\n  p = a; q = a;\n",
+         "error: 'g' has 2 output(s), 3 requested"},
+        {"function y = sum(x)\n  y = x;\n", "error: 'sum' is a function the compiler knows; choose another name"},
+        {"function y = f(x)\n  y = x(end);\n  z = abs(end);\n", "error: 'end' is only allowed inside a subscript"},
+        {"function y = f(x)\n  break\n  y = x;\n", "error: 'break' outside a loop"},
+    };
+    for (const Case& t : cases) {
+        try {
+            compile(t.source);
+            ADD_FAILURE() << "accepted:\n" << t.source;
+        } catch (const vrtc::CompileError& e) {
+            EXPECT_NE(std::string(e.what()).find(t.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
