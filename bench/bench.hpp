@@ -53,6 +53,8 @@ std::string memcpyBenchmark(std::size_t bytes, int arrays = 1);
 // One row of the report: our benchmark against a reference benchmark of
 // the same work. The ratio is the reference's time over ours, so higher is
 // better; the row's target is met when the ratio is at least `target`.
+// A row without a reference (empty name) is judged on the time of one
+// iteration of ours instead: met when it is at most `target` seconds.
 struct Comparison {
     std::string operation, size;
     std::string ours, reference;  // benchmark names
@@ -68,6 +70,9 @@ void registerCopies();
 void registerReductions();
 void registerElementwise();
 void registerElements();
+// Programs compiled by vrtc and its front end; `quick` shortens the
+// longest of them.
+void registerCompiled(bool quick);
 
 // Whether multiply and add run on pipes of their own (so that separate
 // multiplies and adds reach the peak of fused multiply-add), and the text

@@ -117,6 +117,7 @@ public:
         s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) { a[k] = vrtInitialMatrix; a[k].flags = NEVER_SET; in[k] = &a[k]; }\n";
         s << "    for (k = 0; k < " << outs << "; ++k) { r[k] = vrtInitialMatrix; r[k].flags = NEVER_SET; out[k] = &r[k]; }\n";
         s << "    vshLineNumber = " << f_.loc.line << ";\n";
+        s << "    vrtcDepth = 0;\n";
         s << "    if (nrhs > " << nin << ") vshError(\"Too many input arguments\");\n";
         s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
         s << "    for (k = 0; k < nrhs; ++k) {\n";
@@ -234,6 +235,7 @@ private:
     }
 
     void prologue() {
+        line("vrtcEnter();");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             const std::string k = std::to_string(v.input);
@@ -285,6 +287,7 @@ private:
         for (int k = 1; k <= maxRealTemps_; ++k) line("vrtFreeMatrix(&t" + std::to_string(k) + ");");
         for (int k = 1; k <= maxCxTemps_; ++k) line("vrtFreeMatrix(&z" + std::to_string(k) + ");");
         for (int k = 1; k <= held_; ++k) line("vrtFreeMatrix(&h" + std::to_string(k) + ");");
+        line("--vrtcDepth;");
         const Variable* first = nullptr;
         for (const Variable& v : f_.vars)
             if (v.output == 0) first = &v;
@@ -1341,7 +1344,11 @@ std::string generate(Program& program) {
     c << ". */\n#include \"vrtcrt.h\"\n\n";
     c << "#if defined(_WIN32)\n#  define VRTC_EXPORT __declspec(dllexport)\n#else\n"
          "#  define VRTC_EXPORT __attribute__((visibility(\"default\")))\n#endif\n"
-         "#if defined(__GNUC__)\n#  define VRTC_UNUSED __attribute__((unused))\n#else\n#  define VRTC_UNUSED\n#endif\n\n";
+         "#if defined(__GNUC__)\n#  define VRTC_UNUSED __attribute__((unused))\n#else\n#  define VRTC_UNUSED\n#endif\n"
+         "/* A function of the program that calls itself without end is the\n"
+         " * program's own business: vrtcEnter stops it with the language's error. */\n"
+         "#if defined(__clang__)\n#  pragma clang diagnostic ignored \"-Winfinite-recursion\"\n"
+         "#elif defined(__GNUC__) && __GNUC__ >= 12\n#  pragma GCC diagnostic ignored \"-Winfinite-recursion\"\n#endif\n\n";
     std::vector<std::unique_ptr<FunctionGen>> gens;
     for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
     for (const auto& g : gens) c << g->prototype() << ";\n";

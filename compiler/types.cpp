@@ -40,13 +40,16 @@ const Type kRealMatrix{false, true, false};
 
 // Whole, nonnegative number literal (an exponent that keeps a real base real).
 bool isWholeLiteral(const Node* n) {
-    return n->kind == NodeKind::Number && n->number >= 0 && n->number == static_cast<double>(static_cast<long long>(n->number)) &&
-           n->number < 1e15;
+    return n->kind == NodeKind::Number && n->number >= 0 && n->number < 1e15 &&
+           n->number == static_cast<double>(static_cast<long long>(n->number));
 }
+
+// The functions of the build by name, looked up once per call site.
+using FunctionIndex = std::map<std::string, std::vector<const Function*>>;
 
 class FunctionTyper {
 public:
-    FunctionTyper(Program& program, Function& f) : program_(program), f_(f) {}
+    FunctionTyper(const FunctionIndex& functions, Function& f) : functions_(functions), f_(f) {}
 
     void run() {
         collectVariables();
@@ -71,7 +74,7 @@ public:
     }
 
 private:
-    Program& program_;
+    const FunctionIndex& functions_;
     Function& f_;
     std::map<std::string, int> index_;
     bool changed_ = false;
@@ -157,10 +160,12 @@ private:
     }
 
     const Function* findFunction(const std::string& name) const {
-        for (const auto& g : program_.functions)
-            if (g->name == name && g->file == f_.file) return g.get();
-        for (const auto& g : program_.functions)
-            if (g->name == name && g->isMain) return g.get();
+        auto it = functions_.find(name);
+        if (it == functions_.end()) return nullptr;
+        for (const Function* g : it->second)
+            if (g->file == f_.file) return g;
+        for (const Function* g : it->second)
+            if (g->isMain) return g;
         return nullptr;
     }
 
@@ -678,15 +683,16 @@ private:
     }
 };
 
-void checkFunctionNames(const Program& program) {
-    for (std::size_t a = 0; a < program.functions.size(); ++a) {
-        const Function& f = *program.functions[a];
+// In source order, so the first offending definition is the one reported.
+void checkFunctionNames(const Program& program, const FunctionIndex& index) {
+    for (const auto& fp : program.functions) {
+        const Function& f = *fp;
         if (findBuiltin(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
         if (isReservedName(f.name)) errorAt(f.loc, "'" + f.name + "' is reserved in the generated C; choose another name");
-        for (std::size_t b = 0; b < a; ++b) {
-            const Function& g = *program.functions[b];
-            if (g.name == f.name && (g.file == f.file || (g.isMain && f.isMain)))
-                errorAt(f.loc, "function '" + f.name + "' is already defined at " + g.file->path + ":" + std::to_string(g.loc.line));
+        for (const Function* g : index.at(f.name)) {
+            if (g == &f) break;
+            if (g->file == f.file || (g->isMain && f.isMain))
+                errorAt(f.loc, "function '" + f.name + "' is already defined at " + g->file->path + ":" + std::to_string(g->loc.line));
         }
     }
 }
@@ -701,10 +707,12 @@ bool isEmptyMatrix(const Node* n) {
 }
 
 void typeProgram(Program& program) {
-    checkFunctionNames(program);
+    FunctionIndex index;
+    for (const auto& f : program.functions) index[f->name].push_back(f.get());
+    checkFunctionNames(program, index);
     for (auto& f : program.functions) {
         f->vars.clear();
-        FunctionTyper(program, *f).run();
+        FunctionTyper(index, *f).run();
     }
 }
 

@@ -3,7 +3,8 @@
 # the comparison table in markdown (also written to table.md in the build
 # folder, build/bench or $BENCH_BUILD_DIR).
 # Every figure is a ratio to a reference measured in the same run.
-# Usage: bench.sh [google-benchmark flags...]   e.g. --benchmark_filter=product
+# Usage: bench.sh [--quick] [google-benchmark flags...]   e.g. --benchmark_filter=product
+# (--quick runs the compiled scalar loop to 10^5 instead of 10^6).
 # BENCH_REPETITIONS (default 5) sets the repetitions of each benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."

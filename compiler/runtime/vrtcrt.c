@@ -178,6 +178,13 @@ void vrtcUndefined(const char* name) {
 
 void vrtcBadSubscript(void) { vshError(kBadSubscript); }
 
+int vrtcDepth;
+
+void vrtcTooDeep(void) {
+    vrtcDepth = 0;
+    vshError("Maximum recursion limit of 500 reached");
+}
+
 double vrtcScalar(Matrix* a) {
     if (count_of(a) == 0) vshError("Expected a scalar value");
     return a->pr[0];
@@ -275,6 +282,7 @@ static int complex_power(double base, double e) { return base < 0.0 && e == e &&
 
 /* |z|, NaN when either part is NaN (vshHypot skips a NaN real part). */
 static double magnitude(double re, double im) {
+    if (im == 0.0) return fabs(re);
     return (re != re || im != im) ? re + im : vshHypot(re, im);
 }
 
@@ -1063,6 +1071,12 @@ double vrtcNorm(Matrix* a, double p) {
         /* The plain sum of squares where no square can overflow or vanish;
          * scaled by the largest magnitude otherwise. */
         const double scale = (top > 1e-140 && top < 1e140) ? 1.0 : top;
+        if (scale == 1.0 && !im) {
+            /* The common case in one pass without divisions (x / 1.0 and
+             * x*x + 0*0 are x and x*x: the same sum). */
+            for (k = 0; k < count; ++k) sum += re[k] * re[k];
+            return sqrt(sum);
+        }
         for (k = 0; k < count; ++k) {
             const double x = re[k] / scale, y = im ? im[k] / scale : 0.0;
             sum += x * x + y * y;

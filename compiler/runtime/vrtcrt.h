@@ -129,6 +129,19 @@ void vrtcDisp(Matrix* a);
  * texts equal by strcmp. */
 int vrtcCaseMatch(Matrix* value, Matrix* candidate);
 
+/* ---- Calls between compiled functions ---------------------------------------
+ * Each compiled function counts itself in on entry (vrtcEnter) and out on
+ * exit; a host entry point starts the count at 0, so an error that unwound
+ * earlier calls leaves nothing behind. A call deeper than VRTC_MAX_DEPTH
+ * raises "Maximum recursion limit of 500 reached" instead of overflowing
+ * the stack. */
+#define VRTC_MAX_DEPTH 500
+extern int vrtcDepth;
+VRT_NORETURN void vrtcTooDeep(void);
+static inline void vrtcEnter(void) {
+    if (++vrtcDepth > VRTC_MAX_DEPTH) vrtcTooDeep();
+}
+
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 
 static inline double vrtcRem(double x, double y) { return fmod(x, y); }
