@@ -147,8 +147,8 @@ private:
     // Temporaries: records of the statement (real and possibly complex
     // ones apart), ints of the statement, and records and ints held by an
     // enclosing loop or switch.
-    int realTemps_ = 0, cxTemps_ = 0, intTemps_ = 0;
-    int maxRealTemps_ = 0, maxCxTemps_ = 0, maxIntTemps_ = 0;
+    int realTemps_ = 0, cxTemps_ = 0, intTemps_ = 0, doubleTemps_ = 0;
+    int maxRealTemps_ = 0, maxCxTemps_ = 0, maxIntTemps_ = 0, maxDoubleTemps_ = 0;
     int held_ = 0, heldInts_ = 0;
     bool usesDouble_ = false;
 
@@ -165,6 +165,10 @@ private:
         }
         maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
         return "&z" + std::to_string(cxTemps_);
+    }
+    std::string newDouble() {
+        maxDoubleTemps_ = std::max(maxDoubleTemps_, ++doubleTemps_);
+        return "x" + std::to_string(doubleTemps_);
     }
     std::string newInt() {
         maxIntTemps_ = std::max(maxIntTemps_, ++intTemps_);
@@ -206,6 +210,7 @@ private:
             else
                 records.push_back("v_" + v.name);
         }
+        for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
         for (int k = 1; k <= maxRealTemps_; ++k) records.push_back("t" + std::to_string(k));
         for (int k = 1; k <= maxCxTemps_; ++k) records.push_back("z" + std::to_string(k));
         for (int k = 1; k <= held_; ++k) records.push_back("h" + std::to_string(k));
@@ -230,6 +235,7 @@ private:
             if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
             if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
         }
+        for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
         d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
         return d;
     }
@@ -310,7 +316,7 @@ private:
         for (std::size_t p; (p = src.find("*/")) != std::string::npos;) src.replace(p, 2, "* /");
         line("/* " + src + " */");
         line("vshLineNumber = " + std::to_string(s.line) + ";");
-        realTemps_ = cxTemps_ = intTemps_ = 0;
+        realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
     }
 
     void statement(const Node& s) {
@@ -581,7 +587,7 @@ private:
             ++indent_;
             const Node& next = *s.clauses[k + 1].cond;
             line("vshLineNumber = " + std::to_string(next.loc.line) + ";");
-            realTemps_ = cxTemps_ = intTemps_ = 0;
+            realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
             ifChain(s, k + 1);
             --indent_;
             line("}");
@@ -679,7 +685,7 @@ private:
             return;
         }
         const Node& c = *s.clauses[k].cond;
-        realTemps_ = cxTemps_ = intTemps_ = 0;
+        realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
         line("vshLineNumber = " + std::to_string(c.loc.line) + ";");
         std::string test;
         if (c.kind == NodeKind::CellList) {
@@ -847,6 +853,7 @@ private:
     }
 
     Val genUnary(const Node& e, const Dest* hint) {
+        if (fusedOps(e) >= 2) return genFused(e, hint);
         const Val a = gen(*e.kids[0], nullptr);
         if (isCScalar(e.type) && a.scalar) {
             switch (e.op) {
@@ -925,6 +932,7 @@ private:
 
     Val genBinary(const Node& e, const Dest* hint) {
         if (e.op == Op::AndAnd || e.op == Op::OrOr) return Val{true, "(double)" + shortCircuit(e), true};
+        if (fusedOps(e) >= 2) return genFused(e, hint);
         const Val a = gen(*e.kids[0], nullptr);
         const Val b = gen(*e.kids[1], nullptr);
         if (isCScalar(e.type) && a.scalar && b.scalar) return Val{true, scalarBinary(e.op, a.c, b.c), true};
@@ -955,6 +963,182 @@ private:
         const char* op = elementOp(e.op);
         if (!op) errorAt(e.loc, "this operator is not supported");
         line("vrtcBinary(" + d.ptr + ", " + x + ", " + y + ", " + op + ");");
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    // ---- element-wise expressions in one loop ---------------------------------------
+    //
+    // A tree of element-wise operators whose result is a record is computed
+    // in one loop over the elements, as a C programmer writes it, instead of
+    // one support call and one temporary per operator, whenever its operand
+    // records are real: provably, or else by a test at run time, with the
+    // operator-by-operator calls for complex operands. The element formulas
+    // are those of vrtcBinary's real paths and the shapes come from
+    // vrtcShape, so values and errors are the same either way.
+
+    // An operator of such a tree.
+    bool fusable(const Node& e) const {
+        if (isCScalar(e.type)) return false;
+        if (e.kind == NodeKind::Unary) return e.op == Op::Neg || e.op == Op::Plus || e.op == Op::Not;
+        if (e.kind != NodeKind::Binary) return false;
+        const bool as = e.kids[0]->type->scalar, bs = e.kids[1]->type->scalar;
+        switch (e.op) {
+        case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::LeftDiv:
+        case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+        case Op::And: case Op::Or: return true;
+        case Op::MatMul: return as || bs;
+        case Op::MatDiv: return bs;
+        case Op::MatLeftDiv: return as;
+        // A real base stays real under a whole exponent only.
+        case Op::Pow: return isWholeLiteral(e.kids[1].get());
+        case Op::MatPow: return as && bs && isWholeLiteral(e.kids[1].get());
+        default: return false;
+        }
+    }
+
+    // The number of operators the loop would take in place of calls.
+    int fusedOps(const Node& e) const {
+        if (!fusable(e)) return 0;
+        int n = 1;
+        for (const auto& k : e.kids) n += fusedOps(*k);
+        return n;
+    }
+
+    struct Shape {
+        bool scalar = true;
+        std::string rows, cols;
+    };
+
+    // Computes the operands of e's tree, in the order of the tree, into
+    // `leaves`, combines their shapes, and returns the element formula for
+    // element f_k (operand record N read as f_qN[f_k]).
+    std::string fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
+        if (!fusable(e)) {
+            Val v = gen(e, nullptr);
+            if (v.scalar) {
+                // Evaluated once, before the loop.
+                const std::string x = newDouble();
+                line(x + " = " + v.c + ";");
+                v.c = x;
+                leaves.push_back(v);
+                shape = Shape{};
+                return x;
+            }
+            leaves.push_back(v);
+            shape = Shape{false, newInt(), newInt()};
+            line(shape.rows + " = " + recordField(v.c, "m") + "; " + shape.cols + " = " + recordField(v.c, "n") + ";");
+            int n = 0;
+            for (const Val& l : leaves) n += l.scalar ? 0 : 1;
+            return "f_q" + std::to_string(n) + "[f_k]";
+        }
+        if (e.kind == NodeKind::Unary) {
+            const std::string a = fusedElement(*e.kids[0], leaves, shape);
+            if (e.op == Op::Neg) return "(-" + a + ")";
+            if (e.op == Op::Not) return "(double)(" + a + " == 0.0)";
+            return a;
+        }
+        Shape left, right;
+        const std::string a = fusedElement(*e.kids[0], leaves, left);
+        const std::string b = fusedElement(*e.kids[1], leaves, right);
+        if (left.scalar) {
+            shape = right;
+        } else if (right.scalar) {
+            shape = left;
+        } else {
+            shape = Shape{false, newInt(), newInt()};
+            line(shape.rows + " = vrtcShape(&" + shape.cols + ", " + left.rows + ", " + left.cols + ", " + right.rows + ", " +
+                 right.cols + ");");
+        }
+        return scalarBinary(e.op, a, b);
+    }
+
+    // The same tree operator by operator on the computed operands, for
+    // operands that turn out complex.
+    Val fusedFallback(const Node& e, const std::vector<Val>& leaves, std::size_t& next, const Dest* dest) {
+        if (!fusable(e)) return leaves[next++];
+        const Dest d = dest ? *dest : Dest{newTemp(false), false};
+        if (e.kind == NodeKind::Unary) {
+            const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
+            const char* op = e.op == Op::Neg ? "VRTC_NEG" : e.op == Op::Not ? "VRTC_NOT" : "VRTC_UPLUS";
+            line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + op + ");");
+        } else {
+            const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
+            const Val b = fusedFallback(*e.kids[1], leaves, next, nullptr);
+            line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + elementOp(e.op) + ");");
+        }
+        return Val{false, d.ptr, false};
+    }
+
+    Val genFused(const Node& e, const Dest* hint) {
+        std::vector<Val> leaves;
+        Shape shape;
+        const std::string fast = fusedElement(e, leaves, shape);
+        std::vector<std::string> records;
+        std::string allReal;
+        for (const Val& l : leaves) {
+            if (l.scalar) continue;
+            records.push_back(l.c);
+            if (!l.real) allReal += (allReal.empty() ? "" : " && ") + std::string("!vrtcIsComplex(") + l.c + ")";
+        }
+        // With several operand records one of them may be a 1x1 spread over
+        // the others: a second loop reads each through its step.
+        std::string spread = fast;
+        for (std::size_t k = records.size(); k >= 1; --k) {
+            const std::string n = std::to_string(k), from = "f_q" + n + "[f_k]", to = "f_q" + n + "[f_s" + n + " ? f_k : 0]";
+            for (std::size_t p; (p = spread.find(from)) != std::string::npos;) spread.replace(p, from.size(), to);
+        }
+        const Dest d = destFor(e, hint);
+        if (!allReal.empty()) {
+            line("if (" + allReal + ") {");
+            ++indent_;
+        } else {
+            line("{");
+            ++indent_;
+        }
+        line("int f_k, f_n;");
+        std::string declared;
+        for (std::size_t k = 0; k < records.size(); ++k) declared += ", *f_q" + std::to_string(k + 1);
+        line("const double" + declared.substr(1) + ";");
+        if (records.size() > 1) {
+            std::string steps;
+            for (std::size_t k = 0; k < records.size(); ++k) steps += (k ? ", f_s" : "f_s") + std::to_string(k + 1);
+            line("int " + steps + ";");
+        }
+        line("double* f_d;");
+        writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", " + shape.rows + ", " + shape.cols + ");");
+        line("f_n = " + recordField(d.ptr, "m") + " * " + recordField(d.ptr, "n") + ";");
+        // Operand arrays are read after the allocation: the destination may
+        // be one of them and have moved.
+        std::string allWhole;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const std::string n = std::to_string(k + 1), r = records[k];
+            line("f_q" + n + " = " + recordField(r, "pr") + ";");
+            if (records.size() > 1) {
+                line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
+                allWhole += (allWhole.empty() ? "" : " && ") + std::string("f_s") + n;
+            }
+        }
+        line("f_d = " + recordField(d.ptr, "pr") + ";");
+        if (records.size() > 1) {
+            line("if (" + allWhole + ") {");
+            line("    for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + fast + ";");
+            line("} else {");
+            line("    for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + spread + ";");
+            line("}");
+        } else {
+            line("for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + fast + ";");
+        }
+        --indent_;
+        if (allReal.empty()) {
+            line("}");
+            return Val{false, d.ptr, true};
+        }
+        line("} else {");
+        ++indent_;
+        std::size_t next = 0;
+        fusedFallback(e, leaves, next, &d);
+        --indent_;
+        line("}");
         return Val{false, d.ptr, e.type->real};
     }
 

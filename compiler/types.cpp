@@ -38,11 +38,6 @@ const Type kAny{false, false, true};
 const Type kRealScalar{true, true, false};
 const Type kRealMatrix{false, true, false};
 
-// Whole, nonnegative number literal (an exponent that keeps a real base real).
-bool isWholeLiteral(const Node* n) {
-    return n->kind == NodeKind::Number && n->number >= 0 && n->number < 1e15 &&
-           n->number == static_cast<double>(static_cast<long long>(n->number));
-}
 
 // The functions of the build by name, looked up once per call site.
 using FunctionIndex = std::map<std::string, std::vector<const Function*>>;
@@ -698,6 +693,11 @@ void checkFunctionNames(const Program& program, const FunctionIndex& index) {
 }
 
 }  // namespace
+
+bool isWholeLiteral(const Node* n) {
+    return n->kind == NodeKind::Number && n->number >= 0 && n->number < 1e15 &&
+           n->number == static_cast<double>(static_cast<long long>(n->number));
+}
 
 bool isEmptyMatrix(const Node* n) {
     if (n->kind != NodeKind::Matrix) return false;

@@ -258,6 +258,9 @@ void typeProgram(Program& program);
 // [] written with no element: the right side of a deletion A(S) = [].
 bool isEmptyMatrix(const Node* n);
 
+// A whole, nonnegative number literal: an exponent that keeps a real base real.
+bool isWholeLiteral(const Node* n);
+
 // Types the program (typeProgram) and writes its C. Throws CompileError.
 std::string generate(Program& program);
 

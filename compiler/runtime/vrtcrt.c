@@ -361,18 +361,22 @@ static int power_leaves_reals(View x, View y, int count) {
     return 0;
 }
 
+int vrtcShape(int* cols, int ra, int ca, int rb, int cb) {
+    if (ra * ca == 0 || rb * cb == 0) {
+        *cols = 0;
+        return 0;
+    }
+    *cols = cb;
+    return vshCalcResultSize(rb, cols, ra, ca);
+}
+
 void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op) {
     int am, an, bm, bn, rows, cols, count, cin, cout, k;
     Matrix t, *d;
     View x, y;
     vrtGetMatrixSize(&am, &an, a);
     vrtGetMatrixSize(&bm, &bn, b);
-    if (am * an == 0 || bm * bn == 0) {
-        rows = cols = 0;
-    } else {
-        cols = bn;
-        rows = vshCalcResultSize(bm, &cols, am, an);
-    }
+    rows = vrtcShape(&cols, am, an, bm, bn);
     count = rows * cols;
     cin = vrtcIsComplex(a) || vrtcIsComplex(b);
     if (cin)

@@ -71,6 +71,12 @@ enum {
     VRTC_REM, VRTC_MOD, VRTC_ATAN2, VRTC_MAX2, VRTC_MIN2
 };
 void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op);
+/* The rows (columns through *cols) of the element-wise result of an
+ * ra x ca and an rb x cb operand, as vrtcBinary forms it: an empty operand
+ * gives 0x0, otherwise vshCalcResultSize's rule and its mismatch report.
+ * Generated code that computes an element-wise expression in one loop
+ * sizes its result with this. */
+int vrtcShape(int* cols, int ra, int ca, int rb, int cb);
 
 /* dst = OP a: negation, logical not (0/1), unary plus (a numeric copy). */
 enum { VRTC_NEG, VRTC_NOT, VRTC_UPLUS };
