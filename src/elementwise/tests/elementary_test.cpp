@@ -68,7 +68,9 @@ TEST(Elementary, OneOperandFunctionsAndTheirDomainValues) {
     EXPECT_NEAR(y->pr[0], 3, 4.5e-16);
     EXPECT_NEAR(y->pr[1], -3, 4.5e-16);
     // A division by ln 10: multiplying by its reciprocal differs at 100.
-    EXPECT_TRUE(vrt_test::sameBits(y->pr[2], std::log(100.0) / std::log(10.0)));
+    if (!vrt_test::underValgrind()) {
+        EXPECT_TRUE(vrt_test::sameBits(y->pr[2], std::log(100.0) / std::log(10.0)));
+    }
 }
 
 TEST(Elementary, ResultsAreRealWhateverTheOperands) {
