@@ -15,4 +15,11 @@ cases=(
   "inf_nan_literals|RUN LIB checked_sqrt '[Inf NaN 0.25, 1e2]'"
   "empty_literal|RUN LIB sieve '[]'"
   "complex_literal|RUN LIB f '3+4i'"
+  "quad_roots|RUN --nargout 2 LIB quad_roots '[1 2 5]'"
+  "quad_roots_real|RUN --nargout 2 LIB quad_roots '[1 -3 2]'"
+  "too_many_outputs|RUN --nargout 2 LIB line_fit '[1 2 3]' '[2 4 7]'"
+  "too_many_inputs|RUN LIB sieve 10 20"
+  "no_outputs_requested|RUN --nargout 0 LIB sieve 10"
+  "runner_version|RUN --version"
+  "runner_usage|RUN LIB"
 )

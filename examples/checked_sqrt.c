@@ -13,7 +13,10 @@ VRT_API void checked_sqrt(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {
     Matrix x = vrtInitialMatrix, y = vrtInitialMatrix, t1 = vrtInitialMatrix;
     int k, count;
     x.flags = y.flags = t1.flags = NEVER_SET;
-    (void)nlhs;
+    /* The entry checks come first, before anything is imported. */
+    vshLineNumber = 1;
+    if (nrhs > 1) vshError("Too many input arguments");
+    if (nlhs > 1) vshError("Too many output arguments");
 
     vrtImport(&x, nrhs > 0 ? prhs[0] : 0, 0, 1);
     if (x.flags & NEVER_SET) vrtUndefVariable1(vrtTempQORStr("x"));

@@ -34,6 +34,10 @@ VRT_API void column_alarms(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {
     int j, columns;
     A.flags = LIMIT.flags = col.flags = t1.flags = NEVER_SET;
 
+    /* The entry checks come first, before anything is imported. */
+    vshLineNumber = 1;
+    if (nrhs > 1) vshError("Too many input arguments");
+    if (nlhs > 2) vshError("Too many output arguments");
     vrtImport(&A, nrhs > 0 ? prhs[0] : 0, 0, 1);
     if (A.flags & NEVER_SET) vrtUndefVariable1(vrtTempQORStr("A"));
 

@@ -15,7 +15,10 @@ VRT_API void line_fit(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {
     Matrix x = vrtInitialMatrix, y = vrtInitialMatrix, A = vrtInitialMatrix, c = vrtInitialMatrix;
     Matrix t1 = vrtInitialMatrix, t2 = vrtInitialMatrix, t3 = vrtInitialMatrix;
     x.flags = y.flags = A.flags = c.flags = t1.flags = t2.flags = t3.flags = NEVER_SET;
-    (void)nlhs;
+    /* The entry checks come first, before anything is imported. */
+    vshLineNumber = 1;
+    if (nrhs > 2) vshError("Too many input arguments");
+    if (nlhs > 1) vshError("Too many output arguments");
 
     vrtImport(&x, nrhs > 0 ? prhs[0] : 0, 0, 1);
     vrtImport(&y, nrhs > 1 ? prhs[1] : 0, 0, 1);

@@ -20,7 +20,10 @@ VRT_API void sieve(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {
     int n_attr = 0;
     double n, q;
     c.flags = p.flags = t1.flags = t2.flags = NEVER_SET;
-    (void)nlhs;
+    /* The entry checks come first, before anything is imported. */
+    vshLineNumber = 1;
+    if (nrhs > 1) vshError("Too many input arguments");
+    if (nlhs > 1) vshError("Too many output arguments");
 
     if (nrhs < 1) vrtUndefVariable1(vrtTempQORStr("n"));
     n = vrtImportReal(&n_attr, prhs[0], "n");

@@ -14,7 +14,10 @@ VRT_API void f(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {
     Matrix y = vrtInitialMatrix;
     x.flags = NEVER_SET;
     y.flags = NEVER_SET;
-    (void)nlhs;
+    /* The entry checks come first, before anything is imported. */
+    vshLineNumber = 1;
+    if (nrhs > 1) vshError("Too many input arguments");
+    if (nlhs > 1) vshError("Too many output arguments");
 
     vrtImport(&x, nrhs > 0 ? prhs[0] : 0, 0, 1);
     if (x.flags & NEVER_SET) {

@@ -15,6 +15,10 @@ VRT_API void text_report(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {
     double same;
     s.flags = word.flags = r.flags = pos.flags = t1.flags = t2.flags = NEVER_SET;
 
+    /* The entry checks come first, before anything is imported. */
+    vshLineNumber = 1;
+    if (nrhs > 2) vshError("Too many input arguments");
+    if (nlhs > 3) vshError("Too many output arguments");
     vrtImport(&s, nrhs > 0 ? prhs[0] : 0, 0, 1);
     vrtImport(&word, nrhs > 1 ? prhs[1] : 0, 0, 1);
     if (s.flags & NEVER_SET) vrtUndefVariable1(vrtTempQORStr("s"));

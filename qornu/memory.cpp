@@ -3,6 +3,9 @@
 // Every block handed out is remembered until it is released, so the tests
 // can count live blocks, and releasing a pointer the host never handed out
 // (or one already released) raises an error instead of corrupting the heap.
+// The bookkeeping holds each address complemented: a leak checker scanning
+// memory for pointers must not find a block reachable through it, so a
+// block that nothing else refers to shows as leaked.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +15,12 @@
 
 namespace {
 
-std::unordered_set<void*>& liveBlocks() {
-    static auto* blocks = new std::unordered_set<void*>;  // outlives static destructors
+std::unordered_set<std::uintptr_t>& liveBlocks() {
+    static auto* blocks = new std::unordered_set<std::uintptr_t>;  // outlives static destructors
     return *blocks;
 }
+
+std::uintptr_t hidden(void* p) { return ~reinterpret_cast<std::uintptr_t>(p); }
 
 QornuErrorHandler errorHandler = nullptr;
 int callocsBeforeFailure = -1;  // -1: never fail
@@ -52,13 +57,13 @@ HST_API void* hstCalloc(size_t count, size_t size) {
     // A zero-byte request still yields a distinct block the caller may free.
     void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
     if (p == nullptr) hstErrMsgTxt("Out of memory");
-    liveBlocks().insert(p);
+    liveBlocks().insert(hidden(p));
     return p;
 }
 
 HST_API void hstFree(void* p) {
     if (p == nullptr) return;
-    if (liveBlocks().erase(p) == 0)
+    if (liveBlocks().erase(hidden(p)) == 0)
         hstErrMsgTxt("hstFree: the block was not allocated by the host or was already released");
     std::free(p);
 }

@@ -4,7 +4,9 @@
 // format serves every element of a matrix: whole numbers print without
 // decimals; other values in fixed point with four decimals, under a common
 // scale factor line ("  1.0e+05 *") when the largest magnitude is at or
-// above 1000 or below 0.001. Complex elements print as a + bi. Columns are
+// above 1000 or below 0.001; a 1x1 value that would need one prints each
+// part in exponent form instead ("1.0000e+03"), as the language shows a
+// scalar. Complex elements print as a + bi. Columns are
 // right-aligned and split into groups ("Columns 1 through 8") so that no
 // line exceeds 80 characters. Text prints as its characters, an empty
 // matrix as "[]".
@@ -25,6 +27,7 @@ struct Format {
     bool whole = true;  // every finite value is an integer
     int scaleExponent = 0;
     double scale = 1.0;
+    bool exponential = false;  // a 1x1 value: "%.4e", no scale line
 };
 
 Format chooseFormat(const Matrix* a, std::size_t count) {
@@ -40,16 +43,32 @@ Format chooseFormat(const Matrix* a, std::size_t count) {
         }
     }
     if (!f.whole && largest > 0.0 && (largest >= 1000.0 || largest < 0.001)) {
-        f.scaleExponent = static_cast<int>(std::floor(std::log10(largest)));
-        f.scale = std::pow(10.0, f.scaleExponent);
+        if (count == 1) {
+            f.exponential = true;
+        } else {
+            f.scaleExponent = static_cast<int>(std::floor(std::log10(largest)));
+            f.scale = std::pow(10.0, f.scaleExponent);
+        }
     }
     return f;
+}
+
+// "%.4e" with an exponent of at least two digits on every C library (some
+// print three).
+std::string exponentForm(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4e", v);
+    std::string s = text;
+    const std::size_t digits = s.find_first_of("+-", s.find('e')) + 1;
+    while (s.size() - digits > 2 && s[digits] == '0') s.erase(digits, 1);
+    return s;
 }
 
 std::string number(double v, const Format& f) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
     char text[64];
+    if (f.exponential) return exponentForm(v);
     if (f.whole)
         std::snprintf(text, sizeof text, "%.0f", v == 0.0 ? 0.0 : v);
     else

@@ -55,6 +55,15 @@ tests_status=$?
 set -e
 echo "== memcheck ($target): $((SECONDS - started)) s"
 
+# The examples through the runner, each run under Valgrind: a memory error
+# or a definite leak (the runner releases what a host owns after the call)
+# shows in the standard error and the exit status that expected/ pins.
+echo "== examples under memcheck"
+examples_status=0
+bash examples/check.sh examples/expected "$dir/qornu/run/qornu-run" "$dir/examples/libvrt_examples.so" \
+  "$dir/examples/echo_args" valgrind -q --leak-check=full --show-leak-kinds=definite \
+  --errors-for-leak-kinds=definite --error-exitcode=99 --suppressions="$suppressions" || examples_status=1
+
 # The verdict is Valgrind's: every process it ran must end with an error
 # summary of 0 errors. Assertions that fail only under Valgrind are shown
 # but do not decide it: Valgrind computes x87 arithmetic (the 32-bit
@@ -71,4 +80,4 @@ done
 if ((tests_status != 0)); then
   echo "== note: test assertions failed under Valgrind (see above); memcheck itself found $( ((failed)) && echo errors || echo no errors)"
 fi
-exit "$failed"
+exit $((failed || examples_status))

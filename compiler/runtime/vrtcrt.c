@@ -1537,9 +1537,11 @@ void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]) {
 /* The host display's number format: one for all elements. Whole values
  * (all finite ones integers below 1e10) print without decimals, others in
  * fixed point with four decimals under a common power of ten when the
- * largest magnitude is at or above 1000 or below 0.001. */
+ * largest magnitude is at or above 1000 or below 0.001; a 1x1 value that
+ * would need that power prints in exponent form ("1.0000e+03") instead. */
 typedef struct {
     int whole;
+    int exponential;
     int exponent;
     double scale;
 } Display;
@@ -1549,6 +1551,7 @@ static Display display_format(const Matrix* a, int count, int c) {
     double largest = 0.0;
     int k, part;
     f.whole = 1;
+    f.exponential = 0;
     f.exponent = 0;
     f.scale = 1.0;
     for (k = 0; k < count; ++k)
@@ -1559,15 +1562,30 @@ static Display display_format(const Matrix* a, int count, int c) {
             if (fabs(v) > largest) largest = fabs(v);
         }
     if (!f.whole && largest > 0.0 && (largest >= 1000.0 || largest < 0.001)) {
-        f.exponent = (int)floor(log10(largest));
-        f.scale = pow(10.0, f.exponent);
+        if (count == 1) {
+            f.exponential = 1;
+        } else {
+            f.exponent = (int)floor(log10(largest));
+            f.scale = pow(10.0, f.exponent);
+        }
     }
     return f;
+}
+
+/* "%.4e" with an exponent of at least two digits on every C library (some
+ * print three). */
+static int exponent_form(char* out, size_t size, double v) {
+    char text[64], *digits;
+    snprintf(text, sizeof text, "%.4e", v);
+    digits = strchr(text, 'e') + 2;
+    while (strlen(digits) > 2 && digits[0] == '0') memmove(digits, digits + 1, strlen(digits));
+    return snprintf(out, size, "%s", text);
 }
 
 static int display_number(char* out, size_t size, double v, const Display* f) {
     if (v != v) return snprintf(out, size, "NaN");
     if (v == HUGE_VAL || v == -HUGE_VAL) return snprintf(out, size, "%s", v < 0.0 ? "-Inf" : "Inf");
+    if (f->exponential) return exponent_form(out, size, v);
     if (f->whole) return snprintf(out, size, "%.0f", v == 0.0 ? 0.0 : v);
     return snprintf(out, size, "%.4f", v / f->scale);
 }

@@ -33,8 +33,10 @@ VRT_API VRT_NORETURN void vhaErrMsgTxt(const char* text);
 /* The matrix language's error(): returns only for an empty message. */
 VRT_API void vrtError(Matrix* message);
 
-/* Features compiled programs cannot use; they take any arguments. */
-#ifdef __cplusplus
+/* Features compiled programs cannot use; they take any arguments. C before
+ * C23 says so with (); from C23 on () means no parameters, and (...) is
+ * allowed, as in C++. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ > 201710L)
 VRT_API VRT_NORETURN void vrtEval(...);
 VRT_API VRT_NORETURN void vrtOpenQORFile(...);
 VRT_API VRT_NORETURN void vrtCloseQORFile(...);

@@ -8,6 +8,11 @@
 // the host's printer. A raised error reaches the host's standalone error
 // channel (its text on standard error, exit status 1); a bad command line,
 // library, function or literal exits with status 2.
+//
+// Afterwards the runner releases what a host owns after the call, so that
+// a leak checker sees every block the compiled function lost: each result,
+// and each argument as the import contract leaves it (see
+// release_argument).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +32,29 @@ namespace {
 using CompiledFunction = void (*)(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]);
 
 [[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr, "qornu-run: %s\nusage: qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]\n", why);
+    std::fprintf(stderr,
+                 "qornu-run: %s\n"
+                 "usage: qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]\n"
+                 "       qornu-run --version\n"
+                 "Calls FUNCTION of LIBRARY with each ARG (a literal) and prints its N results (default 1).\n"
+                 "Exit status: 0 after the call, 1 when the function raised an error,\n"
+                 "2 for a bad command line, library, function or literal.\n",
+                 why);
     std::exit(2);
+}
+
+// A compiled entry point imports each argument with consume 0. An argument
+// of more than one element is taken over: the function owns its arrays
+// from then on (it releases them or returns them as a result), while the
+// host matrix still points at them, so only the record is the host's. An
+// argument of one element or none is copied and stays the host's entirely.
+// The runner never builds an all-zero imaginary part, whose adoption would
+// depend on the COMPLEX choice of the function's compiler.
+void release_argument(Matrix* a) {
+    if (static_cast<long long>(a->m) * a->n > 1)
+        hstFree(a);
+    else
+        hstFreeMatrix(a);
 }
 
 CompiledFunction load(const char* library, const char* function) {
@@ -94,14 +120,16 @@ int main(int argc, char** argv) {
         }
     }
     CompiledFunction f = load(library, function);
-    std::vector<Matrix*> outputs(static_cast<std::size_t>(nargout) + 1, nullptr);
+    // plhs[0] exists even for nargout 0: a function may always set its
+    // first result, which the host then shows as ans.
+    const int shown = nargout > 0 ? nargout : 1;
+    std::vector<Matrix*> outputs(static_cast<std::size_t>(shown), nullptr);
     f(nargout, outputs.data(), static_cast<int>(inputs.size()), inputs.data());
-    // The arguments are not released: a compiled function may have taken
-    // their arrays over, and the process ends here.
-    for (int k = 0; k < nargout; ++k) {
+    for (Matrix* a : inputs) release_argument(a);
+    for (int k = 0; k < shown; ++k) {
         Matrix* out = outputs[k];
         if (out == nullptr) continue;
-        if (nargout == 1)
+        if (shown == 1)
             std::strcpy(out->name, "ans");
         else
             std::snprintf(out->name, sizeof out->name, "ans%d", k + 1);

@@ -51,6 +51,15 @@ const Case kCases[] = {
      },
      "x =\n\n    hi\n    ok\n\n"},
     {"empty", [] { return hstCreateFull(0, 3, 0); }, "x =\n\n     []\n\n"},
+    {"a 1x1 value in exponent form, not under a scale line", [] { return hostReal(1, 1, {1000.0000000000118}); },
+     "x =\n\n   1.0000e+03\n\n"},
+    {"a small 1x1 value in exponent form", [] { return hostReal(1, 1, {-0.000123456}); },
+     "x =\n\n   -1.2346e-04\n\n"},
+    {"a 1x1 value of 1e10 and beyond", [] { return hostReal(1, 1, {2.5e10}); }, "x =\n\n   2.5000e+10\n\n"},
+    {"a complex 1x1 value in exponent form", [] { return hostComplex(1, 1, {1234.5}, {-2}); },
+     "x =\n\n   1.2345e+03 - 2.0000e+00i\n\n"},
+    {"a 1x1 value in range keeps fixed point", [] { return hostReal(1, 1, {999.5}); },
+     "x =\n\n   999.5000\n\n"},
     {"negative zero prints as zero", [] { return hostReal(1, 2, {-0.0, 2}); }, "x =\n\n   0   2\n\n"},
 };
 

@@ -33,10 +33,14 @@ void checkSparse(Matrix* src, int line) {
     src->storage_tag = 0;
 }
 
-void checkRealParts(const double* pi, std::size_t count, int line) {
+// A consumed host matrix is released before the report unwinds: nothing
+// else refers to it any more.
+void checkRealParts(const double* pi, std::size_t count, int line, Matrix* consumed = nullptr) {
     for (std::size_t k = 0; k < count; ++k)
-        if (!vrt::isZero(pi[k]))
+        if (!vrt::isZero(pi[k])) {
+            if (consumed != nullptr) hstFreeMatrix(consumed);
             vshErrorWithLine("Encountered a complex value where a real was expected", line);
+        }
 }
 
 // The checks shared by the four scalar reads; src is not null.
@@ -126,10 +130,11 @@ VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
         vrtAllocateMatrix(dst, 0, 0);
         dst->string_flag = src->string_flag;
     } else {
+        if (src->pi != nullptr && !(dst->flags & COMPLEX))
+            checkRealParts(src->pi, count, line, consume ? src : nullptr);
         const int reused = vrtAllocateMatrix(dst, src->m, src->n);
         dst->string_flag = src->string_flag;
         std::memcpy(dst->pr, src->pr, count * sizeof(double));
-        if (src->pi != nullptr && !(dst->flags & COMPLEX)) checkRealParts(src->pi, count, line);
         if (dst->pi != nullptr) {
             if (src->pi != nullptr)
                 std::memcpy(dst->pi, src->pi, count * sizeof(double));
@@ -161,15 +166,17 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
     dst->flags = flags & ~NEVER_SET;
     const std::size_t count = vrt::elementCount(dst);
     dst->capacity = static_cast<std::int32_t>(count);
-    if (dst->pi != nullptr && !(dst->flags & COMPLEX)) {
-        checkRealParts(dst->pi, count, line);
-        if (consume) vrtFreeStorage(dst, 2);
-        dst->pi = nullptr;
-    }
+    // With consume the host's record goes first, so that a report below
+    // leaves dst owning both arrays and nothing unreleased.
     if (consume) {
         src->pr = nullptr;
         src->pi = nullptr;
         hstFree(src);
+    }
+    if (dst->pi != nullptr && !(dst->flags & COMPLEX)) {
+        checkRealParts(dst->pi, count, line);
+        if (consume) vrtFreeStorage(dst, 2);
+        dst->pi = nullptr;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "vrt_test.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace vrt_test {
 
@@ -75,6 +77,11 @@ std::uint64_t bits(double x) {
 }
 
 bool sameBits(double a, double b) { return bits(a) == bits(b); }
+
+bool underValgrind() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
+}
 
 ::testing::AssertionResult bitsEqual(const std::vector<double>& expected,
                                      const std::vector<double>& actual) {

@@ -66,6 +66,12 @@ std::vector<double> im(const Matrix* a);  // empty when there is no pi
 
 // Bitwise equality, so -0.0 differs from +0.0 and NaN equals itself.
 bool sameBits(double a, double b);
+
+// Valgrind computes x87 arithmetic (the 32-bit C library's logarithm) in
+// 64-bit precision, so a few bit-exact comparisons with the C library
+// cannot hold under it; those skip themselves there. Detected at run time
+// from the preloaded tool library, so one build serves both runs.
+bool underValgrind();
 std::uint64_t bits(double x);
 
 // Fails the test when a comparison of values does not hold bit for bit.

@@ -873,6 +873,9 @@ TEST_F(Vrtc, DispMatchesTheHostLayout) {
     values.push_back(row({1e-4, 2e-5}));
     values.push_back(row({kNaN, kInf, -kInf, 1}));
     values.push_back(row({1e10, 1}));
+    values.push_back(num(1000.0000000000118));
+    values.push_back(num(-0.000123456));
+    values.push_back(cplx(1, 1, {1234.5}, {-2}));
     values.push_back(cplx(2, 1, {1, -2}, {2.5, -0.0}));
     values.push_back(cplx(1, 2, {1, kNaN}, {-3, kNaN}));
     std::vector<double> wide;
@@ -884,6 +887,8 @@ TEST_F(Vrtc, DispMatchesTheHostLayout) {
     }
     Rec a = real(1, 2, {1, 2.5});
     EXPECT_EQ(output([&] { vrtcDisp(a); }), "   1.0000   2.5000\n");
+    Rec s = num(1000.0000000000118);
+    EXPECT_EQ(output([&] { vrtcDisp(s); }), "   1.0000e+03\n");
 }
 
 TEST_F(Vrtc, DispTextAndEmpty) {

@@ -150,13 +150,14 @@ TEST_F(ImportReturn, NonzeroImaginaryPartForARealRecordIsReported) {
         EXPECT_RAISES(c.copy ? vrtImportCopy(a, src, c.consume, 5) : vrtImport(a, src, c.consume, 5),
                       kComplexForReal);
         EXPECT_EQ(vshLineNumber, 5);
-        // The report abandons the import: after a take-over the record owns
-        // the arrays and the host still holds its record; after a copy the
-        // host matrix is untouched.
-        if (a->pr == src->pr)
-            hstFree(src);
-        else
-            hstFreeMatrix(src);
+        // The report abandons the import. A consumed host matrix is
+        // released before it (after a take-over the record owns the arrays,
+        // a copy leaves the record untouched), so a host that unwinds loses
+        // nothing; with consume 0 the host matrix is still the caller's.
+        if (c.copy || !c.consume) {
+            EXPECT_EQ(a->pr, nullptr);
+        }
+        if (!c.consume) hstFreeMatrix(src);
     }
 }
 

@@ -130,12 +130,17 @@ TEST(ScalarLog, PrincipalValueWithPlusPiOnTheNegativeAxis) {
 
 TEST(ScalarLog10, DividesByTheKeptConstant) {
     EXPECT_NEAR(vshLog10(1000), 3.0, 4.5e-16);
-    EXPECT_TRUE(sameBits(vshLog10Const, std::log(10.0)));
+    const bool exact = !vrt_test::underValgrind();  // the constant is a run-time logarithm
+    if (exact) {
+        EXPECT_TRUE(sameBits(vshLog10Const, std::log(10.0)));
+    }
     vshLog10Const = 2.0;  // a stored value is used as it is
     EXPECT_TRUE(sameBits(vshLog10(std::exp(4.0)), std::log(std::exp(4.0)) / 2.0));
     vshLog10Const = -0.0;  // counts as unset: filled again
-    EXPECT_TRUE(sameBits(vshLog10(100), std::log(100.0) / std::log(10.0)));
-    EXPECT_TRUE(sameBits(vshLog10Const, std::log(10.0)));
+    if (exact) {
+        EXPECT_TRUE(sameBits(vshLog10(100), std::log(100.0) / std::log(10.0)));
+        EXPECT_TRUE(sameBits(vshLog10Const, std::log(10.0)));
+    }
 }
 
 TEST(ScalarPower, RealAndComplexRoutes) {
