@@ -98,11 +98,7 @@ extern "C" {
 
 VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
     if (m < 1 || n < 1) m = n = 0;
-    if (static_cast<std::int64_t>(m) * n > vrt::kMaxElements) {
-        vrt::Message msg;
-        msg << "Matrix too large: " << m << "x" << n;
-        vshError(msg.text());
-    }
+    vrt::checkElementLimit(m, n);
     vrt::resetIfNeverSet(dst);
     dst->string_flag = 0;
 
@@ -207,6 +203,10 @@ VRT_API void vrtCopy(Matrix* dst, Matrix* src) {
 }
 
 VRT_API void vrtCreateEmpty(Matrix* a) {
+    // Not the NEVER_SET rule: a record without storage of its own (never
+    // set, or borrowing) drops its arrays and marks but keeps the rest of
+    // its name and its reserved word; an owning one keeps everything for
+    // the next growth.
     if ((a->flags & NEVER_SET) || a->capacity <= 0) {
         a->pr = nullptr;
         a->pi = nullptr;

@@ -16,12 +16,9 @@
 namespace vrt {
 namespace {
 
-// The scalar steps; the vector steps below are the same comparisons.
 template <ColumnFold kFold>
 inline double step(double running, double x) {
-    if (kFold == ColumnFold::kSum) return running + x;
-    if (kFold == ColumnFold::kMax) return x > running ? x : running;
-    return x < running ? x : running;
+    return FoldStep<kFold>()(running, x);
 }
 
 // Columns j .. j+count-1 by the scalar fold.
