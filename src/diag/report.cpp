@@ -8,7 +8,7 @@
 
 #include "core/rules.hpp"
 #include "diag/message.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/diag.h"
 
 namespace vrt {

@@ -14,7 +14,7 @@
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
 #include "elementwise/destination.hpp"
-#include "elementwise/element_rules.hpp"
+#include "kernels/element_rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/elementwise.h"
 

@@ -13,8 +13,8 @@
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
 #include "elementwise/destination.hpp"
-#include "elementwise/element_rules.hpp"
-#include "elementwise/scalar_rules.hpp"
+#include "kernels/element_rules.hpp"
+#include "kernels/scalar_rules.hpp"
 #include "libvrt/elementwise.h"
 
 namespace {

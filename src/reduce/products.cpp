@@ -21,7 +21,7 @@
 #include "diag/message.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
-#include "reduce/gemm.hpp"
+#include "kernels/gemm.hpp"
 
 namespace {
 

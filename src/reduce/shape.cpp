@@ -12,7 +12,7 @@
 #include "diag/message.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
-#include "reduce/transpose_kernel.hpp"
+#include "kernels/transpose_kernel.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
-#include "reduce/column_fold.hpp"
+#include "kernels/column_fold.hpp"
 
 namespace {
 

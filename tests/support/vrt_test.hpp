@@ -80,6 +80,15 @@ namespace vrt_test {
 // added to the given flags).
 Matrix neverSetRecord(std::int32_t flags = 0);
 
+// An element-free record with the given extents. The allocator turns any
+// zero extent into 0x0, so 0x5 or 1x0 sources are built by hand.
+inline Rec emptyShaped(int m, int n) {
+    Rec r;
+    r->m = m;
+    r->n = n;
+    return r;
+}
+
 // Field-by-field equality of two records (all 20 name bytes included;
 // padding between fields is not compared).
 ::testing::AssertionResult sameRecord(const Matrix& expected, const Matrix& actual);

@@ -3,15 +3,15 @@
 // one at a time from the top, exactly as the scalar fold does; several
 // vectors of columns run side by side so that the latency of one column's
 // chain of additions is hidden behind the others.
-#include "reduce/column_fold.hpp"
+#include "kernels/column_fold.hpp"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
 
-#include "core/cpu_features.hpp"
-#include "reduce/avx2_transpose.hpp"
+#include "kernels/cpu_features.hpp"
+#include "kernels/avx2_transpose.hpp"
 
 namespace vrt {
 namespace {

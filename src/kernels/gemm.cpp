@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
 #include "core/rules.hpp"
-#include "reduce/gemm.hpp"
+#include "kernels/gemm.hpp"
 
 namespace vrt {
 namespace {

@@ -2,14 +2,14 @@
 // transpose_kernel.hpp): an SSE2 kernel for every x86 build and an AVX2
 // kernel chosen at run time on x86-64. Elements are only moved (and, for
 // the conjugate, sign-flipped), so every level gives the same bits.
-#include "reduce/transpose_kernel.hpp"
+#include "kernels/transpose_kernel.hpp"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 
-#include "core/cpu_features.hpp"
-#include "reduce/avx2_transpose.hpp"
+#include "kernels/cpu_features.hpp"
+#include "kernels/avx2_transpose.hpp"
 
 
 namespace vrt {

@@ -3,7 +3,7 @@
 // become four vectors holding one row of the four columns each.
 #pragma once
 
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
 
 #if VRT_HAVE_AVX2_KERNELS
 #include <immintrin.h>

@@ -7,13 +7,13 @@
 // _mm256_add_pd: separate instructions, never a fused multiply-add (the
 // target does not include FMA), so every element sees exactly the
 // additions of the literal loop in the same order.
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
 
 #if VRT_HAVE_AVX2_KERNELS
 
 #include <immintrin.h>
 
-#include "reduce/gemm.hpp"
+#include "kernels/gemm.hpp"
 
 namespace vrt {
 namespace {

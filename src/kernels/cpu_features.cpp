@@ -1,6 +1,6 @@
 // Run-time choice of the kernels' instruction-set level (see
 // cpu_features.hpp).
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "core/rules.hpp"
 #include "libvrt/core.h"
 #include "libvrt/reduce.h"
-#include "reduce/char_tables.hpp"
+#include "text/char_tables.hpp"
 
 namespace {
 

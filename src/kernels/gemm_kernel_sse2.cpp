@@ -6,8 +6,8 @@
 // rounded product (_mm_mul_pd, then _mm_add_pd; SSE2 has no fused form).
 #include <emmintrin.h>
 
-#include "core/cpu_features.hpp"
-#include "reduce/gemm.hpp"
+#include "kernels/cpu_features.hpp"
+#include "kernels/gemm.hpp"
 
 namespace vrt {
 namespace {

@@ -4,11 +4,11 @@
 // of values computed on both paths, and a negation flips the sign bit, as
 // unary minus does. SSE2 has no rounding to integers, so floor and ceil
 // stay scalar at that level.
-#include "elementwise/element_rules.hpp"
+#include "kernels/element_rules.hpp"
 
 #include <emmintrin.h>
 
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
 
 #if VRT_HAVE_AVX2_KERNELS
 #include <immintrin.h>
