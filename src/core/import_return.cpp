@@ -9,6 +9,7 @@
 // leaves the record 0x0 with null arrays.
 #include <cstring>
 
+#include "core/check.hpp"
 #include "core/ring.hpp"
 #include "core/rules.hpp"
 #include "diag/message.hpp"
@@ -110,6 +111,7 @@ vrt::Ring<ScalarSlot, 32> scalarRing;
 extern "C" {
 
 VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
+    const vrt::RecordCheck check(dst);
     if (src == nullptr) {
         vrtAllocateMatrix(dst, 0, 0);
         return;
@@ -130,6 +132,7 @@ VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
             vrt::clearStaleImaginary(dst, count, fresh);
     }
     if (consume) hstFreeMatrix(src);
+    check.keep(dst, "vrtImportCopy");
 }
 
 VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
@@ -138,6 +141,7 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
         vshFatal("uninitialized import array");
     }
     checkSparse(src, line);
+    const vrt::RecordCheck check(dst);
     // A STATIC record must keep arrays from the static chain, so it always
     // copies, also before its first assignment. An empty host matrix may
     // still carry arrays (a returned record that had storage); adopted with
@@ -163,6 +167,7 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
         src->pi = nullptr;
         hstFree(src);
     }
+    check.keep(dst, "vrtImport");
 }
 
 VRT_API double vrtGetReal(int* attr, Matrix* src, const char* name) {

@@ -7,8 +7,10 @@
 // get their arrays from the static chain, all others from the host.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/check.hpp"
 #include "core/rules.hpp"
 #include "diag/message.hpp"
 #include "qornu/host/host.h"
@@ -78,6 +80,7 @@ ResultTarget::~ResultTarget() {
 
 void ResultTarget::finish(Release release, bool moveStringFlag) {
     if (!isTemporary()) return;
+    const RecordCheck check(&temp_);
     if (release == kReleaseAlways || dst_->capacity > 0) vrtFreeStorage(dst_, 3);
     dst_->pr = temp_.pr;
     dst_->pi = temp_.pi;
@@ -87,6 +90,12 @@ void ResultTarget::finish(Release release, bool moveStringFlag) {
     dst_->flags = temp_.flags;
     if (moveStringFlag) dst_->string_flag = temp_.string_flag;
     moved_ = true;
+    check.keep(dst_, "ResultTarget::finish");
+}
+
+void recordCheckFailed(const char* where, const char* fault) {
+    std::fprintf(stderr, "libvrt record check failed after %s: %s\n", where, fault);
+    std::abort();
 }
 
 HostBlock::HostBlock(std::size_t count, std::size_t size) : p_(hstCalloc(count, size)) {}
@@ -96,7 +105,11 @@ HostBlock::~HostBlock() { hstFree(p_); }
 
 extern "C" {
 
-VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
+}  // extern "C"
+
+namespace {
+
+int allocate(Matrix* dst, int m, int n) {
     if (m < 1 || n < 1) m = n = 0;
     vrt::checkElementLimit(m, n);
     vrt::resetIfNeverSet(dst);
@@ -161,6 +174,17 @@ VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
         if (!(dst->flags & COMPLEX)) dst->pi = nullptr;
     }
     return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
+    const vrt::RecordCheck check(dst);
+    const int reused = allocate(dst, m, n);
+    check.keep(dst, "vrtAllocateMatrix");
+    return reused;
 }
 
 VRT_API void vrtFreeStorage(Matrix* a, int which) {
