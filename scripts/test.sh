@@ -1,28 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite on every target: a normal 64-bit
-# Linux build and one under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the 32-bit Linux build (the 64-byte record) and the 32-bit Windows
+# Builds and runs the whole test suite on every target, each through its
+# CMake preset: a normal 64-bit Linux build and one under AddressSanitizer
+# and UndefinedBehaviorSanitizer (with the debug record check), then the
+# 32-bit Linux build (the 64-byte record) and the 32-bit Windows
 # cross build, whose tests run under Wine; last the fuzzer and memcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-for variant in normal sanitize; do
-  started=$SECONDS
-  dir="build/test-$variant"
-  extra=()
-  [[ $variant == sanitize ]] && extra=(-DVRT_SANITIZE=ON)
-  echo "== $variant build"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-  echo "== $variant: $((SECONDS - started)) s"
-done
-
 started=$SECONDS
 bash scripts/setup-platforms.sh linux-32 windows-32
 echo "== platform setup: $((SECONDS - started)) s"
-for preset in linux-32 windows-32; do
+# Every build through its preset (build/<preset>); the sanitizer build also
+# runs the debug record check.
+for preset in linux-64 linux-64-sanitize linux-32 windows-32; do
   started=$SECONDS
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
