@@ -22,9 +22,13 @@ enum class ColumnFold { kSum, kMax, kMin };
 // the reductions. Ordered IEEE comparisons: a NaN never replaces the
 // running value, and of equal values (+0 and -0 too) the first stays. The
 // vector kernels make exactly these comparisons lane by lane.
+//
+// Always inlined: isa_avx2.cpp, compiled for AVX2, uses it too, and an
+// out-of-line copy from there could be the one the linker keeps for
+// baseline code.
 template <ColumnFold kFold>
 struct FoldStep {
-    double operator()(double running, double x) const {
+    __attribute__((always_inline)) double operator()(double running, double x) const {
         if (kFold == ColumnFold::kSum) return running + x;
         if (kFold == ColumnFold::kMax) return x > running ? x : running;
         return x < running ? x : running;

@@ -1,6 +1,7 @@
 // The blocked product's driver: blocking over columns, over l and over
 // rows, packing of the operands into the panels the register tiles read,
-// and the edge tiles. The tiles themselves live in gemm_kernel_*.cpp.
+// and the edge tiles. The tiles themselves live in gemm_tiles.hpp,
+// instantiated per level by isa_*.cpp.
 //
 // Loop order: columns of C in blocks of nc; l in blocks of kc (B's block is
 // packed once); rows in blocks of mc (A's block is packed once); then
@@ -20,6 +21,7 @@
 #include "kernels/cpu_features.hpp"
 #include "core/rules.hpp"
 #include "kernels/gemm.hpp"
+#include "kernels/isa_kernels.hpp"
 
 namespace vrt {
 namespace {

@@ -40,10 +40,8 @@ struct GemmKernel {
     GemmTile tile;
 };
 
-// Per level and kind: real, complex, and the real part of a complex
-// product.
+// Per level (isa_kernels.hpp) and kind: real, complex, and the real part
+// of a complex product.
 enum class GemmKind { kReal, kComplex, kComplexRealPart };
-const GemmKernel& gemmKernelSse2(GemmKind kind);
-const GemmKernel& gemmKernelAvx2(GemmKind kind);
 
 }  // namespace vrt

@@ -1,0 +1,44 @@
+// The SSE2 kernels: the baseline of every x86 build, 32-bit included. The
+// product's tiles are smaller on 32-bit x86, which has eight xmm registers
+// instead of sixteen.
+#include "kernels/simd_sse2.hpp"
+
+#include "kernels/column_fold_lanes.hpp"
+#include "kernels/gemm_tiles.hpp"
+#include "kernels/isa_kernels.hpp"
+#include "kernels/transpose_tiles.hpp"
+
+namespace vrt {
+namespace {
+
+#if defined(__x86_64__)
+constexpr int kRealRows = 2, kRealCols = 4, kComplexCols = 4;
+#else
+constexpr int kRealRows = 2, kRealCols = 2, kComplexCols = 2;
+#endif
+
+constexpr GemmKernel kReal{2 * kRealRows, kRealCols, 256, 128, 4096, realTile<Sse2, kRealRows, kRealCols>};
+constexpr GemmKernel kComplex{2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, true>};
+constexpr GemmKernel kComplexRealPart{2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>};
+
+}  // namespace
+
+const GemmKernel& gemmKernelSse2(GemmKind kind) {
+    switch (kind) {
+        case GemmKind::kReal: return kReal;
+        case GemmKind::kComplex: return kComplex;
+        case GemmKind::kComplexRealPart: break;
+    }
+    return kComplexRealPart;
+}
+
+// Eight columns at a time (four vectors), two rows per step.
+void foldColumnsSse2(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n) {
+    foldColumnsWith<Sse2, 4, 1>(fold, out, x, m, n);
+}
+
+TransposeBlock transposeBlockSse2(bool negate) {
+    return negate ? transposeBlock<Sse2, true> : transposeBlock<Sse2, false>;
+}
+
+}  // namespace vrt
