@@ -183,9 +183,9 @@ void blocked(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
 
 const GemmKernel& kernelFor(GemmKind kind) {
 #if VRT_HAVE_AVX2_KERNELS
-    if (useAvx2()) return gemmKernelAvx2(kind);
+    if (useAvx2()) return gemmKernelsAvx2().of(kind);
 #endif
-    return gemmKernelSse2(kind);
+    return gemmKernelsSse2().of(kind);
 }
 
 }  // namespace

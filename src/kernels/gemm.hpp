@@ -44,4 +44,13 @@ struct GemmKernel {
 // of a complex product.
 enum class GemmKind { kReal, kComplex, kComplexRealPart };
 
+struct GemmKernels {
+    GemmKernel real, complex, complexRealPart;
+
+    const GemmKernel& of(GemmKind kind) const {
+        if (kind == GemmKind::kReal) return real;
+        return kind == GemmKind::kComplex ? complex : complexRealPart;
+    }
+};
+
 }  // namespace vrt

@@ -23,20 +23,15 @@ namespace {
 
 // Blocks: the B panel of a tile (kc x NR) stays in the first-level cache,
 // A's block (mc x kc) in the second-level cache.
-constexpr GemmKernel kReal{8, 6, 256, 96, 4080, realTile<Avx2, 2, 6>};
-constexpr GemmKernel kComplex{8, 2, 256, 64, 2048, complexTile<Avx2, 2, 2, true>};
-constexpr GemmKernel kComplexRealPart{8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>};
+constexpr GemmKernels kGemm{
+    {8, 6, 256, 96, 4080, realTile<Avx2, 2, 6>},
+    {8, 2, 256, 64, 2048, complexTile<Avx2, 2, 2, true>},
+    {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
+};
 
 }  // namespace
 
-const GemmKernel& gemmKernelAvx2(GemmKind kind) {
-    switch (kind) {
-        case GemmKind::kReal: return kReal;
-        case GemmKind::kComplex: return kComplex;
-        case GemmKind::kComplexRealPart: break;
-    }
-    return kComplexRealPart;
-}
+const GemmKernels& gemmKernelsAvx2() { return kGemm; }
 
 // Eight columns at a time (two vectors), eight rows per step.
 void foldColumnsAvx2(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n) {

@@ -13,8 +13,8 @@
 namespace vrt {
 
 // Register tiles and block sizes of the blocked product.
-const GemmKernel& gemmKernelSse2(GemmKind kind);
-const GemmKernel& gemmKernelAvx2(GemmKind kind);
+const GemmKernels& gemmKernelsSse2();
+const GemmKernels& gemmKernelsAvx2();
 
 // foldColumns at one level.
 void foldColumnsSse2(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n);

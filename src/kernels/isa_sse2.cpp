@@ -17,20 +17,15 @@ constexpr int kRealRows = 2, kRealCols = 4, kComplexCols = 4;
 constexpr int kRealRows = 2, kRealCols = 2, kComplexCols = 2;
 #endif
 
-constexpr GemmKernel kReal{2 * kRealRows, kRealCols, 256, 128, 4096, realTile<Sse2, kRealRows, kRealCols>};
-constexpr GemmKernel kComplex{2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, true>};
-constexpr GemmKernel kComplexRealPart{2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>};
+constexpr GemmKernels kGemm{
+    {2 * kRealRows, kRealCols, 256, 128, 4096, realTile<Sse2, kRealRows, kRealCols>},
+    {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, true>},
+    {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>},
+};
 
 }  // namespace
 
-const GemmKernel& gemmKernelSse2(GemmKind kind) {
-    switch (kind) {
-        case GemmKind::kReal: return kReal;
-        case GemmKind::kComplex: return kComplex;
-        case GemmKind::kComplexRealPart: break;
-    }
-    return kComplexRealPart;
-}
+const GemmKernels& gemmKernelsSse2() { return kGemm; }
 
 // Eight columns at a time (four vectors), two rows per step.
 void foldColumnsSse2(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n) {
