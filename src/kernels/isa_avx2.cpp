@@ -14,6 +14,7 @@
 #include "kernels/simd_avx2.hpp"
 
 #include "kernels/column_fold_lanes.hpp"
+#include "kernels/element_rule_lanes.hpp"
 #include "kernels/gemm_tiles.hpp"
 #include "kernels/isa_kernels.hpp"
 #include "kernels/transpose_tiles.hpp"
@@ -40,6 +41,10 @@ void foldColumnsAvx2(ColumnFold fold, double* out, const double* x, std::size_t 
 
 TransposeBlock transposeBlockAvx2(bool negate) {
     return negate ? transposeBlock<Avx2, true> : transposeBlock<Avx2, false>;
+}
+
+void applyRuleAvx2(ElementRule rule, double* out, const double* in, std::size_t count) {
+    applyRuleWith<Avx2>(rule, out, in, count);
 }
 
 }  // namespace vrt

@@ -4,6 +4,7 @@
 #include "kernels/simd_sse2.hpp"
 
 #include "kernels/column_fold_lanes.hpp"
+#include "kernels/element_rule_lanes.hpp"
 #include "kernels/gemm_tiles.hpp"
 #include "kernels/isa_kernels.hpp"
 #include "kernels/transpose_tiles.hpp"
@@ -34,6 +35,10 @@ void foldColumnsSse2(ColumnFold fold, double* out, const double* x, std::size_t 
 
 TransposeBlock transposeBlockSse2(bool negate) {
     return negate ? transposeBlock<Sse2, true> : transposeBlock<Sse2, false>;
+}
+
+void applyRuleSse2(ElementRule rule, double* out, const double* in, std::size_t count) {
+    applyRuleWith<Sse2>(rule, out, in, count);
 }
 
 }  // namespace vrt

@@ -27,6 +27,17 @@ struct Avx2 {
     static V max(V a, V b) { return _mm256_max_pd(a, b); }
     static V min(V a, V b) { return _mm256_min_pd(a, b); }
     static V bitXor(V a, V b) { return _mm256_xor_pd(a, b); }
+    static V bitAnd(V a, V b) { return _mm256_and_pd(a, b); }
+    static V bitOr(V a, V b) { return _mm256_or_pd(a, b); }
+    static V andNot(V a, V b) { return _mm256_andnot_pd(a, b); }  // ~a & b
+    static V less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static V lessEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static V greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static V select(V mask, V a, V b) { return _mm256_blendv_pd(b, a, mask); }
+    static V truncateThroughInt(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
+    static V sqrt(V x) { return _mm256_sqrt_pd(x); }
+    static constexpr bool kHasFloor = true;
+    static V floor(V x) { return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
     static void prefetch(const double* p) { _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0); }
 
     // v[q] holds four consecutive elements of column q; w[k] receives

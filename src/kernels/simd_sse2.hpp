@@ -29,6 +29,21 @@ struct Sse2 {
     static V max(V a, V b) { return _mm_max_pd(a, b); }
     static V min(V a, V b) { return _mm_min_pd(a, b); }
     static V bitXor(V a, V b) { return _mm_xor_pd(a, b); }
+    static V bitAnd(V a, V b) { return _mm_and_pd(a, b); }
+    static V bitOr(V a, V b) { return _mm_or_pd(a, b); }
+    static V andNot(V a, V b) { return _mm_andnot_pd(a, b); }  // ~a & b
+    // Ordered comparisons (false for NaN), as all-ones lanes.
+    static V less(V a, V b) { return _mm_cmplt_pd(a, b); }
+    static V lessEqual(V a, V b) { return _mm_cmple_pd(a, b); }
+    static V greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
+    static V select(V mask, V a, V b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+    // Through a 32-bit int: NaN and values out of range give the
+    // conversion's "integer indefinite", INT_MIN, as toInt does.
+    static V truncateThroughInt(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
+    static V sqrt(V x) { return _mm_sqrt_pd(x); }
+    // SSE2 has no rounding to integers: floor and ceil stay scalar.
+    static constexpr bool kHasFloor = false;
+    static V floor(V x) { return x; }
     static void prefetch(const double*) {}
 
     // v[q] holds two consecutive elements of column q; w[k] receives
