@@ -204,13 +204,10 @@ VRT_API void vrtReturnValue(Matrix** out, Matrix* a) {
             if (a->pi != nullptr && vrt::anyNonzero(a->pi, count)) h->pi = hostCopy(a->pi, count);
         }
     }
-    h->storage_tag = 0;
-    h->precision_tag = 0;
-    h->nonzero_tag = 0;
+    vrt::clearMarks(h);
     h->capacity = 0;
     h->flags = 0;
     h->reserved = 0;
-    h->name[0] = '\0';
     double* pi = hstGetPi(h);
     if (pi != nullptr &&
         !vrt::anyNonzero(pi, static_cast<std::size_t>(hstGetM(h)) * static_cast<std::size_t>(hstGetN(h)))) {

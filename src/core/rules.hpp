@@ -33,6 +33,16 @@ inline void resetIfNeverSet(Matrix* a) {
     }
 }
 
+// The marks of a record that starts afresh (handed to the host, or emptied
+// without storage of its own): tag words 0 and an empty name. The rest of
+// the name bytes stay; nothing reads past the terminator.
+inline void clearMarks(Matrix* a) {
+    a->storage_tag = 0;
+    a->precision_tag = 0;
+    a->nonzero_tag = 0;
+    a->name[0] = '\0';
+}
+
 // A double is zero when every bit but the sign is clear; NaN is nonzero.
 inline bool isZero(double x) {
     std::uint64_t bits;

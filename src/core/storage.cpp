@@ -236,10 +236,7 @@ VRT_API void vrtCreateEmpty(Matrix* a) {
         a->pi = nullptr;
         a->capacity = 0;
         a->string_flag = 0;
-        a->storage_tag = 0;
-        a->precision_tag = 0;
-        a->nonzero_tag = 0;
-        a->name[0] = '\0';
+        vrt::clearMarks(a);
         a->flags &= ~NEVER_SET;
     }
     a->m = 0;

@@ -83,15 +83,19 @@ void foldGroup(double* out, const double* x, std::size_t m, std::size_t j) {
     for (; l + kL * kBlocks <= m; l += kL * kBlocks) {
         VRT_UNROLL
         for (int g = 0; g < kG; ++g) {
+            // All blocks are loaded and transposed before the first step,
+            // so that the loads of a group overlap.
+            typename I::V v[kBlocks][kL], w[kBlocks][kL];
             VRT_UNROLL
-            for (int b = 0; b < kBlocks; ++b) {
-                typename I::V v[kL], w[kL];
+            for (int q = 0; q < kL; ++q)
                 VRT_UNROLL
-                for (int q = 0; q < kL; ++q) v[q] = I::loadu(col[kL * g + q] + l + kL * b);
-                I::transpose(v, w);
+                for (int b = 0; b < kBlocks; ++b) v[b][q] = I::loadu(col[kL * g + q] + l + kL * b);
+            VRT_UNROLL
+            for (int b = 0; b < kBlocks; ++b) I::transpose(v[b], w[b]);
+            VRT_UNROLL
+            for (int b = 0; b < kBlocks; ++b)
                 VRT_UNROLL
-                for (int q = 0; q < kL; ++q) acc[g] = stepLanes<I, kFold>(acc[g], w[q]);
-            }
+                for (int q = 0; q < kL; ++q) acc[g] = stepLanes<I, kFold>(acc[g], w[b][q]);
         }
     }
     VRT_UNROLL

@@ -1,9 +1,8 @@
 // The blocks of a transposition (see transpose_kernel.hpp), written once
 // over an ISA's traits I and instantiated by that ISA's file. A micro-tile
 // is I::kLanes rows by kTileCols columns of `in`: each group of I::kLanes
-// columns is loaded down its rows, transposed in registers and stored as
-// I::kLanes row pieces of `out`, so every store run fills a cache line of
-// `out`. Elements are only moved (and, for the conjugate, sign-flipped).
+// columns is loaded down its rows and transposed in registers, and every
+// row of the tile is stored as one run that fills a cache line of `out`. Elements are only moved (and, for the conjugate, sign-flipped).
 #pragma once
 
 #include <cstddef>
@@ -38,15 +37,20 @@ void transposeBlock(double* out, const double* in, std::size_t r, std::size_t c,
         for (; i + kL <= i1; i += kL) {
             const double* p = in + i + j * r;
             double* q = out + j + i * c;
+            // All of the tile's columns are read and transposed first, then
+            // each row of `out` is written as one run of kTileCols.
+            constexpr int kGroups = static_cast<int>(kTileCols) / kL;
+            typename I::V v[kGroups][kL], w[kGroups][kL];
             VRT_UNROLL
-            for (std::size_t k = 0; k < kTileCols; k += kL) {
-                typename I::V v[kL], w[kL];
+            for (int g = 0; g < kGroups; ++g) {
                 VRT_UNROLL
-                for (int t = 0; t < kL; ++t) v[t] = I::loadu(p + (k + t) * r);
-                I::transpose(v, w);
-                VRT_UNROLL
-                for (int t = 0; t < kL; ++t) I::storeu(q + t * c + k, I::bitXor(w[t], sign));
+                for (int t = 0; t < kL; ++t) v[g][t] = I::loadu(p + (g * kL + t) * r);
+                I::transpose(v[g], w[g]);
             }
+            VRT_UNROLL
+            for (int t = 0; t < kL; ++t)
+                VRT_UNROLL
+                for (int g = 0; g < kGroups; ++g) I::storeu(q + t * c + g * kL, I::bitXor(w[g][t], sign));
         }
         moveScalar<kNegate>(out, in, r, c, i, i1, j, j + kTileCols);
     }
