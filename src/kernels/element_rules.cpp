@@ -2,7 +2,6 @@
 // forms are element_rule_lanes.hpp, instantiated per level by isa_*.cpp.
 #include "kernels/element_rules.hpp"
 
-#include "kernels/cpu_features.hpp"
 #include "kernels/isa_kernels.hpp"
 
 namespace vrt {
@@ -34,10 +33,7 @@ void applyRuleScalar(ElementRule rule, double* out, const double* in, std::size_
 }
 
 void applyRule(ElementRule rule, double* out, const double* in, std::size_t count) {
-#if VRT_HAVE_AVX2_KERNELS
-    if (useAvx2()) return applyRuleAvx2(rule, out, in, count);
-#endif
-    applyRuleSse2(rule, out, in, count);
+    isaKernels().applyRule(rule, out, in, count);
 }
 
 }  // namespace vrt

@@ -182,10 +182,7 @@ void blocked(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
 }
 
 const GemmKernel& kernelFor(GemmKind kind) {
-#if VRT_HAVE_AVX2_KERNELS
-    if (useAvx2()) return gemmKernelsAvx2().of(kind);
-#endif
-    return gemmKernelsSse2().of(kind);
+    return isaKernels().gemm.of(kind);
 }
 
 }  // namespace

@@ -22,30 +22,24 @@
 namespace vrt {
 namespace {
 
-// Blocks: the B panel of a tile (kc x NR) stays in the first-level cache,
-// A's block (mc x kc) in the second-level cache.
-constexpr GemmKernels kGemm{
-    {8, 6, 256, 96, 4080, realTile<Avx2, 2, 6>},
-    {8, 2, 256, 64, 2048, complexTile<Avx2, 2, 2, true>},
-    {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
+// The product's tiles and blocks per kind: the B panel of a tile (kc x NR)
+// stays in the first-level cache, A's block (mc x kc) in the second-level
+// cache. Column folds of eight columns at a time (two vectors), eight rows
+// per step.
+constexpr IsaKernels kKernels{
+    {
+        {8, 6, 256, 96, 4080, realTile<Avx2, 2, 6>},
+        {8, 2, 256, 64, 2048, complexTile<Avx2, 2, 2, true>},
+        {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
+    },
+    foldColumnsWith<Avx2, 2, 2>,
+    {transposeBlock<Avx2, false>, transposeBlock<Avx2, true>},
+    applyRuleWith<Avx2>,
 };
 
 }  // namespace
 
-const GemmKernels& gemmKernelsAvx2() { return kGemm; }
-
-// Eight columns at a time (two vectors), eight rows per step.
-void foldColumnsAvx2(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n) {
-    foldColumnsWith<Avx2, 2, 2>(fold, out, x, m, n);
-}
-
-TransposeBlock transposeBlockAvx2(bool negate) {
-    return negate ? transposeBlock<Avx2, true> : transposeBlock<Avx2, false>;
-}
-
-void applyRuleAvx2(ElementRule rule, double* out, const double* in, std::size_t count) {
-    applyRuleWith<Avx2>(rule, out, in, count);
-}
+const IsaKernels& isaKernelsAvx2() { return kKernels; }
 
 }  // namespace vrt
 

@@ -18,27 +18,22 @@ constexpr int kRealRows = 2, kRealCols = 4, kComplexCols = 4;
 constexpr int kRealRows = 2, kRealCols = 2, kComplexCols = 2;
 #endif
 
-constexpr GemmKernels kGemm{
-    {2 * kRealRows, kRealCols, 256, 128, 4096, realTile<Sse2, kRealRows, kRealCols>},
-    {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, true>},
-    {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>},
+// The product's tiles and blocks per kind (real, complex, real part of a
+// complex product); column folds of eight columns at a time (four
+// vectors), two rows per step.
+constexpr IsaKernels kKernels{
+    {
+        {2 * kRealRows, kRealCols, 256, 128, 4096, realTile<Sse2, kRealRows, kRealCols>},
+        {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, true>},
+        {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>},
+    },
+    foldColumnsWith<Sse2, 4, 1>,
+    {transposeBlock<Sse2, false>, transposeBlock<Sse2, true>},
+    applyRuleWith<Sse2>,
 };
 
 }  // namespace
 
-const GemmKernels& gemmKernelsSse2() { return kGemm; }
-
-// Eight columns at a time (four vectors), two rows per step.
-void foldColumnsSse2(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n) {
-    foldColumnsWith<Sse2, 4, 1>(fold, out, x, m, n);
-}
-
-TransposeBlock transposeBlockSse2(bool negate) {
-    return negate ? transposeBlock<Sse2, true> : transposeBlock<Sse2, false>;
-}
-
-void applyRuleSse2(ElementRule rule, double* out, const double* in, std::size_t count) {
-    applyRuleWith<Sse2>(rule, out, in, count);
-}
+const IsaKernels& isaKernelsSse2() { return kKernels; }
 
 }  // namespace vrt

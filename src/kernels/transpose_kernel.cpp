@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "kernels/cpu_features.hpp"
 #include "kernels/isa_kernels.hpp"
 
 namespace vrt {
@@ -15,17 +14,10 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
-TransposeBlock blockFor(bool negate) {
-#if VRT_HAVE_AVX2_KERNELS
-    if (useAvx2()) return transposeBlockAvx2(negate);
-#endif
-    return transposeBlockSse2(negate);
-}
-
 }  // namespace
 
 void transposeArray(double* out, const double* in, std::size_t r, std::size_t c, bool negate) {
-    const TransposeBlock block = blockFor(negate);
+    const TransposeBlock block = isaKernels().transpose[negate];
     for (std::size_t i0 = 0; i0 < r; i0 += kBlock)
         for (std::size_t j0 = 0; j0 < c; j0 += kBlock)
             block(out, in, r, c, i0, std::min(i0 + kBlock, r), j0, std::min(j0 + kBlock, c));
