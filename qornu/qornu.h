@@ -6,7 +6,7 @@
 #ifndef QORNU_H
 #define QORNU_H
 
-#include "host/host.h"
+#include "qornu/host/host.h"
 
 #ifdef __cplusplus
 extern "C" {

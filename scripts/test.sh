@@ -1,29 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite on every target: a normal 64-bit
-# Linux build and one under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the 32-bit Linux build (the 64-byte record) and the 32-bit Windows
+# Builds and runs the whole test suite on every target, each through its
+# CMake preset: a normal 64-bit Linux build and one under AddressSanitizer
+# and UndefinedBehaviorSanitizer (with the debug record check), then the
+# 32-bit Linux build (the 64-byte record) and the 32-bit Windows
 # cross build, whose tests and compiler corpus run under Wine; last the
-# fuzzer and memcheck.
+# fuzzers and memcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-for variant in normal sanitize; do
-  started=$SECONDS
-  dir="build/test-$variant"
-  extra=()
-  [[ $variant == sanitize ]] && extra=(-DVRT_SANITIZE=ON)
-  echo "== $variant build"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-  echo "== $variant: $((SECONDS - started)) s"
-done
-
 started=$SECONDS
 bash scripts/setup-platforms.sh linux-32 windows-32
 echo "== platform setup: $((SECONDS - started)) s"
-for preset in linux-32 windows-32; do
+# Every build through its preset (build/<preset>); the sanitizer build also
+# runs the debug record check.
+for preset in linux-64 linux-64-sanitize linux-32 windows-32; do
   started=$SECONDS
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
@@ -43,7 +34,7 @@ corpus=build/windows-32/corpus
 fortran=$(i686-w64-mingw32-gfortran-posix -print-file-name=libgfortran-5.dll)
 runner=$(printf '%q ' "$PWD/cmake/toolchains/wine-run.sh" "$PWD/build/windows-32/wine-prefix" \
          "$PWD/build/deps/windows-32/bin:$(dirname "$fortran")" "$PWD/$corpus/prefix/bin/qornu-run.exe")
-bash compiler/tests/run_corpus.sh --install build/windows-32 --work "$corpus" --vrtc build/test-normal/compiler/vrtc \
+bash compiler/tests/run_corpus.sh --install build/windows-32 --work "$corpus" --vrtc build/linux-64/compiler/vrtc \
   --target windows-32 --prefix "$corpus/prefix" --runner "$runner"
 echo "== windows-32 corpus: $((SECONDS - started)) s"
 

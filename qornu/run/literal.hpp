@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "qornu/host/host.h"
 
 namespace qornu {
 

@@ -9,9 +9,11 @@
 // leaves the record 0x0 with null arrays.
 #include <cstring>
 
+#include "core/check.hpp"
+#include "core/ring.hpp"
 #include "core/rules.hpp"
 #include "diag/message.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/diag.h"
 
 namespace {
@@ -36,11 +38,10 @@ void checkSparse(Matrix* src, int line) {
 // A consumed host matrix is released before the report unwinds: nothing
 // else refers to it any more.
 void checkRealParts(const double* pi, std::size_t count, int line, Matrix* consumed = nullptr) {
-    for (std::size_t k = 0; k < count; ++k)
-        if (!vrt::isZero(pi[k])) {
-            if (consumed != nullptr) hstFreeMatrix(consumed);
-            vshErrorWithLine("Encountered a complex value where a real was expected", line);
-        }
+    if (vrt::anyNonzero(pi, count)) {
+        if (consumed != nullptr) hstFreeMatrix(consumed);
+        vshErrorWithLine("Encountered a complex value where a real was expected", line);
+    }
 }
 
 // The checks shared by the four scalar reads; src is not null.
@@ -73,12 +74,6 @@ double readScalar(double* imag, int* attr, Matrix* src, const char* name, bool r
     return v;
 }
 
-bool allZero(const double* p, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k)
-        if (!vrt::isZero(p[k])) return false;
-    return true;
-}
-
 double* hostCopy(const double* p, std::size_t count) {
     auto* copy = static_cast<double*>(hstCalloc(count, sizeof(double)));
     std::memcpy(copy, p, count * sizeof(double));
@@ -109,17 +104,18 @@ private:
 // The ring of 1x1 temporaries. Each take resets the record to its borrowed
 // 1x1 state, so a temporary that compiled code changed cannot carry
 // anything into its next use.
-constexpr int kRingSize = 32;
-Matrix ringRecords[kRingSize];
-double ringReal[kRingSize];
-double ringImag[kRingSize];
-int ringPosition = 0;
+struct ScalarSlot {
+    Matrix record;
+    double re, im;
+};
+vrt::Ring<ScalarSlot, 32> scalarRing;
 
 }  // namespace
 
 extern "C" {
 
 VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
+    const vrt::RecordCheck check(dst);
     if (src == nullptr) {
         vrtAllocateMatrix(dst, 0, 0);
         return;
@@ -132,17 +128,16 @@ VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
     } else {
         if (src->pi != nullptr && !(dst->flags & COMPLEX))
             checkRealParts(src->pi, count, line, consume ? src : nullptr);
-        const int reused = vrtAllocateMatrix(dst, src->m, src->n);
+        const bool fresh = vrt::allocateFresh(dst, src->m, src->n);
         dst->string_flag = src->string_flag;
         std::memcpy(dst->pr, src->pr, count * sizeof(double));
-        if (dst->pi != nullptr) {
-            if (src->pi != nullptr)
-                std::memcpy(dst->pi, src->pi, count * sizeof(double));
-            else if (reused)
-                std::memset(dst->pi, 0, count * sizeof(double));
-        }
+        if (dst->pi != nullptr && src->pi != nullptr)
+            std::memcpy(dst->pi, src->pi, count * sizeof(double));
+        else if (src->pi == nullptr)
+            vrt::clearStaleImaginary(dst, count, fresh);
     }
     if (consume) hstFreeMatrix(src);
+    check.keep(dst, "vrtImportCopy");
 }
 
 VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
@@ -151,6 +146,7 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
         vshFatal("uninitialized import array");
     }
     checkSparse(src, line);
+    const vrt::RecordCheck check(dst);
     // A STATIC record must keep arrays from the static chain, so it always
     // copies, also before its first assignment. An empty host matrix may
     // still carry arrays (a returned record that had storage); adopted with
@@ -178,6 +174,7 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
         if (consume) vrtFreeStorage(dst, 2);
         dst->pi = nullptr;
     }
+    check.keep(dst, "vrtImport");
 }
 
 VRT_API double vrtGetReal(int* attr, Matrix* src, const char* name) {
@@ -211,19 +208,16 @@ VRT_API void vrtReturnValue(Matrix** out, Matrix* a) {
             h->pr = nullptr;
             h->pi = nullptr;
             h->pr = hostCopy(a->pr, count);
-            if (a->pi != nullptr && !allZero(a->pi, count)) h->pi = hostCopy(a->pi, count);
+            if (a->pi != nullptr && vrt::anyNonzero(a->pi, count)) h->pi = hostCopy(a->pi, count);
         }
     }
-    h->storage_tag = 0;
-    h->precision_tag = 0;
-    h->nonzero_tag = 0;
+    vrt::clearMarks(h);
     h->capacity = 0;
     h->flags = 0;
     h->reserved = 0;
-    h->name[0] = '\0';
     double* pi = hstGetPi(h);
     if (pi != nullptr &&
-        allZero(pi, static_cast<std::size_t>(hstGetM(h)) * static_cast<std::size_t>(hstGetN(h)))) {
+        !vrt::anyNonzero(pi, static_cast<std::size_t>(hstGetM(h)) * static_cast<std::size_t>(hstGetN(h)))) {
         hstFree(pi);
         hstSetPi(h, nullptr);
     }
@@ -262,7 +256,7 @@ VRT_API void vrtReturnScalar(Matrix** out, double re, double im, int attr) {
 }
 
 VRT_API void vrtCreateRealScalar(Matrix* dst, double value) {
-    if (vrtAllocateMatrix(dst, 1, 1) != 0 && (dst->flags & COMPLEX)) {
+    if (!vrt::allocateFresh(dst, 1, 1) && (dst->flags & COMPLEX)) {
         if (dst->pi == nullptr) vshFatal("Complex part should exist but doesn't");
         dst->pi[0] = 0.0;
     }
@@ -282,18 +276,17 @@ VRT_API void vrtCreateScalar(Matrix* dst, double re, double im) {
 }
 
 VRT_API Matrix* vrtTempMatrix(double re, double im, int attr) {
-    const int i = ringPosition;
-    ringPosition = (ringPosition + 1) % kRingSize;
-    Matrix* t = &ringRecords[i];
+    ScalarSlot& slot = scalarRing.take();
+    Matrix* t = &slot.record;
     *t = vrtInitialMatrix;
     t->m = 1;
     t->n = 1;
     t->capacity = -1;
-    ringReal[i] = re;
-    t->pr = &ringReal[i];
+    slot.re = re;
+    t->pr = &slot.re;
     if (attr & ATTR_COMPLEX) {
-        ringImag[i] = im;
-        t->pi = &ringImag[i];
+        slot.im = im;
+        t->pi = &slot.im;
     }
     t->string_flag = (attr & ATTR_STRING) ? 1 : 0;
     return t;
@@ -305,7 +298,7 @@ VRT_API void vrtUndefVariable1(Matrix* name) {
     if (!(name->flags & NEVER_SET)) {
         const std::size_t count = vrt::elementCount(name);
         for (std::size_t k = 0; k < count; ++k) {
-            const char c = static_cast<char>(vrt::toInt(name->pr[k]) & 0xFF);
+            const char c = static_cast<char>(vrt::charCode(name->pr[k]));
             if (c == '\0') break;  // the text ends at its first NUL, as a C string does
             msg << c;
         }
@@ -316,10 +309,11 @@ VRT_API void vrtUndefVariable1(Matrix* name) {
 VRT_API void vrtUndefVariable(Matrix*, Matrix* name) { vrtUndefVariable1(name); }
 
 VRT_API void vrtMr(Matrix* dst, int m, int n, double* values) {
-    if (dst->flags & NEVER_SET) dst->pr = nullptr;
-    int reused = 1;
+    // A never-set pr is garbage and must not be taken for values.
+    vrt::resetIfNeverSet(dst);
+    bool fresh = false;
     if (values == nullptr || values != dst->pr) {
-        reused = vrtAllocateMatrix(dst, m, n);
+        fresh = vrt::allocateFresh(dst, m, n);
         const std::size_t count = vrt::elementCount(dst);
         // An empty result may have no pr array to move into.
         if (count > 0) {
@@ -330,7 +324,7 @@ VRT_API void vrtMr(Matrix* dst, int m, int n, double* values) {
         }
     }
     dst->string_flag = 0;
-    if (reused && dst->pi != nullptr) std::memset(dst->pi, 0, vrt::elementCount(dst) * sizeof(double));
+    vrt::clearStaleImaginary(dst, vrt::elementCount(dst), fresh);
 }
 
 VRT_API void vrtReal(Matrix* dst, Matrix* src) {

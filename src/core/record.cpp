@@ -70,10 +70,7 @@ VRT_API void vrtSize(Matrix* dst, Matrix* a) {
 
 VRT_API int vrtIsImag(Matrix* a) {
     if (a->pi == nullptr || a->string_flag == 1) return 0;
-    const std::size_t count = vrt::elementCount(a);
-    for (std::size_t k = 0; k < count; ++k)
-        if (!vrt::isZero(a->pi[k])) return 1;
-    return 0;
+    return vrt::anyNonzero(a->pi, vrt::elementCount(a)) ? 1 : 0;
 }
 
 VRT_API int vrtIsString(Matrix* a) { return a->string_flag == 1; }

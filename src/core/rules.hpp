@@ -1,12 +1,15 @@
 // Record rules shared by every family of operations.
 //
 // Each idea here has exactly one implementation that all operations call:
-// the NEVER_SET rule, the zero test, double-to-int conversion, element
-// counts, and the result target (a destination that may also be one of the
+// the NEVER_SET rule, the zero test and the nonzero scan, double-to-int
+// conversion and character codes, element counts, sizing with the fresh
+// storage indicator and the clearing of stale imaginary parts, and the
+// result target (a destination that may also be one of the
 // operands, in which case the result is built in a temporary record and
 // moved in at the end).
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +33,28 @@ inline void resetIfNeverSet(Matrix* a) {
     }
 }
 
+// The marks of a record that starts afresh (handed to the host, or emptied
+// without storage of its own): tag words 0 and an empty name. The rest of
+// the name bytes stay; nothing reads past the terminator.
+inline void clearMarks(Matrix* a) {
+    a->storage_tag = 0;
+    a->precision_tag = 0;
+    a->nonzero_tag = 0;
+    a->name[0] = '\0';
+}
+
 // A double is zero when every bit but the sign is clear; NaN is nonzero.
 inline bool isZero(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return (bits << 1) == 0;
+}
+
+// Does any of the `count` values at p fail the zero test?
+inline bool anyNonzero(const double* p, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (!isZero(p[k])) return true;
+    return false;
 }
 
 // Truncation toward zero; NaN and values outside the 32-bit range give
@@ -47,9 +67,26 @@ inline int toInt(double x) {
 // A double subscript names position toInt(x + 0.5).
 inline int subscriptToInt(double x) { return toInt(x + 0.5); }
 
+// The character code an element stands for: the low 8 bits of its
+// truncated value, so NaN and out-of-range values (INT_MIN) give code 0 and
+// 200.0 gives byte 200.
+inline unsigned char charCode(double x) { return static_cast<unsigned char>(toInt(x) & 0xFF); }
+
 // m*n of a valid record (extents are never negative).
 inline std::size_t elementCount(const Matrix* a) {
     return static_cast<std::size_t>(a->m) * static_cast<std::size_t>(a->n);
+}
+
+// Sizes dst to m x n with vrtAllocateMatrix; true when dst received fresh
+// zero-filled storage, so that positions the caller does not write are
+// zero already.
+inline bool allocateFresh(Matrix* dst, int m, int n) { return vrtAllocateMatrix(dst, m, n) == 0; }
+
+// A real result written into dst leaves its first `count` imaginary parts
+// zero where dst has a pi array (a COMPLEX destination): reused storage may
+// still hold old ones, fresh storage holds zeros already.
+inline void clearStaleImaginary(Matrix* dst, std::size_t count, bool fresh) {
+    if (dst->pi != nullptr && !fresh) std::fill_n(dst->pi, count, 0.0);
 }
 
 // Where an operation writes its result: the destination itself, or, when

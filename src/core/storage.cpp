@@ -7,11 +7,13 @@
 // get their arrays from the static chain, all others from the host.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/check.hpp"
 #include "core/rules.hpp"
 #include "diag/message.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/diag.h"
 
 namespace {
@@ -78,6 +80,7 @@ ResultTarget::~ResultTarget() {
 
 void ResultTarget::finish(Release release, bool moveStringFlag) {
     if (!isTemporary()) return;
+    const RecordCheck check(&temp_);
     if (release == kReleaseAlways || dst_->capacity > 0) vrtFreeStorage(dst_, 3);
     dst_->pr = temp_.pr;
     dst_->pi = temp_.pi;
@@ -87,6 +90,12 @@ void ResultTarget::finish(Release release, bool moveStringFlag) {
     dst_->flags = temp_.flags;
     if (moveStringFlag) dst_->string_flag = temp_.string_flag;
     moved_ = true;
+    check.keep(dst_, "ResultTarget::finish");
+}
+
+void recordCheckFailed(const char* where, const char* fault) {
+    std::fprintf(stderr, "libvrt record check failed after %s: %s\n", where, fault);
+    std::abort();
 }
 
 HostBlock::HostBlock(std::size_t count, std::size_t size) : p_(hstCalloc(count, size)) {}
@@ -96,13 +105,13 @@ HostBlock::~HostBlock() { hstFree(p_); }
 
 extern "C" {
 
-VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
+}  // extern "C"
+
+namespace {
+
+int allocate(Matrix* dst, int m, int n) {
     if (m < 1 || n < 1) m = n = 0;
-    if (static_cast<std::int64_t>(m) * n > vrt::kMaxElements) {
-        vrt::Message msg;
-        msg << "Matrix too large: " << m << "x" << n;
-        vshError(msg.text());
-    }
+    vrt::checkElementLimit(m, n);
     vrt::resetIfNeverSet(dst);
     dst->string_flag = 0;
 
@@ -167,6 +176,17 @@ VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
     return 1;
 }
 
+}  // namespace
+
+extern "C" {
+
+VRT_API int vrtAllocateMatrix(Matrix* dst, int m, int n) {
+    const vrt::RecordCheck check(dst);
+    const int reused = allocate(dst, m, n);
+    check.keep(dst, "vrtAllocateMatrix");
+    return reused;
+}
+
 VRT_API void vrtFreeStorage(Matrix* a, int which) {
     if (a == nullptr) return;
     if (a->flags & NEVER_SET) vshError("Freeing uninitialized matrix");
@@ -207,15 +227,16 @@ VRT_API void vrtCopy(Matrix* dst, Matrix* src) {
 }
 
 VRT_API void vrtCreateEmpty(Matrix* a) {
+    // Not the NEVER_SET rule: a record without storage of its own (never
+    // set, or borrowing) drops its arrays and marks but keeps the rest of
+    // its name and its reserved word; an owning one keeps everything for
+    // the next growth.
     if ((a->flags & NEVER_SET) || a->capacity <= 0) {
         a->pr = nullptr;
         a->pi = nullptr;
         a->capacity = 0;
         a->string_flag = 0;
-        a->storage_tag = 0;
-        a->precision_tag = 0;
-        a->nonzero_tag = 0;
-        a->name[0] = '\0';
+        vrt::clearMarks(a);
         a->flags &= ~NEVER_SET;
     }
     a->m = 0;

@@ -7,7 +7,7 @@
 
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/diag.h"
 
 extern "C" {

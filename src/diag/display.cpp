@@ -13,7 +13,7 @@
 
 #include "core/rules.hpp"
 #include "diag/message.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/diag.h"
 
 namespace {
@@ -181,7 +181,7 @@ VRT_API char* vshGconv(double x, char* dst) {
 }
 
 VRT_API char* vshDString(const double* codes, int count, char* dst) {
-    for (int i = 0; i < count; ++i) *dst++ = static_cast<char>(vrt::toInt(codes[i]) & 0xFF);
+    for (int i = 0; i < count; ++i) *dst++ = static_cast<char>(vrt::charCode(codes[i]));
     *dst = '\0';
     return dst;
 }

@@ -3,15 +3,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vrt {
 
 // Digits of v in decimal ("-Inf" for INT_MIN) or upper-case hexadecimal
 // without leading zeros, written at out with a NUL; returns the NUL's
 // address. out needs room for 13 bytes. The exported builders and Message
-// both format through these.
+// both format through these. formatMagnitude writes the decimal digits of
+// any unsigned value (room for 21 bytes) and is what formatDecimal uses.
 char* formatDecimal(int v, char* out);
 char* formatHex(int v, char* out);
+char* formatMagnitude(std::uint64_t v, char* out);
+
+// The element limit of every record shape (kMaxElements): an m x n shape
+// beyond it raises "Matrix too large: <m>x<n>", the extents in full even
+// where they pass the int range (sums of two extents do).
+void checkElementLimit(std::int64_t m, std::int64_t n);
 
 template <std::size_t N>
 class BasicMessage {

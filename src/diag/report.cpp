@@ -8,28 +8,35 @@
 
 #include "core/rules.hpp"
 #include "diag/message.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/diag.h"
 
 namespace vrt {
 
-char* formatDecimal(int v, char* out) {
-    if (v < 0) {
-        *out++ = '-';
-        if (v == INT_MIN) {
-            // The most negative int reads as "-Inf".
-            *out++ = 'I';
-            *out++ = 'n';
-            *out++ = 'f';
-            *out = '\0';
-            return out;
-        }
-        v = -v;
-    }
-    if (v >= 10) out = formatDecimal(v / 10, out);
+char* formatMagnitude(std::uint64_t v, char* out) {
+    if (v >= 10) out = formatMagnitude(v / 10, out);
     *out++ = static_cast<char>('0' + v % 10);
     *out = '\0';
     return out;
+}
+
+char* formatDecimal(int v, char* out) {
+    if (v < 0) {
+        *out++ = '-';
+        if (v == INT_MIN) return vshStrCpy("Inf", out);  // the most negative int reads as "-Inf"
+        v = -v;
+    }
+    return formatMagnitude(static_cast<std::uint64_t>(v), out);
+}
+
+void checkElementLimit(std::int64_t m, std::int64_t n) {
+    if (m * n <= kMaxElements) return;
+    char mText[24], nText[24];
+    formatMagnitude(static_cast<std::uint64_t>(m), mText);
+    formatMagnitude(static_cast<std::uint64_t>(n), nText);
+    Message msg;
+    msg << "Matrix too large: " << mText << "x" << nText;
+    vshError(msg.text());
 }
 
 char* formatHex(int v, char* out) {
@@ -112,7 +119,7 @@ VRT_API void vrtError(Matrix* message) {
     vrt::HostBlock block((k + 8) / 8, 8);
     char* text = static_cast<char*>(block.get());
     for (std::size_t i = 0; i < k; ++i)
-        text[i] = static_cast<char>(vrt::toInt(message->pr[i]) & 0xFF);
+        text[i] = static_cast<char>(vrt::charCode(message->pr[i]));
     text[k] = '\0';
     vshError(text);
 }

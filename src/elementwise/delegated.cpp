@@ -7,7 +7,7 @@
 // has returned. Errors of the host (non-conformant shapes, for example) are
 // raised there and leave the destination unchanged.
 #include "core/rules.hpp"
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt/core.h"
 #include "libvrt/diag.h"
 #include "libvrt/elementwise.h"

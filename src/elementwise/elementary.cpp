@@ -14,7 +14,7 @@
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
 #include "elementwise/destination.hpp"
-#include "elementwise/element_rules.hpp"
+#include "kernels/element_rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/elementwise.h"
 
@@ -25,9 +25,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 template <class F>
 void mapReal(Matrix* dst, Matrix* src, F f) {
-    const int clearing = vrt::sizeResult(dst, dst == src, src->m, src->n);
+    const bool fresh = vrt::sizeResult(dst, dst == src, src->m, src->n);
     vrt::mapElements(dst->pr, src->pr, vrt::elementCount(dst), f);
-    vrt::clearImaginary(dst, clearing);
+    vrt::clearStaleImaginary(dst, vrt::elementCount(dst), fresh);
 }
 
 // Either operand may be 1x1 and is then paired with every element of the
@@ -42,9 +42,9 @@ void zipReal(Matrix* dst, Matrix* a, Matrix* b, const char* mismatch, F f) {
     const bool bScalar = b->m == 1 && b->n == 1;
     if (!aScalar && !bScalar && (a->m != b->m || a->n != b->n)) vshError(mismatch);
     const Matrix* shape = aScalar ? b : a;
-    const int clearing = vrt::sizeResult(dst, dst == a || dst == b, shape->m, shape->n);
+    const bool fresh = vrt::sizeResult(dst, dst == a || dst == b, shape->m, shape->n);
     vrt::zipElements(dst->pr, a->pr, aScalar, b->pr, bScalar, vrt::elementCount(dst), f);
-    vrt::clearImaginary(dst, clearing);
+    vrt::clearStaleImaginary(dst, vrt::elementCount(dst), fresh);
 }
 
 // The natural logarithm with its fixed values below and at zero.

@@ -13,8 +13,8 @@
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
 #include "elementwise/destination.hpp"
-#include "elementwise/element_rules.hpp"
-#include "elementwise/scalar_rules.hpp"
+#include "kernels/element_rules.hpp"
+#include "kernels/scalar_rules.hpp"
 #include "libvrt/elementwise.h"
 
 namespace {
@@ -23,12 +23,12 @@ namespace {
 // source has them; a real source leaves zero imaginary parts behind.
 template <class F>
 void roundParts(Matrix* dst, Matrix* src, F f) {
-    const int clearing = vrt::sizeResult(dst, dst == src, src->m, src->n);
+    const bool fresh = vrt::sizeResult(dst, dst == src, src->m, src->n);
     const std::size_t count = vrt::elementCount(dst);
     if (count == 0) return;
     vrt::mapElements(dst->pr, src->pr, count, f);
     if (src->pi == nullptr)
-        vrt::clearImaginary(dst, clearing);
+        vrt::clearStaleImaginary(dst, vrt::elementCount(dst), fresh);
     else if (dst->pi != nullptr)  // a destination without pi cannot take them
         vrt::mapElements(dst->pi, src->pi, count, f);
 }
@@ -42,14 +42,14 @@ VRT_API void vrtAbs(Matrix* dst, Matrix* src) {
     const std::int32_t stringFlag = src->string_flag;
     vrt::ResultTarget target(dst, dst == src);
     Matrix* out = target.get();
-    vrtAllocateMatrix(out, src->m, src->n);
+    const bool fresh = vrt::allocateFresh(out, src->m, src->n);
     const std::size_t count = vrt::elementCount(out);
     if (src->pi != nullptr)
         vrt::zipElements(out->pr, src->pr, false, src->pi, false, count,
                          [](double x, double y) { return vrt::magnitude(x, y); });
     else
         vrt::mapElements(out->pr, src->pr, count, vrt::Rule<vrt::ElementRule::kAbs>{});
-    if (out->pi != nullptr) vrt::fillElements(out->pi, count, 0.0);
+    vrt::clearStaleImaginary(out, count, fresh);
     target.finish(vrt::ResultTarget::kReleaseAlways, false);
     dst->string_flag = stringFlag;
 }
@@ -72,11 +72,11 @@ VRT_API void vrtCeil(Matrix* dst, Matrix* src) {
 }
 
 VRT_API void vrtSign(Matrix* dst, Matrix* src) {
-    const int clearing = vrt::sizeResult(dst, dst == src, src->m, src->n);
+    const bool fresh = vrt::sizeResult(dst, dst == src, src->m, src->n);
     const std::size_t count = vrt::elementCount(dst);
     if (count == 0) return;
     vrt::mapElements(dst->pr, src->pr, count, vrt::Rule<vrt::ElementRule::kSign>{});
-    vrt::clearImaginary(dst, clearing);
+    vrt::clearStaleImaginary(dst, vrt::elementCount(dst), fresh);
 }
 
 // Halves round upward: -2.5 gives -2 and -0.5 gives +0.

@@ -9,7 +9,7 @@
 
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
-#include "elementwise/scalar_rules.hpp"
+#include "kernels/scalar_rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/elementwise.h"
 

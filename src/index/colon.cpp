@@ -79,8 +79,8 @@ RangePlan planRange(double start, double step, double stop) {
 // Sizes a range destination to 1 x count (0x0 for 0); a COMPLEX one gets
 // zero imaginary parts. Returns the real parts to fill.
 double* sizeRange(Matrix* a, std::int64_t count) {
-    const bool fresh = vrtAllocateMatrix(a, 1, static_cast<int>(count)) == 0;
-    if (a->pi != nullptr && !fresh) vrt::fillElements(a->pi, vrt::elementCount(a), 0.0);
+    const bool fresh = vrt::allocateFresh(a, 1, static_cast<int>(count));
+    vrt::clearStaleImaginary(a, vrt::elementCount(a), fresh);
     return a->pr;
 }
 

@@ -19,27 +19,6 @@ namespace {
 
 enum class Join { kColumns, kRows };
 
-// Decimal digits of a nonnegative extent, which may pass the int range.
-const char* extentText(std::int64_t v, char (&buf)[24]) {
-    char* p = buf + sizeof buf - 1;
-    *p = '\0';
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    return p;
-}
-
-// Sums of two extents may pass the int range; the report shows them in
-// full.
-void checkShapeFits(std::int64_t m, std::int64_t n) {
-    if (m * n <= vrt::kMaxElements) return;
-    char mText[24], nText[24];
-    vrt::Message msg;
-    msg << "Matrix too large: " << extentText(m, mText) << "x" << extentText(n, nText);
-    vshError(msg.text());
-}
-
 // Copies `count` positions of an operand's real and imaginary parts.
 void copyPart(Matrix* t, std::size_t at, const Matrix* x, std::size_t from, std::size_t count,
               bool fresh) {
@@ -75,9 +54,9 @@ void catenate(Join join, Matrix* d, Matrix* a, Matrix* b) {
     const bool text = a->string_flag == 1 || b->string_flag == 1;
     const std::int64_t rows = columns ? a->m : std::int64_t{a->m} + b->m;
     const std::int64_t cols = columns ? std::int64_t{a->n} + b->n : a->n;
-    checkShapeFits(rows, cols);
+    vrt::checkElementLimit(rows, cols);
     Matrix* t = target.get();
-    const bool fresh = vrtAllocateMatrix(t, static_cast<int>(rows), static_cast<int>(cols)) == 0;
+    const bool fresh = vrt::allocateFresh(t, static_cast<int>(rows), static_cast<int>(cols));
     t->string_flag = text ? 1 : 0;
 
     const std::size_t countA = vrt::elementCount(a);

@@ -26,15 +26,6 @@ constexpr std::size_t kHeapStepBits = 256;
 
 Word staticMask[kStaticBits / kWordBits];
 
-// S is a 0-1 mask when it has one element per position and the first value
-// that is not exactly 1.0 is a zero (or there is none).
-bool isZeroOneMask(const Matrix* s, std::size_t positions) {
-    if (vrt::elementCount(s) != positions) return false;
-    for (std::size_t e = 0; e < positions; ++e)
-        if (s->pr[e] != 1.0) return vrt::isZero(s->pr[e]);
-    return true;
-}
-
 class DeletionMask {
 public:
     DeletionMask(const Matrix* s, std::size_t positions) : positions_(positions) {
@@ -47,7 +38,7 @@ public:
             words_ = static_cast<Word*>(heap_->get());
         }
         const std::size_t count = vrt::elementCount(s);
-        if (isZeroOneMask(s, positions)) {
+        if (vrt::scanMask(s, positions).deletes()) {
             for (std::size_t e = 0; e < count; ++e)
                 if (s->pr[e] == 1.0) mark(e);
         } else {
@@ -135,7 +126,7 @@ void zap(Zap what, Matrix* d, Matrix* a, Matrix* s) {
             break;
     }
     Matrix* t = target.get();
-    const bool fresh = vrtAllocateMatrix(t, static_cast<int>(rows), static_cast<int>(cols)) == 0;
+    const bool fresh = vrt::allocateFresh(t, static_cast<int>(rows), static_cast<int>(cols));
     t->string_flag = a->string_flag;
     if (a->pi != nullptr && t->pi == nullptr) vshFatal("Inconsistent complexity in [] assignment");
 

@@ -23,7 +23,7 @@ void fillArray(double* p, std::size_t count, bool fresh, double value) {
 
 // The one worker: an m x n result whose every element is re + im i.
 void expand(Matrix* a, double re, double im, int m, int n) {
-    const bool fresh = vrtAllocateMatrix(a, m, n) == 0;
+    const bool fresh = vrt::allocateFresh(a, m, n);
     const std::size_t count = vrt::elementCount(a);
     fillArray(a->pr, count, fresh, re);
     // A COMPLEX destination left without elements has no pi array to

@@ -25,19 +25,6 @@ std::size_t dimensionPositions(const Matrix* a, int dimension) {
     }
 }
 
-// The number of ones when every value is exactly 1.0 or a zero; -1 when
-// some value is neither (S is a list then).
-std::int64_t onesOfMask(const Matrix* s, std::size_t count) {
-    std::int64_t ones = 0;
-    for (std::size_t e = 0; e < count; ++e) {
-        if (s->pr[e] == 1.0)
-            ++ones;
-        else if (!vrt::isZero(s->pr[e]))
-            return -1;
-    }
-    return ones;
-}
-
 }  // namespace
 
 extern "C" {
@@ -48,12 +35,12 @@ VRT_API void vrtFindIndex(Matrix* dst, Matrix* s, Matrix* a, int dimension) {
     if (dst == s) vshFatal("FindIndex self referent");
     vrt::resetIfNeverSet(s);
 
-    const std::int64_t ones =
-        vrt::elementCount(s) == positions ? onesOfMask(s, positions) : std::int64_t{-1};
-    if (ones < 0) {
+    const vrt::MaskScan scan = vrt::scanMask(s, positions);
+    if (!scan.selects()) {
         vrtCopy(dst, s);
         return;
     }
+    const std::int64_t ones = scan.ones;
     vrtAllocateMatrix(dst, static_cast<int>(ones), 1);
     std::int64_t written = 0;
     for (std::size_t e = 0; e < positions; ++e) {
@@ -72,7 +59,7 @@ VRT_API void vrtForCol(Matrix* dst, Matrix* a, int column) {
     if (column < 0 || column >= a->n) vshFatal("Impossible 'for' column");
 
     const std::size_t m = static_cast<std::size_t>(a->m);
-    const bool fresh = vrtAllocateMatrix(dst, a->m, 1) == 0;
+    const bool fresh = vrt::allocateFresh(dst, a->m, 1);
     dst->string_flag = a->string_flag;
     const std::size_t from = static_cast<std::size_t>(column) * m;
     vrt::copyRun(dst->pr, a->pr + from, m);

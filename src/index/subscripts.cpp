@@ -130,7 +130,10 @@ VRT_API int vrtGetMaxIndex(Matrix* s, int count) {
             maskLike = false;
     }
     // Zeros and ones only: a 0-1 mask that should have gone through
-    // vrtFindIndex before its largest subscript was asked for.
+    // vrtFindIndex before its largest subscript was asked for. This guard
+    // reads the rounded subscripts, not the exact values that scanMask
+    // (index.hpp) reads: it catches anything that would address position
+    // 0, or that still has the shape of a mask of ones.
     if (zeroSeen || (maskLike && count > 1)) vshFatal("0-1 subscripting error");
     return max;
 }

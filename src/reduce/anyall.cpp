@@ -27,8 +27,7 @@ void truthPerGroup(Matrix* dst, Matrix* src, const char* inPlaceText) {
     const std::size_t length = matrix ? static_cast<std::size_t>(src->m) : vrt::elementCount(src);
 
     // A truth value has no imaginary part: a reused pi is cleared.
-    if (vrtAllocateMatrix(dst, 1, groups) != 0 && dst->pi != nullptr)
-        vrt::fillElements(dst->pi, static_cast<std::size_t>(groups), 0.0);
+    vrt::clearStaleImaginary(dst, static_cast<std::size_t>(groups), vrt::allocateFresh(dst, 1, groups));
     if (length == 0) {
         dst->pr[0] = kAny ? 0.0 : 1.0;
         return;
@@ -86,7 +85,7 @@ VRT_API void vrtFind(Matrix* dst, Matrix* src) {
     for (std::size_t i = 0; i < count; ++i)
         if (!vrt::isZero(in[i])) ++found;
 
-    const bool fresh = row ? vrtAllocateMatrix(out, 1, found) == 0 : vrtAllocateMatrix(out, found, 1) == 0;
+    const bool fresh = vrt::allocateFresh(out, row ? 1 : found, row ? found : 1);
     // The second pass never writes past the `found` slots just sized, even
     // if the source changed under the allocation (shared arrays).
     int written = 0;
@@ -96,7 +95,7 @@ VRT_API void vrtFind(Matrix* dst, Matrix* src) {
         ++written;
     }
     if (written != found) vshError("0-1 subscripting error");
-    if (out->pi != nullptr && !fresh) vrt::fillElements(out->pi, static_cast<std::size_t>(found), 0.0);
+    vrt::clearStaleImaginary(out, static_cast<std::size_t>(found), fresh);
     target.finish(vrt::ResultTarget::kReleaseAlways, true);
 }
 

@@ -21,7 +21,7 @@
 #include "diag/message.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
-#include "reduce/gemm.hpp"
+#include "kernels/gemm.hpp"
 
 namespace {
 
@@ -133,12 +133,12 @@ void matrixProduct(Matrix* dst, Matrix* a, Matrix* b, bool realOnly, const char*
 
     bool fresh;
     if (a->m == 0 || b->n == 0 || a->n == 0 || b->m == 0) {
-        fresh = vrtAllocateMatrix(t, 0, 0) == 0;
+        fresh = vrt::allocateFresh(t, 0, 0);
     } else if (a->m == 1 && a->n == 1) {
-        fresh = vrtAllocateMatrix(t, b->m, b->n) == 0;
+        fresh = vrt::allocateFresh(t, b->m, b->n);
         (realOnly ? scaleReal : scaleComplex)(t, b, a);
     } else if (b->m == 1 && b->n == 1) {
-        fresh = vrtAllocateMatrix(t, a->m, a->n) == 0;
+        fresh = vrt::allocateFresh(t, a->m, a->n);
         (realOnly ? scaleReal : scaleComplex)(t, a, b);
     } else {
         if (a->n != b->m) {
@@ -146,12 +146,12 @@ void matrixProduct(Matrix* dst, Matrix* a, Matrix* b, bool realOnly, const char*
             msg << mismatchOpening << a->m << "x" << a->n << " with " << b->m << "x" << b->n << "\n";
             vshError(msg.text());
         }
-        fresh = vrtAllocateMatrix(t, a->m, b->n) == 0;
+        fresh = vrt::allocateFresh(t, a->m, b->n);
         const Shapes s{a, b, static_cast<std::size_t>(a->m), static_cast<std::size_t>(a->n),
                        static_cast<std::size_t>(b->n)};
         generalProduct(s, t, realOnly);
     }
-    if (realOnly && t->pi != nullptr && !fresh) vrt::fillElements(t->pi, vrt::elementCount(t), 0.0);
+    if (realOnly) vrt::clearStaleImaginary(t, vrt::elementCount(t), fresh);
     target.finish(vrt::ResultTarget::kReleaseIfOwning, true);
 }
 

@@ -12,7 +12,7 @@
 #include "diag/message.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
-#include "reduce/transpose_kernel.hpp"
+#include "kernels/transpose_kernel.hpp"
 
 namespace {
 
@@ -32,13 +32,13 @@ void transpose(Matrix* dst, Matrix* src, bool conjugate) {
     const std::int32_t stringFlag = src->string_flag;
     vrt::ResultTarget target(dst, dst == src);
     Matrix* t = target.get();
-    vrtAllocateMatrix(t, c, r);
+    const bool fresh = vrt::allocateFresh(t, c, r);
     const std::size_t rows = static_cast<std::size_t>(r), columns = static_cast<std::size_t>(c);
     if (vrt::elementCount(t) != 0) {
         vrt::transposeArray(t->pr, src->pr, rows, columns, false);
         if (t->pi != nullptr) {
             if (src->pi == nullptr)
-                vrt::fillElements(t->pi, rows * columns, 0.0);
+                vrt::clearStaleImaginary(t, rows * columns, fresh);
             else
                 vrt::transposeArray(t->pi, src->pi, rows, columns, conjugate);
         }

@@ -14,7 +14,7 @@
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
-#include "reduce/column_fold.hpp"
+#include "kernels/column_fold.hpp"
 
 namespace {
 
@@ -24,17 +24,9 @@ double fold(double running, const double* x, std::size_t count, Step step) {
     return running;
 }
 
-struct Add {
-    double operator()(double s, double x) const { return s + x; }
-};
-// Ordered IEEE comparisons: a NaN never replaces the running value, and of
-// equal values (+0 and -0 too) the first stays.
-struct Greater {
-    double operator()(double r, double x) const { return x > r ? x : r; }
-};
-struct Less {
-    double operator()(double r, double x) const { return x < r ? x : r; }
-};
+using Add = vrt::FoldStep<vrt::ColumnFold::kSum>;
+using Greater = vrt::FoldStep<vrt::ColumnFold::kMax>;
+using Less = vrt::FoldStep<vrt::ColumnFold::kMin>;
 
 // Extremes start from the first element; an empty source gives the
 // infinity on the far side (-Inf for a maximum).
@@ -76,9 +68,9 @@ void reduceRecord(Matrix* dst, Matrix* src, vrt::ColumnFold columns, double (*wh
     }
 
     if (m > 1 && n > 1) {
-        const bool fresh = !inPlace && vrtAllocateMatrix(dst, 1, n) == 0;
+        const bool fresh = !inPlace && vrt::allocateFresh(dst, 1, n);
         vrt::foldColumns(columns, dst->pr, src->pr, static_cast<std::size_t>(m), static_cast<std::size_t>(n));
-        if (dst->pi != nullptr && !fresh) vrt::fillElements(dst->pi, static_cast<std::size_t>(n), 0.0);
+        vrt::clearStaleImaginary(dst, static_cast<std::size_t>(n), fresh);
         dst->m = 1;
         return;
     }

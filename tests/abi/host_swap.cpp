@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/host.h"
+#include "qornu/host/host.h"
 #include "libvrt.h"
 
 namespace {

@@ -205,3 +205,62 @@ std::vector<std::string> isaLevels() {
 }
 
 }  // namespace vrt_test
+
+#include "core/check.hpp"
+
+namespace vrt_test {
+
+namespace {
+
+void releaseHost(SweepOperands& o) {
+    for (Matrix* h : o.host) hstFreeMatrix(h);
+    o.host.clear();
+}
+
+}  // namespace
+
+::testing::AssertionResult survivesAllocationFailures(const SweepCase& c, int& failures) {
+    // Generous, so that a sweep that never ends says so.
+    constexpr int kMostFailurePoints = 64;
+    for (failures = 0; failures < kMostFailurePoints; ++failures) {
+        const long baseline = qornuLiveBlocks();
+        {
+            SweepOperands o;
+            c.setup(o);
+            std::vector<Matrix> before;
+            for (Rec& r : o.recs) before.push_back(*r.get());
+
+            qornuFailCallocAfter(failures);
+            const std::string text = raised([&] { c.op(o); });
+            qornuFailCallocAfter(-1);
+            if (text == "<nothing raised>") {
+                releaseHost(o);
+                o.recs.clear();
+                if (qornuLiveBlocks() != baseline)
+                    return ::testing::AssertionFailure()
+                           << c.name << ": " << qornuLiveBlocks() - baseline << " blocks left after success";
+                return ::testing::AssertionSuccess();
+            }
+            if (text != "Out of memory")
+                return ::testing::AssertionFailure() << c.name << ", allocation " << failures + 1
+                                                     << " failing: raised " << text;
+            // A record left as it was is fine (also a never-set one); any
+            // other must be valid. Values may have changed in place.
+            for (std::size_t i = 0; i < o.recs.size(); ++i) {
+                const Matrix* a = o.recs[i].get();
+                const char* fault = sameRecord(before[i], *a) ? nullptr : vrt::recordFault(a);
+                if (fault != nullptr)
+                    return ::testing::AssertionFailure() << c.name << ", allocation " << failures + 1
+                                                         << " failing: record " << i << " " << fault;
+            }
+            releaseHost(o);
+        }
+        if (qornuLiveBlocks() != baseline)
+            return ::testing::AssertionFailure() << c.name << ", allocation " << failures + 1 << " failing: "
+                                                 << qornuLiveBlocks() - baseline << " host blocks leaked";
+    }
+    return ::testing::AssertionFailure() << c.name << ": still failing after " << kMostFailurePoints
+                                         << " allocations";
+}
+
+}  // namespace vrt_test

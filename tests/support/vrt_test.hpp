@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ namespace vrt_test {
 // added to the given flags).
 Matrix neverSetRecord(std::int32_t flags = 0);
 
+// An element-free record with the given extents. The allocator turns any
+// zero extent into 0x0, so 0x5 or 1x0 sources are built by hand.
+inline Rec emptyShaped(int m, int n) {
+    Rec r;
+    r->m = m;
+    r->n = n;
+    return r;
+}
+
 // Field-by-field equality of two records (all 20 name bytes included;
 // padding between fields is not compared).
 ::testing::AssertionResult sameRecord(const Matrix& expected, const Matrix& actual);
@@ -107,5 +117,32 @@ std::vector<std::string> isaLevels();
 // Runs the tests matching `filter` again at every level of isaLevels();
 // fails naming each level at which any of them failed.
 ::testing::AssertionResult passAtEveryIsaLevel(const char* filter);
+
+}  // namespace vrt_test
+
+namespace vrt_test {
+
+// The allocation-failure sweep. A case builds its operands afresh for
+// every run: records (owned, released by the sweep) and host matrices
+// (released by the sweep unless the operation took them and cleared the
+// list). The sweep runs the operation with the 1st, 2nd, 3rd ... host
+// allocation failing until a run raises nothing. After each failure it
+// checks that "Out of memory" was raised, that every record is unchanged
+// or valid, and, once all are released, that no host block is left.
+struct SweepOperands {
+    std::vector<Rec> recs;
+    std::vector<Matrix*> host;
+    Matrix* operator[](std::size_t i) { return recs[i].get(); }
+};
+
+struct SweepCase {
+    const char* name;
+    std::function<void(SweepOperands&)> setup;
+    std::function<void(SweepOperands&)> op;
+};
+
+// Passes when every failure point is survived; `failures` receives how many
+// allocations the operation made before it succeeded.
+::testing::AssertionResult survivesAllocationFailures(const SweepCase& c, int& failures);
 
 }  // namespace vrt_test

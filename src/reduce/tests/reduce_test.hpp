@@ -12,14 +12,7 @@ namespace reduce_test {
 inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline const double kInf = std::numeric_limits<double>::infinity();
 
-// An element-free record with the given extents. The allocator turns any
-// zero extent into 0x0, so 0x5 or 1x0 sources are built by hand.
-inline vrt_test::Rec emptyShaped(int m, int n) {
-    vrt_test::Rec r;
-    r->m = m;
-    r->n = n;
-    return r;
-}
+using vrt_test::emptyShaped;
 
 // Bits must agree, except that any NaN matches any NaN: which NaN an
 // arithmetic operation returns is not part of its order of operations.

@@ -8,13 +8,13 @@
 // most one block per slot.
 #include <cstring>
 
+#include "core/ring.hpp"
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 
 namespace {
 
 constexpr std::size_t kSlotCodes = 64;
-constexpr int kRingSize = 16;
 constexpr std::size_t kFevalNameRoom = 64;
 
 struct TextSlot {
@@ -22,8 +22,7 @@ struct TextSlot {
     double codes[kSlotCodes];
 };
 
-TextSlot textRing[kRingSize];
-int ringPosition = 0;
+vrt::Ring<TextSlot, 16> textRing;
 
 char fevalName[kFevalNameRoom];
 
@@ -60,8 +59,7 @@ VRT_API char* vrtGetString(Matrix* a) {
 }
 
 VRT_API Matrix* vrtTempQORStr(const char* text) {
-    TextSlot& slot = textRing[ringPosition];
-    ringPosition = (ringPosition + 1) % kRingSize;
+    TextSlot& slot = textRing.take();
     Matrix* r = &slot.record;
     if (r->capacity > 0) vrtFreeStorage(r, 3);
 

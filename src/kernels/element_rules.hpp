@@ -15,7 +15,7 @@
 
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
-#include "elementwise/scalar_rules.hpp"
+#include "kernels/scalar_rules.hpp"
 
 namespace vrt {
 

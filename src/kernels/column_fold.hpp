@@ -18,6 +18,23 @@ namespace vrt {
 
 enum class ColumnFold { kSum, kMax, kMin };
 
+// The scalar steps of the folds, also those of the whole-record folds of
+// the reductions. Ordered IEEE comparisons: a NaN never replaces the
+// running value, and of equal values (+0 and -0 too) the first stays. The
+// vector kernels make exactly these comparisons lane by lane.
+//
+// Always inlined: isa_avx2.cpp, compiled for AVX2, uses it too, and an
+// out-of-line copy from there could be the one the linker keeps for
+// baseline code.
+template <ColumnFold kFold>
+struct FoldStep {
+    __attribute__((always_inline)) double operator()(double running, double x) const {
+        if (kFold == ColumnFold::kSum) return running + x;
+        if (kFold == ColumnFold::kMax) return x > running ? x : running;
+        return x < running ? x : running;
+    }
+};
+
 void foldColumns(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n);
 
 }  // namespace vrt

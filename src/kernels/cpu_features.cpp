@@ -1,6 +1,8 @@
 // Run-time choice of the kernels' instruction-set level (see
 // cpu_features.hpp).
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
+
+#include "kernels/isa_kernels.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,13 @@ Isa detect() {
 Isa isa() {
     static const Isa level = detect();
     return level;
+}
+
+const IsaKernels& isaKernels() {
+#if VRT_HAVE_AVX2_KERNELS
+    if (useAvx2()) return isaKernelsAvx2();
+#endif
+    return isaKernelsSse2();
 }
 
 }  // namespace vrt

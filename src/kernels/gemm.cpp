@@ -1,6 +1,7 @@
 // The blocked product's driver: blocking over columns, over l and over
 // rows, packing of the operands into the panels the register tiles read,
-// and the edge tiles. The tiles themselves live in gemm_kernel_*.cpp.
+// and the edge tiles. The tiles themselves live in gemm_tiles.hpp,
+// instantiated per level by isa_*.cpp.
 //
 // Loop order: columns of C in blocks of nc; l in blocks of kc (B's block is
 // packed once); rows in blocks of mc (A's block is packed once); then
@@ -17,9 +18,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/cpu_features.hpp"
+#include "kernels/cpu_features.hpp"
 #include "core/rules.hpp"
-#include "reduce/gemm.hpp"
+#include "kernels/gemm.hpp"
+#include "kernels/isa_kernels.hpp"
 
 namespace vrt {
 namespace {
@@ -180,10 +182,7 @@ void blocked(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
 }
 
 const GemmKernel& kernelFor(GemmKind kind) {
-#if VRT_HAVE_AVX2_KERNELS
-    if (useAvx2()) return gemmKernelAvx2(kind);
-#endif
-    return gemmKernelSse2(kind);
+    return isaKernels().gemm.of(kind);
 }
 
 }  // namespace

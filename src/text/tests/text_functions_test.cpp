@@ -1,13 +1,14 @@
 // Text functions: comparison and search by element value, the character
 // tables (counts, inverse case maps, code wrap-around), and text marks.
+#include <limits>
 #include <string>
 
-#include "reduce_test.hpp"
+#include "vrt_test.hpp"
 
 namespace {
 
-using reduce_test::emptyShaped;
-using reduce_test::kNaN;
+using vrt_test::emptyShaped;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 using vrt_test::Rec;
 using vrt_test::bitsEqual;
 using vrt_test::re;

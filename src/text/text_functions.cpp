@@ -13,7 +13,7 @@
 #include "core/rules.hpp"
 #include "libvrt/core.h"
 #include "libvrt/reduce.h"
-#include "reduce/char_tables.hpp"
+#include "text/char_tables.hpp"
 
 namespace {
 
@@ -35,12 +35,10 @@ bool matchesAt(const Matrix* text, std::size_t s, const Matrix* pattern, std::si
     return true;
 }
 
-// Replaces every real part by its table entry: the code is the truncated
-// value's low 8 bits (NaN and out-of-range values truncate to INT_MIN, code 0).
+// Replaces every real part by the table entry of its character code.
 void mapCodes(Matrix* a, const vrt::CharTable& table) {
-    vrt::mapElements(a->pr, a->pr, vrt::elementCount(a), [&table](double x) {
-        return static_cast<double>(table[static_cast<std::uint32_t>(vrt::toInt(x)) & 0xFFu]);
-    });
+    vrt::mapElements(a->pr, a->pr, vrt::elementCount(a),
+                     [&table](double x) { return static_cast<double>(table[vrt::charCode(x)]); });
 }
 
 void convertCase(Matrix* dst, Matrix* src, const vrt::CharTable& table) {
@@ -83,12 +81,12 @@ VRT_API void vrtFindstr(Matrix* dst, Matrix* a, Matrix* b) {
     const std::size_t positions = (aIsPattern ? lengthB : lengthA) - patternLength + 1;
 
     Matrix* t = target.get();
-    const bool fresh = vrtAllocateMatrix(t, 1, static_cast<int>(positions)) == 0;
+    const bool fresh = vrt::allocateFresh(t, 1, static_cast<int>(positions));
     int matches = 0;
     for (std::size_t s = 0; s < positions; ++s)
         if (matchesAt(text, s, pattern, patternLength)) t->pr[matches++] = static_cast<double>(s + 1);
     // Positions are real: a reused pi must not lend them imaginary parts.
-    if (t->pi != nullptr && !fresh) vrt::fillElements(t->pi, static_cast<std::size_t>(matches), 0.0);
+    vrt::clearStaleImaginary(t, static_cast<std::size_t>(matches), fresh);
     t->n = matches;
     target.finish(vrt::ResultTarget::kReleaseIfOwning, true);
 }

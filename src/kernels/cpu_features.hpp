@@ -9,12 +9,10 @@
 // execute; results are bit-identical at every level.
 #pragma once
 
-// The AVX2 kernels need the sixteen vector registers of x86-64.
+// The AVX2 kernels need the sixteen vector registers of x86-64; they are
+// isa_avx2.cpp, the one file the build compiles with -mavx2 -mno-fma.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VRT_HAVE_AVX2_KERNELS 1
-// Marks a function compiled for AVX2 (only called when useAvx2()). The
-// target has no FMA, so no multiply and add can be fused in it.
-#define VRT_AVX2 __attribute__((target("avx2")))
 #else
 #define VRT_HAVE_AVX2_KERNELS 0
 #endif

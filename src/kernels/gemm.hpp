@@ -40,10 +40,17 @@ struct GemmKernel {
     GemmTile tile;
 };
 
-// Per level and kind: real, complex, and the real part of a complex
-// product.
+// Per level (isa_kernels.hpp) and kind: real, complex, and the real part
+// of a complex product.
 enum class GemmKind { kReal, kComplex, kComplexRealPart };
-const GemmKernel& gemmKernelSse2(GemmKind kind);
-const GemmKernel& gemmKernelAvx2(GemmKind kind);
+
+struct GemmKernels {
+    GemmKernel real, complex, complexRealPart;
+
+    const GemmKernel& of(GemmKind kind) const {
+        if (kind == GemmKind::kReal) return real;
+        return kind == GemmKind::kComplex ? complex : complexRealPart;
+    }
+};
 
 }  // namespace vrt
