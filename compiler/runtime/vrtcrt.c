@@ -675,6 +675,15 @@ static int positions(Scratch* sc, Matrix* list, Matrix* s, Matrix* a, int select
     return (int)largest;
 }
 
+/* The positions one of two subscripts selects (selector 1 rows, 2
+ * columns), in scratch storage: their count and the largest. */
+static Matrix* axis_positions(Scratch* sc, Matrix* s, Matrix* a, int selector, int* count, int* largest) {
+    Matrix* list = scratch(sc, 0);
+    *largest = positions(sc, list, s, a, selector);
+    *count = list->m * list->n;
+    return list;
+}
+
 /* Raises libvrt's "Matrix too large" report when rows x cols exceeds the
  * element limit, after releasing sc. */
 static void check_size(Scratch* sc, int rows, int cols) {
@@ -726,16 +735,8 @@ void vrtcIndex2(Matrix* dst, Matrix* a, Matrix* rows, Matrix* cols) {
     vrtGetMatrixSize(&m, &n, a);
     p = m;
     q = n;
-    if (rows) {
-        rl = scratch(&sc, 0);
-        maxr = positions(&sc, rl, rows, a, 1);
-        p = rl->m * rl->n;
-    }
-    if (cols) {
-        cl = scratch(&sc, 0);
-        maxc = positions(&sc, cl, cols, a, 2);
-        q = cl->m * cl->n;
-    }
+    if (rows) rl = axis_positions(&sc, rows, a, 1, &p, &maxr);
+    if (cols) cl = axis_positions(&sc, cols, a, 2, &q, &maxc);
     if (maxr > m || maxc > n) {
         /* name an element the read reaches: 1 stands in for ':' */
         release(&sc);
@@ -864,16 +865,8 @@ void vrtcAssign2(Matrix* a, Matrix* rows, Matrix* cols, Matrix* b) {
     if (b == a) b = private_copy(&sc, b);
     p = maxr = 0;
     q = maxc = 0;
-    if (rows) {
-        rl = scratch(&sc, 0);
-        maxr = positions(&sc, rl, rows, a, 1);
-        p = rl->m * rl->n;
-    }
-    if (cols) {
-        cl = scratch(&sc, 0);
-        maxc = positions(&sc, cl, cols, a, 2);
-        q = cl->m * cl->n;
-    }
+    if (rows) rl = axis_positions(&sc, rows, a, 1, &p, &maxr);
+    if (cols) cl = axis_positions(&sc, cols, a, 2, &q, &maxc);
     if (!rows) p = maxr = empty ? (cols ? colon_extent(q, bm, bm, bn) : bm) : m;
     if (!cols) q = maxc = empty ? (rows ? colon_extent(p, bn, bm, bn) : bn) : n;
     total = (double)p * (double)q;
