@@ -1287,10 +1287,10 @@ typedef struct {
     int width;     /* -1: none */
     int precision; /* -1: none */
     char letter;
-} Spec;
+} Conversion;
 
-/* The printf format for spec with the given letter and length modifier. */
-static void spec_format(char* out, const Spec* s, const char* length, char letter, int precision) {
+/* The printf format for the conversion with the given letter and length modifier. */
+static void conversion_format(char* out, const Conversion* s, const char* length, char letter, int precision) {
     char* p = out;
     *p++ = '%';
     p += sprintf(p, "%s", s->flags);
@@ -1299,9 +1299,9 @@ static void spec_format(char* out, const Spec* s, const char* length, char lette
     sprintf(p, "%s%c", length, letter);
 }
 
-/* A text piece under the width and '-' flag of spec (precision cuts it
+/* A text piece under the width and '-' flag of the conversion (precision cuts it
  * when asked). */
-static void put_padded(Text* t, const Spec* s, const char* piece, size_t count, int cut) {
+static void put_padded(Text* t, const Conversion* s, const char* piece, size_t count, int cut) {
     const int left = strchr(s->flags, '-') != NULL;
     size_t pad;
     if (cut && s->precision >= 0 && (size_t)s->precision < count) count = (size_t)s->precision;
@@ -1313,7 +1313,7 @@ static void put_padded(Text* t, const Spec* s, const char* piece, size_t count, 
         while (pad--) text_char(t, ' ');
 }
 
-static void convert_number(Text* t, const Spec* s, double v) {
+static void convert_number(Text* t, const Conversion* s, double v) {
     char format[48], piece[40];
     const int whole = v == floor(v) && v == v && v != HUGE_VAL && v != -HUGE_VAL;
     if (v != v || v == HUGE_VAL || v == -HUGE_VAL) {
@@ -1327,10 +1327,10 @@ static void convert_number(Text* t, const Spec* s, double v) {
     case 'u':
         if (!whole) break;
         if (fabs(v) < 9.2e18) {
-            spec_format(format, s, "ll", 'd', s->precision);
+            conversion_format(format, s, "ll", 'd', s->precision);
             text_printf(t, format, (long long)v);
         } else {
-            spec_format(format, s, "", 'f', 0);
+            conversion_format(format, s, "", 'f', 0);
             text_printf(t, format, v);
         }
         return;
@@ -1338,7 +1338,7 @@ static void convert_number(Text* t, const Spec* s, double v) {
     case 'X':
     case 'o':
         if (!whole || v < 0.0 || v >= 1.8e19) break;
-        spec_format(format, s, "ll", s->letter, s->precision);
+        conversion_format(format, s, "ll", s->letter, s->precision);
         text_printf(t, format, (unsigned long long)v);
         return;
     case 'c':
@@ -1355,12 +1355,12 @@ static void convert_number(Text* t, const Spec* s, double v) {
         put_padded(t, s, piece, strlen(piece), 1);
         return;
     default: /* f e g E G */
-        spec_format(format, s, "", s->letter, s->precision);
+        conversion_format(format, s, "", s->letter, s->precision);
         text_printf(t, format, v);
         return;
     }
     /* a non-whole value under an integer conversion prints as %e */
-    spec_format(format, s, "", 'e', s->precision);
+    conversion_format(format, s, "", 'e', s->precision);
     text_printf(t, format, v);
 }
 
@@ -1398,7 +1398,7 @@ static void put_escape(Text* t, const char* fmt, size_t length, size_t* pos) {
 
 /* Parses the conversion at fmt[*pos] ('%'); 0 when it is not one. Widths
  * and precisions given as '*' are -2, to be read from the arguments. */
-static int parse_spec(const char* fmt, size_t length, size_t* pos, Spec* s) {
+static int parse_conversion(const char* fmt, size_t length, size_t* pos, Conversion* s) {
     size_t p = *pos + 1;
     int f = 0;
     s->width = s->precision = -1;
@@ -1449,7 +1449,7 @@ static void format_text(Text* out, Matrix* format, int count, Matrix* args[]) {
         used = 0;
         for (pos = 0; pos < fmt.length;) {
             const char c = fmt.text[pos];
-            Spec s;
+            Conversion s;
             if (c == '\\') {
                 put_escape(out, fmt.text, fmt.length, &pos);
                 continue;
@@ -1459,7 +1459,7 @@ static void format_text(Text* out, Matrix* format, int count, Matrix* args[]) {
                 pos += 2;
                 continue;
             }
-            if (c != '%' || !parse_spec(fmt.text, fmt.length, &pos, &s)) {
+            if (c != '%' || !parse_conversion(fmt.text, fmt.length, &pos, &s)) {
                 text_char(out, c);
                 ++pos;
                 continue;
