@@ -473,39 +473,44 @@ Matrix* hostSource(Input& in) {
     return h;
 }
 
-// After an import of host matrix src into dst: who owns src now.
-void settleImport(Matrix* dst, Matrix* src, bool consume, bool raised) {
+// After an import of host matrix src into dst: who owns src now. srcPr is
+// src's real array as it was before the import: with consume the library
+// may have released src itself, so only this pointer tells a take-over.
+void settleImport(Matrix* dst, Matrix* src, const double* srcPr, bool consume, bool raised) {
     if (src == nullptr) return;
-    if (consume && !raised) {  // the library disposed of it
+    const bool tookOver = srcPr != nullptr && dst->pr == srcPr && !(dst->flags & NEVER_SET);
+    if (consume) {
+        // Handed over: the library disposed of it, on success and when it
+        // rejected the matrix itself (sparse, or complex for a real
+        // record). A report from further on (out of memory while copying)
+        // leaves it the host's.
         unhold(src);
-        return;
-    }
-    const bool tookOver = src->pr != nullptr && dst->pr == src->pr;
-    if (tookOver) {
+        if (raised && !std::strstr(raisedText, "Sparse matrix encountered") &&
+            !std::strstr(raisedText, "Encountered a complex value"))
+            hstFreeMatrix(src);
+    } else if (tookOver) {
         // dst adopted the arrays while the host matrix still points at them.
         if (src->pi != nullptr && src->pi == dst->pi) src->pi = nullptr;
         src->pr = nullptr;
         unhold(src);
         hstFreeMatrix(src);  // the record, and a pi dst dropped without releasing
-        if (raised && dst->pi != nullptr && !(dst->flags & COMPLEX))
-            if (attempt([&] { vrtFreeStorage(dst, 2); }))
-                fail("releasing an adopted pi raised", raisedText);
-    } else if (consume) {
-        // Handed over, then abandoned by the report: the host releases it.
-        unhold(src);
-        hstFreeMatrix(src);
     }
+    // A report after a take-over leaves dst holding an adopted pi without COMPLEX.
+    if (tookOver && raised && dst->pi != nullptr && !(dst->flags & COMPLEX))
+        if (attempt([&] { vrtFreeStorage(dst, 2); })) fail("releasing an adopted pi raised", raisedText);
 }
 
 // ----------------------------------------------------- delegated operations
 
 Matrix* lastHostResult = nullptr;
+const double* lastHostPr = nullptr;  // its real array when it was made
 Matrix* craftedResult = nullptr;
 
 template <Matrix* (*Op)(Matrix*, Matrix*)>
 Matrix* tracked(Matrix* a, Matrix* b) {
     lastHostResult = nullptr;
     lastHostResult = Op(a, b);
+    lastHostPr = lastHostResult != nullptr ? lastHostResult->pr : nullptr;
     return lastHostResult;
 }
 
@@ -513,6 +518,7 @@ Matrix* tracked(Matrix* a, Matrix* b) {
 // empty, ...), to drive the import of results.
 Matrix* crafted(Matrix*, Matrix*) {
     lastHostResult = craftedResult;
+    lastHostPr = lastHostResult != nullptr ? lastHostResult->pr : nullptr;
     craftedResult = nullptr;
     return lastHostResult;
 }
@@ -685,12 +691,13 @@ void step(Input& in) {
             const int consume = in.below(3) == 0 ? 0 : 1 + in.below(3);
             const int line = in.integer();
             if (s != nullptr && !allowed(count(s))) break;
+            const double* sourcePr = s != nullptr ? s->pr : nullptr;
             bool r;
             if (op == kImport)
                 r = attempt([&] { vrtImport(d, s, consume, line); });
             else
                 r = attempt([&] { vrtImportCopy(d, s, consume, line); });
-            settleImport(d, s, consume != 0, r);
+            settleImport(d, s, sourcePr, consume != 0, r);
             break;
         }
         case kScalarRead: {
@@ -1424,7 +1431,7 @@ void step(Input& in) {
                 hstFreeMatrix(craftedResult);
                 craftedResult = nullptr;
             }
-            if (r && lastHostResult != nullptr) settleImport(d, lastHostResult, true, true);
+            if (r && lastHostResult != nullptr) settleImport(d, lastHostResult, lastHostPr, true, true);
             lastHostResult = nullptr;
             break;
         }
