@@ -29,17 +29,14 @@ using NameMessage = vrt::BasicMessage<200>;
     vshError(msg.text());
 }
 
-// With a nonzero consume indicator the host matrix is the library's on
-// every path: a report releases it (`consumed`) before it unwinds, since
-// nothing else refers to it any more.
-void checkSparse(Matrix* src, int line, Matrix* consumed) {
-    if (src->storage_tag == 1) {
-        if (consumed != nullptr) hstFreeMatrix(consumed);
+void checkSparse(Matrix* src, int line) {
+    if (src->storage_tag == 1)
         vshErrorWithLine("Sparse matrix encountered: illegal in compiled code", line);
-    }
     src->storage_tag = 0;
 }
 
+// A consumed host matrix is released before the report unwinds: nothing
+// else refers to it any more.
 void checkRealParts(const double* pi, std::size_t count, int line, Matrix* consumed = nullptr) {
     if (vrt::anyNonzero(pi, count)) {
         if (consumed != nullptr) hstFreeMatrix(consumed);
@@ -123,7 +120,7 @@ VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
         vrtAllocateMatrix(dst, 0, 0);
         return;
     }
-    checkSparse(src, line, consume ? src : nullptr);
+    checkSparse(src, line);
     const std::size_t count = vrt::elementCount(src);
     if (count == 0) {
         vrtAllocateMatrix(dst, 0, 0);
@@ -148,7 +145,7 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
         if (dst->flags & NEVER_SET) return;  // an argument that was not supplied
         vshFatal("uninitialized import array");
     }
-    checkSparse(src, line, consume ? src : nullptr);
+    checkSparse(src, line);
     const vrt::RecordCheck check(dst);
     // A STATIC record must keep arrays from the static chain, so it always
     // copies, also before its first assignment. An empty host matrix may
