@@ -565,18 +565,15 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
         {1, kNaN, 5, {}, 0},
         {1, 1, kNaN, {}, 0},
         {kInf, 1, 5, {}, 0},
-        {-kInf, 1, 5, {}, 0},
-        {1, 1, kInf, {}, 0},
+        {kInf, 1, kInf, {}, 0},
         {1, kInf, 5, {1}, 1},
         {1, -kInf, -5, {1}, 1},
-        {5, -1, -kInf, {}, 0},
-        {kInf, -1, -kInf, {}, 0},
-        {1, 1, 3e9, {}, 0},
-        {0, 1e-300, 1, {}, 0},
-        {1, 1e-320, 1, {}, 0},
+        {1, 1e-320, 1, {1}, 1},
+        {1, 5e-324, 1, {1}, 1},
         {-0.0, 1, 0, {-0.0}, 0},
         {1, 0, 5, {}, 0},
         {1, -0.0, 5, {}, 0},
+        {1e10, 1e-6, 1e10, {1e10}, kMinInt},
         {-3e9, 1, -3e9, {-3e9}, kMinInt},
     };
     for (const auto& r : ranges) {
@@ -594,10 +591,7 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
     } units[] = {
         {kNaN, 5, {}},
         {1, kNaN, {}},
-        {1, kInf, {}},
-        {-kInf, 1, {}},
         {kInf, kInf, {}},
-        {1, 3e9, {}},
         {kMaxInt, kMaxInt, {2147483647}},
         {kMinInt, kMinInt, {-2147483648.0}},
         {2147483646, 2147483648.0, {2147483646, 2147483647, 2147483648.0}},
@@ -608,8 +602,29 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
         vrtColon2(a, u.start, u.stop);
         EXPECT_TRUE(bitsEqual(u.elements, re(a)));
     }
-    // Counts between the limit and the int range: "Matrix too large".
+    // Counts beyond the limit and unbounded ranges: "Matrix too large",
+    // the destination unchanged.
     Rec a = startRecord(Start::kMatrix2x3);
+    const struct {
+        double start, step, stop;
+        const char* shape;
+    } overlong[] = {
+        {-kInf, 1, 5, "1xInf"},    {1, 1, kInf, "1xInf"},          {5, -1, -kInf, "1xInf"},
+        {-kInf, 1, kInf, "1xInf"}, {0, 1e-300, 1, "1xInf"},        {1, 1, 3e9, "1x3000000000"},
+        {1, 1, 2147483641, "1x2147483641"}, {-3e9, 1, -8e8, "1x2200000001"}, {kInf, -1, -kInf, "1xInf"},
+    };
+    for (const auto& r : overlong) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<double>{r.start, r.step, r.stop}));
+        expectOutcome(
+            a, [&](Matrix* d) { vrtColon(d, r.start, r.step, r.stop); }, reports(tooLarge(r.shape)));
+        expectOutcome(
+            a, [&](Matrix*) { vshColonCount(r.start, r.step, r.stop); }, reports(tooLarge(r.shape)));
+    }
+    for (auto u : {std::pair{1.0, kInf}, std::pair{-kInf, 1.0}, std::pair{-kInf, kInf}})
+        expectOutcome(
+            a, [&](Matrix* d) { vrtColon2(d, u.first, u.second); }, reports(tooLarge("1xInf")));
+    expectOutcome(
+        a, [](Matrix* r) { vrtColon2(r, 1, 3e9); }, reports(tooLarge("1x3000000000")));
     expectOutcome(
         a, [](Matrix* r) { vrtColon(r, 1, 1, 2147483647); }, reports(tooLarge("1x2147483647")));
     expectOutcome(
@@ -620,8 +635,8 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
     Rec nan = real(1, 1, {kNaN}), one = real(1, 1, {1}), inf = real(1, 1, {kInf});
     vrtMatrixColon(a, one, nan, one);
     EXPECT_EQ(a->m, 0);
-    vrtMatrixColon2(a, one, inf);
-    EXPECT_EQ(a->m, 0);
+    expectOutcome(
+        a, [&](Matrix* r) { vrtMatrixColon2(r, one, inf); }, reports(tooLarge("1xInf")));
 }
 
 // ----------------------------------------------- codes outside 0 .. 255
