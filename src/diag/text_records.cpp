@@ -40,8 +40,7 @@ extern "C" {
 
 VRT_API void vrtCreateString(Matrix* dst, const char* text) {
     const std::size_t k = std::strlen(text);
-    vrtAllocateMatrix(dst, 1, static_cast<int>(k));
-    writeCodes(dst->pr, text, k);
+    writeCodes(vrt::sizeReal(dst, 1, static_cast<int>(k)), text, k);
     dst->string_flag = 1;
 }
 

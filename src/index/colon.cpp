@@ -113,9 +113,7 @@ RangePlan planRange(double start, double step, double stop) {
 // Sizes a range destination to 1 x count (0x0 for 0); a COMPLEX one gets
 // zero imaginary parts. Returns the real parts to fill.
 double* sizeRange(Matrix* a, std::int64_t count) {
-    const bool fresh = vrt::allocateFresh(a, 1, static_cast<int>(count));
-    vrt::clearStaleImaginary(a, vrt::elementCount(a), fresh);
-    return a->pr;
+    return vrt::sizeReal(a, 1, static_cast<int>(count));
 }
 
 void buildRange(Matrix* a, double start, double step, double stop) {

@@ -639,6 +639,31 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
         a, [&](Matrix* r) { vrtMatrixColon2(r, one, inf); }, reports(tooLarge("1xInf")));
 }
 
+// A real result written into a used COMPLEX record leaves no imaginary
+// part of the old value behind, in whatever way the result is formed.
+TEST_F(Hostile, RealResultsInUsedComplexRecordsHaveNoStaleImaginaryParts) {
+    Rec zeros34 = real(3, 4, std::vector<double>(12, 0.0));
+    Rec mask = real(1, 4, {1, 0, 1, 1});
+    Rec row4 = real(1, 4, {5, 6, 7, 8});
+    const std::pair<const char*, std::function<void(Matrix*)>> ops[] = {
+        {"vrtCreateString", [](Matrix* d) { vrtCreateString(d, "abc"); }},
+        {"vrtSize", [&](Matrix* d) { vrtSize(d, zeros34); }},
+        {"vrtSize of itself", [](Matrix* d) { vrtSize(d, d); }},
+        {"vrtFindIndex", [&](Matrix* d) { vrtFindIndex(d, mask, row4, 0); }},
+        {"vrtFind", [&](Matrix* d) { vrtFind(d, mask); }},
+        {"vrtColon", [](Matrix* d) { vrtColon(d, 1, 1, 5); }},
+        {"vrtCreateRealScalar", [](Matrix* d) { vrtCreateRealScalar(d, 4); }},
+    };
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.first);
+        Rec z = cplx(2, 3, {1, 2, 3, 4, 5, 6}, {5, 5, 5, 5, 5, 5});
+        op.second(z);
+        ASSERT_NE(z->pi, nullptr);
+        EXPECT_TRUE(bitsEqual(std::vector<double>(static_cast<std::size_t>(z->m * z->n), 0.0), im(z)));
+        EXPECT_GT(z->m * z->n, 0);
+    }
+}
+
 // ----------------------------------------------- codes outside 0 .. 255
 
 // A character code is the truncated value's low 8 bits; NaN and values
