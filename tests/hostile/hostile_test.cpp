@@ -664,6 +664,61 @@ TEST_F(Hostile, RealResultsInUsedComplexRecordsHaveNoStaleImaginaryParts) {
     }
 }
 
+// A refused import changes nothing: the checks come before the take-over,
+// and a consumed host matrix is released on the report path too, so 1,000
+// refusals leave no host block behind (the fixture counts them).
+TEST_F(Hostile, RefusedImportsChangeNothingAndLeaveNoBlocks) {
+    const auto complexHost = [] {
+        Matrix* h = hstCreateFull(1, 3, 1);
+        h->pi[1] = 0.5;
+        return h;
+    };
+    // A host matrix larger than a record can describe, with token arrays.
+    const auto hugeHost = [] {
+        Matrix* h = hstCreateFull(1, 1, 0);
+        h->m = 46341;
+        h->n = 46341;
+        return h;
+    };
+    const std::string complexText = "Runtime Error: Encountered a complex value where a real was expected, line 7";
+    const struct {
+        const char* what;
+        Matrix* (*host)();
+        std::string text;
+    } cases[] = {
+        {"complex into real", +complexHost, complexText},
+        {"beyond the element limit", +hugeHost, "Runtime Error: Matrix too large: 46341x46341, line 7"},
+    };
+    for (const auto& c : cases) {
+        for (const int consume : {1, 0}) {
+            for (auto import : {vrtImport, vrtImportCopy}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", consume " << consume
+                                                << (import == vrtImport ? ", take-over" : ", copy"));
+                Rec y = real(1, 2, {7, 8});
+                const double* pr = y->pr;
+                for (int k = 0; k < 1000; ++k) {
+                    Matrix* h = c.host();
+                    EXPECT_EQ(raised([&] { import(y, h, consume, 7); }), c.text);
+                    if (!consume) hstFreeMatrix(h);
+                }
+                EXPECT_EQ(y->pr, pr);
+                EXPECT_EQ(y->pi, nullptr);
+                EXPECT_EQ(y->flags, 0);
+                EXPECT_TRUE(bitsEqual({7, 8}, re(y)));
+            }
+        }
+    }
+    // A COMPLEX destination takes the complex value; a real one takes a
+    // host matrix whose imaginary parts are all zero, without them.
+    Rec z(COMPLEX);
+    vrtImport(z, complexHost(), 1, 7);
+    EXPECT_TRUE(bitsEqual({0, 0.5, 0}, im(z)));
+    Rec y;
+    vrtImport(y, hstCreateFull(1, 3, 1), 1, 7);
+    EXPECT_EQ(y->pi, nullptr);
+    EXPECT_EQ(y->n, 3);
+}
+
 // ----------------------------------------------- codes outside 0 .. 255
 
 // A character code is the truncated value's low 8 bits; NaN and values
