@@ -289,6 +289,7 @@ VRT_API void vrtCreateScalar(Matrix* dst, double re, double im) {
 VRT_API Matrix* vrtTempMatrix(double re, double im, int attr) {
     ScalarSlot& slot = scalarRing.take();
     Matrix* t = &slot.record;
+    vrt::releaseGrownStorage(t, &slot.re);
     *t = vrtInitialMatrix;
     t->m = 1;
     t->n = 1;

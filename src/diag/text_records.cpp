@@ -60,7 +60,7 @@ VRT_API char* vrtGetString(Matrix* a) {
 VRT_API Matrix* vrtTempQORStr(const char* text) {
     TextSlot& slot = textRing.take();
     Matrix* r = &slot.record;
-    if (r->capacity > 0) vrtFreeStorage(r, 3);
+    vrt::releaseGrownStorage(r, slot.codes);
 
     const std::size_t k = std::strlen(text);
     if (k < kSlotCodes) {

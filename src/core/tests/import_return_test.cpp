@@ -702,6 +702,21 @@ TEST_F(ImportReturn, EachTakeGivesAFreshOneByOneRecord) {
     EXPECT_EQ(again->pr[0], 7);
 }
 
+// A temporary that compiled code grew owns heap storage; the slot gives it
+// back when the ring comes round, so 1,000 grown uses leave no block.
+TEST_F(ImportReturn, GrownTemporariesReleaseTheirStorageOnReuse) {
+    const long before = qornuLiveBlocks();
+    for (int k = 0; k < 1000; ++k) {
+        Matrix* t = vrtTempMatrix(k, 1, k % 2 ? ATTR_COMPLEX : 0);
+        vrtGrowVector(t, 40);
+        EXPECT_EQ(t->pr[0], k);
+        EXPECT_EQ(t->n, 40);
+    }
+    EXPECT_LE(qornuLiveBlocks() - before, 2 * 32);  // only the ring's own
+    for (int k = 0; k < 32; ++k) vrtTempMatrix(0, 0, 0);
+    EXPECT_EQ(qornuLiveBlocks(), before);
+}
+
 // ---- Missing arguments -----------------------------------------------------------
 
 TEST_F(ImportReturn, UseOfAMissingArgumentIsReported) {
