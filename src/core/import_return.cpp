@@ -5,8 +5,9 @@
 // Ownership after every path: an array has exactly one owner. A take-over
 // makes the record the owner (capacity = m*n); a copy leaves the host's
 // arrays with the host (released when consumed); a return hands owned
-// arrays to the new host matrix, copies STATIC and borrowed ones, and
-// leaves the record 0x0 with null arrays.
+// arrays to the new host matrix, copies STATIC and borrowed ones (STATIC
+// arrays then go back to the chain), and leaves the record 0x0 with null
+// arrays.
 #include <cstring>
 
 #include "core/check.hpp"
@@ -220,6 +221,9 @@ VRT_API void vrtReturnValue(Matrix** out, Matrix* a) {
             h->pi = nullptr;
             h->pr = hostCopy(a->pr, count);
             if (a->pi != nullptr && vrt::anyNonzero(a->pi, count)) h->pi = hostCopy(a->pi, count);
+            // Nothing reaches a STATIC record's arrays after the return; a
+            // keeps its capacity, so its next allocation gets fresh storage.
+            if (a->flags & STATIC) vrtFreeStorage(a, 3);
         }
     }
     vrt::clearMarks(h);

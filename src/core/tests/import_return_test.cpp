@@ -444,7 +444,10 @@ TEST_F(ImportReturn, ReturnDropsAnAllZeroImaginaryPart) {
     hstFreeMatrix(h);
 }
 
-TEST_F(ImportReturn, ReturnOfAStaticRecordCopiesAndLeavesTheArraysOnTheChain) {
+// The host receives copies; nothing can reach the record's chain arrays
+// any more, so they go back to the chain, and the record's next
+// allocation gets fresh storage.
+TEST_F(ImportReturn, ReturnOfAStaticRecordCopiesAndGivesTheArraysBackToTheChain) {
     struct Case {
         const char* what;
         std::vector<double> im;
@@ -465,8 +468,11 @@ TEST_F(ImportReturn, ReturnOfAStaticRecordCopiesAndLeavesTheArraysOnTheChain) {
         expectHandedOver(h, 2, 1, 0);
         expectGivenUp(a, 8, STATIC | COMPLEX);
         hstFreeMatrix(h);
-        vshStaticFree(pr);  // still on the chain
-        vshStaticFree(pi);
+        EXPECT_RAISES(vshStaticFree(pr), kNotOnChain);
+        EXPECT_RAISES(vshStaticFree(pi), kNotOnChain);
+        vrtAllocateMatrix(a, 1, 3);
+        EXPECT_TRUE(bitsEqual({0, 0, 0}, re(a)));
+        EXPECT_TRUE(bitsEqual({0, 0, 0}, im(a)));
     }
 }
 
