@@ -2,7 +2,9 @@
 // function doing the same load or store. The record is small enough to stay
 // in the first-level cache, so the call and its checks are what is timed.
 // Growth by subscripted assignment, one element or one column at a time,
-// against the same element writes into storage sized once beforehand.
+// against the same element writes into storage sized once beforehand; the
+// substring search's worst case at 10^6 characters, judged on its time.
+#include <algorithm>
 #include <string>
 
 #include "bench.hpp"
@@ -75,9 +77,30 @@ void addGrowth(const char* operation, const std::string& id, const std::string& 
              "preallocated writes", 0.5, "≥ 0.5× (≤ 2× the time)"});
 }
 
+// 10^6 'a' against 5*10^5 - 1 'a' and a 'b': every alignment matches all
+// but its last element, the worst case of a search by start positions.
+void addFindstrWorstCase() {
+    constexpr int kText = 1000000, kPattern = 500000;
+    add("findstr/worst/ours", double{kText}, "element", [](benchmark::State& state) {
+        Record text, pattern, dst;
+        vrtAllocateMatrix(text, 1, kText);
+        vrtAllocateMatrix(pattern, 1, kPattern);
+        std::fill(text->pr, text->pr + kText, 97.0);
+        std::fill(pattern->pr, pattern->pr + kPattern, 97.0);
+        pattern->pr[kPattern - 1] = 98.0;
+        for (auto _ : state) {
+            vrtFindstr(dst, text, pattern);
+            keep(dst->pr);
+        }
+    });
+    compare({"vrtFindstr", "10^6 against 5·10^5 characters, worst case", "findstr/worst/ours", "", "", 0.05,
+             "≤ 0.05 s"});
+}
+
 }  // namespace
 
 void registerElements() {
+    addFindstrWorstCase();
     addGrowth("vrtGrowVector", "vector", "to 10^7, one element at a time", double{kGrowLength}, growVector);
     addGrowth("vrtGrowMatrix", "columns", "1000×4000, one column at a time", double{kGrowRows} * kGrowColumns,
               growColumns);
