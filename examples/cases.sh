@@ -28,4 +28,7 @@ cases=(
   "bare_library_name|(cd \"\$(dirname LIB)\" && RUN \"\$(basename LIB)\" f 3)"
   "nargout_empty|RUN --nargout '' LIB f 3"
   "nargout_missing|RUN --nargout"
+  "empty_rows_literal|RUN LIB checked_sqrt '[;4;;9;]'"
+  "inf_nan_spellings|RUN LIB checked_sqrt '[inf nan Inf NaN]'"
+  "negative_inf_literal|RUN LIB f -Inf"
 )
