@@ -22,4 +22,13 @@ cases=(
   "no_outputs_requested|RUN --nargout 0 LIB sieve 10"
   "runner_version|RUN --version"
   "runner_usage|RUN LIB"
+  "data_symbol|RUN LIB vrtInitialMatrix 1"
+  "foreign_function|RUN LIB puts 1"
+  "empty_library_name|RUN '' f 1"
+  "bare_library_name|(cd \"\$(dirname LIB)\" && RUN \"\$(basename LIB)\" f 3)"
+  "nargout_empty|RUN --nargout '' LIB f 3"
+  "nargout_missing|RUN --nargout"
+  "empty_rows_literal|RUN LIB checked_sqrt '[;4;;9;]'"
+  "inf_nan_spellings|RUN LIB checked_sqrt '[inf nan Inf NaN]'"
+  "negative_inf_literal|RUN LIB f -Inf"
 )

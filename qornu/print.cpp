@@ -26,7 +26,6 @@ constexpr std::size_t kLineWidth = 80;
 struct Format {
     bool whole = true;  // every finite value is an integer
     int scaleExponent = 0;
-    double scale = 1.0;
     bool exponential = false;  // a 1x1 value: "%.4e", no scale line
 };
 
@@ -47,10 +46,17 @@ Format chooseFormat(const Matrix* a, std::size_t count) {
             f.exponential = true;
         } else {
             f.scaleExponent = static_cast<int>(std::floor(std::log10(largest)));
-            f.scale = std::pow(10.0, f.scaleExponent);
         }
     }
     return f;
+}
+
+// v / 10^e. Below 10^-300 the power itself is subnormal or zero (10^-324
+// is 0, 10^-321 has three significant digits), so v is brought up by
+// 10^300 first: subnormal values then show their digits under their scale.
+double unscaled(double v, int e) {
+    if (e < -300) return (v * 1e300) / std::pow(10.0, e + 300);
+    return v / std::pow(10.0, e);
 }
 
 // "%.4e" with an exponent of at least two digits on every C library (some
@@ -72,7 +78,7 @@ std::string number(double v, const Format& f) {
     if (f.whole)
         std::snprintf(text, sizeof text, "%.0f", v == 0.0 ? 0.0 : v);
     else
-        std::snprintf(text, sizeof text, "%.4f", v / f.scale);
+        std::snprintf(text, sizeof text, "%.4f", unscaled(v, f.scaleExponent));
     return text;
 }
 

@@ -45,14 +45,15 @@ private:
     }
     bool startsWith(const char* word) const { return s_.compare(pos_, std::strlen(word), word) == 0; }
 
-    // An unsigned real: digits with an optional fraction and exponent, Inf or NaN.
+    // An unsigned real: digits with an optional fraction and exponent, Inf
+    // or NaN (also written inf and nan).
     bool unsignedReal(double& v) {
-        if (startsWith("Inf")) {
+        if (startsWith("Inf") || startsWith("inf")) {
             pos_ += 3;
             v = std::numeric_limits<double>::infinity();
             return true;
         }
-        if (startsWith("NaN")) {
+        if (startsWith("NaN") || startsWith("nan")) {
             pos_ += 3;
             v = std::numeric_limits<double>::quiet_NaN();
             return true;
@@ -139,7 +140,7 @@ private:
             }
             if (c == ';') {
                 ++pos_;
-                rows.emplace_back();
+                if (!rows.back().empty()) rows.emplace_back();  // empty rows vanish: [1;;2], [;1]
                 continue;
             }
             if (c == ',') {

@@ -4,7 +4,9 @@
 //   qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]
 //   qornu-run --version
 //
-// Each ARG is a matrix-language literal. The results are printed through
+// LIBRARY is a file name (one that exists is used as it is, also without a
+// folder) and FUNCTION a function the library itself defines. Each ARG is
+// a matrix-language literal. The results are printed through
 // the host's printer. A raised error reaches the host's standalone error
 // channel (its text on standard error, exit status 1); a bad command line,
 // library, function or literal exits with status 2.
@@ -23,6 +25,9 @@
 #  include <windows.h>
 #else
 #  include <dlfcn.h>
+#  include <elf.h>
+#  include <link.h>
+#  include <unistd.h>
 #endif
 
 #include "literal.hpp"
@@ -59,7 +64,7 @@ void release_argument(Matrix* a) {
 
 CompiledFunction load(const char* library, const char* function) {
 #if defined(_WIN32)
-    HMODULE module = LoadLibraryA(library);
+    HMODULE module = *library == '\0' ? nullptr : LoadLibraryA(library);
     if (module == nullptr) {
         std::fprintf(stderr, "qornu-run: cannot load library '%s'\nqornu-run: reason: Windows error %lu\n", library,
                      GetLastError());
@@ -71,13 +76,31 @@ CompiledFunction load(const char* library, const char* function) {
         std::exit(2);
     }
 #else
-    void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    // A bare name that is an existing file is that file, not a search of
+    // the system's library path; the empty name would be the runner itself.
+    const std::string path =
+        std::strchr(library, '/') == nullptr && access(library, F_OK) == 0 ? std::string("./") + library : library;
+    void* module = *library == '\0' ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        std::fprintf(stderr, "qornu-run: cannot load library '%s'\nqornu-run: reason: %s\n", library, dlerror());
+        std::fprintf(stderr, "qornu-run: cannot load library '%s'\nqornu-run: reason: %s\n", library,
+                     *library == '\0' ? "empty name" : dlerror());
         std::exit(2);
     }
+    // dlsym also finds what the library's dependencies define (libvrt's
+    // data, the C library's functions): only a function symbol defined by
+    // the named library itself is a compiled function.
     void* address = dlsym(module, function);
-    if (address == nullptr) {
+    Dl_info info{};
+    void* extra = nullptr;
+    link_map* own = nullptr;
+    bool ours = address != nullptr && dlinfo(module, RTLD_DI_LINKMAP, &own) == 0 &&
+                dladdr1(address, &info, &extra, RTLD_DL_SYMENT) != 0 && extra != nullptr &&
+                info.dli_fname != nullptr && std::strcmp(info.dli_fname, own->l_name) == 0;
+    if (ours) {
+        const unsigned type = ELF32_ST_TYPE(static_cast<const ElfW(Sym)*>(extra)->st_info);  // the same in both classes
+        ours = type == STT_FUNC || type == STT_GNU_IFUNC;
+    }
+    if (!ours) {
         std::fprintf(stderr, "qornu-run: library '%s' has no function '%s'\n", library, function);
         std::exit(2);
     }
@@ -97,10 +120,12 @@ int main(int argc, char** argv) {
             std::puts("LIBVRT 1.1");
             return 0;
         }
-        if (std::strcmp(argv[i], "--nargout") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--nargout") == 0) {
+            if (i + 1 >= argc) usage("--nargout takes a count from 0 to 64");
+            const char* value = argv[++i];
             char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 0 || n > 64) usage("--nargout takes a count from 0 to 64");
+            const long n = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || n < 0 || n > 64) usage("--nargout takes a count from 0 to 64");
             nargout = static_cast<int>(n);
             continue;
         }

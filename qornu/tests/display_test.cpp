@@ -61,6 +61,12 @@ const Case kCases[] = {
     {"a 1x1 value in range keeps fixed point", [] { return hostReal(1, 1, {999.5}); },
      "x =\n\n   999.5000\n\n"},
     {"negative zero prints as zero", [] { return hostReal(1, 2, {-0.0, 2}); }, "x =\n\n   0   2\n\n"},
+    // Subnormals show their values: 5e-324 is 4.9407e-324, the double
+    // nearest 1e-320 is 9.99989e-321, that nearest -2e-321 is -2.00098e-321.
+    {"the smallest subnormal under its scale", [] { return hostReal(1, 2, {5e-324, 0}); },
+     "x =\n\n  1.0e-324 *\n\n   4.9407   0.0000\n\n"},
+    {"subnormals under their scale", [] { return hostReal(1, 2, {1e-320, -2e-321}); },
+     "x =\n\n  1.0e-321 *\n\n    9.9999   -2.0010\n\n"},
 };
 
 TEST(HostDisplay, PinsEachCase) {

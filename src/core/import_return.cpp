@@ -5,8 +5,9 @@
 // Ownership after every path: an array has exactly one owner. A take-over
 // makes the record the owner (capacity = m*n); a copy leaves the host's
 // arrays with the host (released when consumed); a return hands owned
-// arrays to the new host matrix, copies STATIC and borrowed ones, and
-// leaves the record 0x0 with null arrays.
+// arrays to the new host matrix, copies STATIC and borrowed ones (STATIC
+// arrays then go back to the chain), and leaves the record 0x0 with null
+// arrays.
 #include <cstring>
 
 #include "core/check.hpp"
@@ -29,19 +30,47 @@ using NameMessage = vrt::BasicMessage<200>;
     vshError(msg.text());
 }
 
-void checkSparse(Matrix* src, int line) {
-    if (src->storage_tag == 1)
-        vshErrorWithLine("Sparse matrix encountered: illegal in compiled code", line);
+// The checks of an import, all made before anything changes: a sparse
+// host matrix, one larger than a record can describe (D2's limit) and
+// nonzero imaginary parts for a real destination are refused. A consumed
+// dense host matrix is released before the report unwinds: nothing else
+// refers to it any more. A sparse one is not in a form libvrt may release.
+void checkImport(const Matrix* dst, Matrix* src, int consume, int line) {
+    if (src->storage_tag == 1) vshErrorWithLine("Sparse matrix encountered: illegal in compiled code", line);
     src->storage_tag = 0;
-}
-
-// A consumed host matrix is released before the report unwinds: nothing
-// else refers to it any more.
-void checkRealParts(const double* pi, std::size_t count, int line, Matrix* consumed = nullptr) {
-    if (vrt::anyNonzero(pi, count)) {
+    Matrix* const consumed = consume ? src : nullptr;
+    const auto refuse = [consumed] {
         if (consumed != nullptr) hstFreeMatrix(consumed);
+    };
+    const std::int64_t m = src->m, n = src->n;
+    if (m * n > vrt::kMaxElements) {
+        refuse();
+        if (line != 0) vshLineNumber = line;  // as vshErrorWithLine does
+        vrt::checkElementLimit(m, n);
+    }
+    if (src->pi != nullptr && !(dst->flags & COMPLEX) &&
+        vrt::anyNonzero(src->pi, vrt::elementCount(src))) {
+        refuse();
         vshErrorWithLine("Encountered a complex value where a real was expected", line);
     }
+}
+
+// Copies a checked host matrix into dst.
+void importCopy(Matrix* dst, Matrix* src, int consume) {
+    const std::size_t count = vrt::elementCount(src);
+    if (count == 0) {
+        vrtAllocateMatrix(dst, 0, 0);
+        dst->string_flag = src->string_flag;
+    } else {
+        const bool fresh = vrt::allocateFresh(dst, src->m, src->n);
+        dst->string_flag = src->string_flag;
+        std::memcpy(dst->pr, src->pr, count * sizeof(double));
+        if (dst->pi != nullptr && src->pi != nullptr)
+            std::memcpy(dst->pi, src->pi, count * sizeof(double));
+        else if (src->pi == nullptr)
+            vrt::clearStaleImaginary(dst, count, fresh);
+    }
+    if (consume) hstFreeMatrix(src);
 }
 
 // The checks shared by the four scalar reads; src is not null.
@@ -120,23 +149,8 @@ VRT_API void vrtImportCopy(Matrix* dst, Matrix* src, int consume, int line) {
         vrtAllocateMatrix(dst, 0, 0);
         return;
     }
-    checkSparse(src, line);
-    const std::size_t count = vrt::elementCount(src);
-    if (count == 0) {
-        vrtAllocateMatrix(dst, 0, 0);
-        dst->string_flag = src->string_flag;
-    } else {
-        if (src->pi != nullptr && !(dst->flags & COMPLEX))
-            checkRealParts(src->pi, count, line, consume ? src : nullptr);
-        const bool fresh = vrt::allocateFresh(dst, src->m, src->n);
-        dst->string_flag = src->string_flag;
-        std::memcpy(dst->pr, src->pr, count * sizeof(double));
-        if (dst->pi != nullptr && src->pi != nullptr)
-            std::memcpy(dst->pi, src->pi, count * sizeof(double));
-        else if (src->pi == nullptr)
-            vrt::clearStaleImaginary(dst, count, fresh);
-    }
-    if (consume) hstFreeMatrix(src);
+    checkImport(dst, src, consume, line);
+    importCopy(dst, src, consume);
     check.keep(dst, "vrtImportCopy");
 }
 
@@ -145,32 +159,30 @@ VRT_API void vrtImport(Matrix* dst, Matrix* src, int consume, int line) {
         if (dst->flags & NEVER_SET) return;  // an argument that was not supplied
         vshFatal("uninitialized import array");
     }
-    checkSparse(src, line);
     const vrt::RecordCheck check(dst);
+    checkImport(dst, src, consume, line);
     // A STATIC record must keep arrays from the static chain, so it always
     // copies, also before its first assignment. An empty host matrix may
     // still carry arrays (a returned record that had storage); adopted with
     // capacity 0 they would belong to no one, so it is copied too.
     if ((dst->flags & STATIC) || ((dst->flags & COMPLEX) && src->pi == nullptr) ||
         (consume == 0 && src->m == 1 && src->n == 1) || vrt::elementCount(src) == 0) {
-        vrtImportCopy(dst, src, consume, line);
+        importCopy(dst, src, consume);
+        check.keep(dst, "vrtImport");
         return;
     }
     if (!(dst->flags & NEVER_SET) && dst->capacity > 0) vrtFreeStorage(dst, 3);
     const std::int32_t flags = dst->flags;
     std::memcpy(dst, src, sizeof(Matrix));
     dst->flags = flags & ~NEVER_SET;
-    const std::size_t count = vrt::elementCount(dst);
-    dst->capacity = static_cast<std::int32_t>(count);
-    // With consume the host's record goes first, so that a report below
-    // leaves dst owning both arrays and nothing unreleased.
+    dst->capacity = static_cast<std::int32_t>(vrt::elementCount(dst));
     if (consume) {
         src->pr = nullptr;
         src->pi = nullptr;
         hstFree(src);
     }
+    // Imaginary parts checked zero above: a real destination drops them.
     if (dst->pi != nullptr && !(dst->flags & COMPLEX)) {
-        checkRealParts(dst->pi, count, line);
         if (consume) vrtFreeStorage(dst, 2);
         dst->pi = nullptr;
     }
@@ -209,6 +221,9 @@ VRT_API void vrtReturnValue(Matrix** out, Matrix* a) {
             h->pi = nullptr;
             h->pr = hostCopy(a->pr, count);
             if (a->pi != nullptr && vrt::anyNonzero(a->pi, count)) h->pi = hostCopy(a->pi, count);
+            // Nothing reaches a STATIC record's arrays after the return; a
+            // keeps its capacity, so its next allocation gets fresh storage.
+            if (a->flags & STATIC) vrtFreeStorage(a, 3);
         }
     }
     vrt::clearMarks(h);
@@ -278,6 +293,7 @@ VRT_API void vrtCreateScalar(Matrix* dst, double re, double im) {
 VRT_API Matrix* vrtTempMatrix(double re, double im, int attr) {
     ScalarSlot& slot = scalarRing.take();
     Matrix* t = &slot.record;
+    vrt::releaseGrownStorage(t, &slot.re);
     *t = vrtInitialMatrix;
     t->m = 1;
     t->n = 1;

@@ -63,9 +63,9 @@ VRT_API int vrtGetDimensionSize(Matrix* a, int dimension) {
 
 VRT_API void vrtSize(Matrix* dst, Matrix* a) {
     const int m = a->m, n = a->n;  // read first: dst may be a
-    vrtAllocateMatrix(dst, 1, 2);
-    dst->pr[0] = m;
-    dst->pr[1] = n;
+    double* pr = vrt::sizeReal(dst, 1, 2);
+    pr[0] = m;
+    pr[1] = n;
 }
 
 VRT_API int vrtIsImag(Matrix* a) {

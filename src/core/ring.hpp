@@ -4,7 +4,17 @@
 // many at once; the ring starts zeroed at load, before any call.
 #pragma once
 
+#include "libvrt/core.h"
+
 namespace vrt {
+
+// A slot's record borrows its slot's own buffer; one that compiled code
+// grew (or that was given a long text) owns storage instead, and gives it
+// back before the slot is reused. A record still on the borrowed buffer
+// owns nothing, whatever its capacity field says.
+inline void releaseGrownStorage(Matrix* r, const double* borrowed) {
+    if (r->pr != borrowed && r->capacity > 0) vrtFreeStorage(r, 3);
+}
 
 template <class Slot, int kSize>
 class Ring {

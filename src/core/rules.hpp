@@ -89,6 +89,15 @@ inline void clearStaleImaginary(Matrix* dst, std::size_t count, bool fresh) {
     if (dst->pi != nullptr && !fresh) std::fill_n(dst->pi, count, 0.0);
 }
 
+// Sizes dst to m x n for a real result that fills every element: a COMPLEX
+// destination keeps no imaginary part of its old value. Returns the real
+// parts to fill.
+inline double* sizeReal(Matrix* dst, int m, int n) {
+    clearStaleImaginary(dst, static_cast<std::size_t>(m) * static_cast<std::size_t>(n),
+                        allocateFresh(dst, m, n));
+    return dst->pr;
+}
+
 // Where an operation writes its result: the destination itself, or, when
 // the destination is one of the operands and the result cannot be built in
 // place, a temporary record whose flags are the destination's without

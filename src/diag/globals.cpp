@@ -5,8 +5,7 @@
 // allocator. Each entry's record is COMPLEX | STATIC, so its arrays come
 // from the static allocation chain and always include pi; the table owns
 // these copies and hands out copies of them. Clearing an entry releases the
-// entry itself; its element storage stays on the static chain, since
-// vrtFreeMatrix leaves STATIC arrays alone.
+// entry and gives its arrays back to the chain: nothing can reach them.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +45,7 @@ GlobalEntry** findLink(const Key& key) {
 }
 
 void releaseEntry(GlobalEntry* entry) {
-    vrtFreeMatrix(&entry->value);
+    vrtFreeStorage(&entry->value, 3);
     std::free(entry);
 }
 

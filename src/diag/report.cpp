@@ -4,6 +4,7 @@
 // here, and every one of them ends in the host's error channel, which does
 // not return. Texts are assembled in 256-byte buffers; a text too long for
 // its buffer is cut (the line-number ending of vshError is always kept).
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/rules.hpp"
@@ -115,12 +116,14 @@ VRT_API void vrtError(Matrix* message) {
     if (message->flags & NEVER_SET) return;
     const std::size_t k = vrt::elementCount(message);
     if (k == 0) return;
-    // Room for k characters and a NUL in 8-byte units; released on unwind.
-    vrt::HostBlock block((k + 8) / 8, 8);
-    char* text = static_cast<char*>(block.get());
-    for (std::size_t i = 0; i < k; ++i)
+    // Fixed storage, not a host block: a host whose error channel leaves by
+    // longjmp runs no destructor, so a block held here would be lost on
+    // every report. vshError keeps fewer characters than the buffer holds.
+    static char text[sizeof(Message)];
+    const std::size_t kept = std::min(k, sizeof text - 1);
+    for (std::size_t i = 0; i < kept; ++i)
         text[i] = static_cast<char>(vrt::charCode(message->pr[i]));
-    text[k] = '\0';
+    text[kept] = '\0';
     vshError(text);
 }
 

@@ -40,8 +40,7 @@ extern "C" {
 
 VRT_API void vrtCreateString(Matrix* dst, const char* text) {
     const std::size_t k = std::strlen(text);
-    vrtAllocateMatrix(dst, 1, static_cast<int>(k));
-    writeCodes(dst->pr, text, k);
+    writeCodes(vrt::sizeReal(dst, 1, static_cast<int>(k)), text, k);
     dst->string_flag = 1;
 }
 
@@ -61,7 +60,7 @@ VRT_API char* vrtGetString(Matrix* a) {
 VRT_API Matrix* vrtTempQORStr(const char* text) {
     TextSlot& slot = textRing.take();
     Matrix* r = &slot.record;
-    if (r->capacity > 0) vrtFreeStorage(r, 3);
+    vrt::releaseGrownStorage(r, slot.codes);
 
     const std::size_t k = std::strlen(text);
     if (k < kSlotCodes) {

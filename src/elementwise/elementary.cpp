@@ -42,9 +42,15 @@ void zipReal(Matrix* dst, Matrix* a, Matrix* b, const char* mismatch, F f) {
     const bool bScalar = b->m == 1 && b->n == 1;
     if (!aScalar && !bScalar && (a->m != b->m || a->n != b->n)) vshError(mismatch);
     const Matrix* shape = aScalar ? b : a;
-    const bool fresh = vrt::sizeResult(dst, dst == a || dst == b, shape->m, shape->n);
-    vrt::zipElements(dst->pr, a->pr, aScalar, b->pr, bScalar, vrt::elementCount(dst), f);
-    vrt::clearStaleImaginary(dst, vrt::elementCount(dst), fresh);
+    // A destination that is the 1x1 operand paired with a larger one cannot
+    // hold the result in place: it goes to the temporary result record.
+    const bool growsOperand = (dst == a && aScalar && !bScalar) || (dst == b && bScalar && !aScalar);
+    vrt::ResultTarget target(dst, growsOperand);
+    Matrix* out = target.get();
+    const bool fresh = vrt::sizeResult(out, !growsOperand && (dst == a || dst == b), shape->m, shape->n);
+    vrt::zipElements(out->pr, a->pr, aScalar, b->pr, bScalar, vrt::elementCount(out), f);
+    vrt::clearStaleImaginary(out, vrt::elementCount(out), fresh);
+    target.finish(vrt::ResultTarget::kReleaseIfOwning, true);
 }
 
 // The natural logarithm with its fixed values below and at zero.

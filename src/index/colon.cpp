@@ -3,7 +3,8 @@
 //
 // Results are rows (1 x count) or 0x0 for an empty range; they are never
 // text, and a COMPLEX destination gets zero imaginary parts. No range
-// operation reports an error of its own.
+// operation reports an error other than "Matrix too large" for a range that
+// is unbounded or longer than the element limit.
 //
 // One plan describes a stepped range: its count, its grid decomposition
 // start = k*step + r and whether the last element snaps to stop. vrtColon
@@ -19,6 +20,8 @@
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
+#include "diag/message.hpp"
+#include "libvrt/diag.h"
 #include "libvrt/index.h"
 
 namespace {
@@ -47,41 +50,70 @@ struct RangePlan {
     }
 };
 
+// A range of more than kMaxElements elements, or an unbounded one, cannot
+// be built or looped over: "Matrix too large: 1x<count>", the count in
+// whole decimal digits below 10^15 and "Inf" from there on.
+[[noreturn]] void rangeTooLarge(double count) {
+    if (count < 1e15) vrt::checkElementLimit(1, static_cast<std::int64_t>(count));
+    vshError("Matrix too large: 1xInf");
+}
+
+void checkRangeCount(double count) {
+    if (count > static_cast<double>(vrt::kMaxElements)) rangeTooLarge(count);
+}
+
 RangePlan planRange(double start, double step, double stop) {
     RangePlan p;
     p.start = start;
     p.step = step;
     p.stop = stop;
-    if (vrt::isZero(step)) return p;
-    if (((step > 0 || std::isnan(step)) && stop < start) || (step < 0 && stop > start)) return p;
+    if (vrt::isZero(step) || std::isnan(start) || std::isnan(step) || std::isnan(stop)) return p;
+    if ((step > 0 && stop < start) || (step < 0 && stop > start)) return p;
+    if (std::isinf(start) && std::isinf(stop) && (start > 0) == (stop > 0)) return p;
+    if (std::isinf(start) || std::isinf(stop)) rangeTooLarge(HUGE_VAL);
+    if (std::isinf(step)) {  // the second element would already be infinite
+        p.count = 1;
+        return p;
+    }
 
-    // Both ends widened outward by a relative 2 eps before counting.
+    // Steps after the first: the widened count (both ends moved outward by
+    // a relative 2 eps), but never more than (stop - start)/step rounded to
+    // the nearest whole number with halves down, so that no element lies
+    // half a step or more beyond stop. The cap binds only where the
+    // widening is worth more than half a step.
+    // Operands near the largest double are halved first (exact for them)
+    // and the quotients doubled back, so no difference or widened bound
+    // overflows.
+    const double scale = (std::fabs(start) >= 0x1p1022 || std::fabs(stop) >= 0x1p1022) ? 0.5 : 1.0;
+    const double a = start * scale, b = stop * scale;
+    const double cap = std::ceil((b - a) / step / scale - 0.5);
     const double* widen = vrt::epsWidening();
-    const double stopW = stop * (((step > 0) == (stop > 0)) ? widen[0] : widen[1]);
-    const double startW = start * (((step > 0) == (start < 0)) ? widen[0] : widen[1]);
-    const double quotient = (stopW - startW) / step;
-    if (!(quotient < 2147483647.0)) return p;  // also NaN and infinities
-    const int n = vrt::toInt(quotient);
+    const double bW = b * (((step > 0) == (stop > 0)) ? widen[0] : widen[1]);
+    const double aW = a * (((step > 0) == (start < 0)) ? widen[0] : widen[1]);
+    const double widened = std::trunc((bW - aW) / step / scale);
+    const double steps = std::min(cap, widened);
+    checkRangeCount(steps + 1.0);
+    p.count = static_cast<int>(steps) + 1;
+    if (p.count == 1) return p;
 
-    // start on the grid of half steps: k is 2*start/step rounded to the
-    // nearest integer (halves away from zero), halved; r is what is left,
-    // dropped when it is only rounding noise relative to start.
+    // start on the grid of half steps: k is 2*(start/step) rounded to the
+    // nearest whole number (halves away from zero), halved; r is what is
+    // left, dropped when it is only rounding noise relative to start.
+    // Doubling the quotient rather than start keeps it finite.
     const double twoEps = 2.0 * vrt::epsValue();
     const double h = ((step > 0) != (start < 0)) ? 0.5 : -0.5;
-    p.k = vrt::toInt(2.0 * start / step + h) * 0.5;
+    p.k = std::trunc(2.0 * (start / step) + h) * 0.5;
     p.r = start - p.k * step;
     if (!(p.r / start >= twoEps) && !(-p.r / start >= twoEps)) p.r = 0.0;
-    p.count = n + 1;
-    if (n >= 1) p.lastIsStop = std::fabs(p.element(n) - stop) <= twoEps * std::fabs(stop);
+    const int n = p.count - 1;
+    p.lastIsStop = std::fabs(p.element(n) - stop) <= twoEps * std::fabs(stop);
     return p;
 }
 
 // Sizes a range destination to 1 x count (0x0 for 0); a COMPLEX one gets
 // zero imaginary parts. Returns the real parts to fill.
 double* sizeRange(Matrix* a, std::int64_t count) {
-    const bool fresh = vrt::allocateFresh(a, 1, static_cast<int>(count));
-    vrt::clearStaleImaginary(a, vrt::elementCount(a), fresh);
-    return a->pr;
+    return vrt::sizeReal(a, 1, static_cast<int>(count));
 }
 
 void buildRange(Matrix* a, double start, double step, double stop) {
@@ -99,12 +131,14 @@ void buildUnitRange(Matrix* a, double start, double stop) {
         buildRange(a, start, 1.0, stop);
         return;
     }
-    const double span = stop - start;
-    if (!(stop >= start) || !(span < 2147483647.0)) {
+    if (!(stop >= start)) {
         sizeRange(a, 0);
         return;
     }
-    const int d = vrt::toInt(span);
+    if (std::isinf(stop)) rangeTooLarge(HUGE_VAL);
+    const double span = std::trunc(stop - start);
+    checkRangeCount(span + 1.0);
+    const int d = static_cast<int>(span);
     double* out = sizeRange(a, static_cast<std::int64_t>(d) + 1);
     // In 64 bits: start + d may pass the int range.
     for (std::int64_t i = 0; i <= d; ++i) out[i] = static_cast<double>(first + i);

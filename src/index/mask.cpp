@@ -41,11 +41,11 @@ VRT_API void vrtFindIndex(Matrix* dst, Matrix* s, Matrix* a, int dimension) {
         return;
     }
     const std::int64_t ones = scan.ones;
-    vrtAllocateMatrix(dst, static_cast<int>(ones), 1);
+    double* out = vrt::sizeReal(dst, static_cast<int>(ones), 1);
     std::int64_t written = 0;
     for (std::size_t e = 0; e < positions; ++e) {
         if (s->pr[e] != 1.0) continue;
-        if (written < ones) dst->pr[written] = static_cast<double>(e + 1);
+        if (written < ones) out[written] = static_cast<double>(e + 1);
         ++written;
     }
     // Both scans read the same values; a difference means the subscript

@@ -3,9 +3,11 @@
 //
 // Growth accepts never-set records (they become 0x0 first) and leaves a
 // record holding the old elements at their subscripts and zeros in every
-// new position. A vector grows in place while its capacity lasts; any
-// other growth moves the record to fresh storage, rounded up to a multiple
-// of 8 elements by vrtAllocateMatrix. A report leaves the record as it was:
+// new position. A vector, and a matrix that only gains columns, grow in
+// place while the capacity lasts; any other growth moves the record to
+// fresh storage that reserves room for half as much again, so growing one
+// element or one column at a time costs amortised constant time per
+// element. A report leaves the record as it was:
 // growth raises before anything is allocated, and the checks change nothing.
 #include <algorithm>
 #include <cstdint>
@@ -18,12 +20,25 @@
 
 namespace {
 
-// A fresh record with a's flags, sized for the grown shape: its storage
-// comes from where a's did (heap or static chain) and is zero-filled.
+// A fresh record with a's flags, shaped m x n: its storage comes from
+// where a's did (heap or static chain) and is zero-filled. It reserves the
+// larger of m*n and 1.5 times a's capacity (vrtAllocateMatrix rounds up to
+// a multiple of 8, and the element limit is one), so that repeated growth
+// moves the elements only a logarithmic number of times.
 Matrix grownRecord(const Matrix* a, int m, int n) {
+    vrt::checkElementLimit(m, n);
+    const std::int64_t need = static_cast<std::int64_t>(m) * n;
+    const std::int64_t old = a->pr != nullptr && a->capacity > 0 ? a->capacity : 0;
+    const std::int64_t reserve = std::min<std::int64_t>(std::max(need, old + old / 2), vrt::kMaxElements);
     Matrix g = vrtInitialMatrix;
     g.flags = a->flags;
-    vrtAllocateMatrix(&g, m, n);
+    if (need == 0) {
+        vrtAllocateMatrix(&g, m, n);
+        return g;
+    }
+    vrtAllocateMatrix(&g, 1, static_cast<int>(reserve));
+    g.m = m;
+    g.n = n;
     return g;
 }
 
@@ -70,6 +85,16 @@ VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
     const int p = empty ? 0 : a->m;
     const int q = empty ? 0 : a->n;
 
+    // Columns added to a record of the same height land after the old
+    // elements (column-major): in place while the capacity lasts.
+    const std::int64_t grown = static_cast<std::int64_t>(p) * j;
+    if (!empty && i <= p && a->pr != nullptr && a->capacity >= grown) {
+        const std::size_t len = vrt::elementCount(a);
+        std::fill(a->pr + len, a->pr + grown, 0.0);
+        if (a->pi != nullptr) std::fill(a->pi + len, a->pi + grown, 0.0);
+        a->n = j;
+        return;
+    }
     const Matrix g = grownRecord(a, std::max(i, p), std::max(j, q));
     // Each old column is one contiguous run; it lands at the top of the
     // same column of the taller result.

@@ -8,6 +8,7 @@
 // an absent pi counting as zeros. The element maps start from a copy of
 // the source (or work in place) and change only real parts.
 #include <cstdint>
+#include <optional>
 
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
@@ -25,14 +26,36 @@ bool imagEqual(const Matrix* a, std::size_t i, const Matrix* b, std::size_t j) {
     return true;
 }
 
-// Does pattern occur in text at start position s? Real parts first, then
-// imaginary parts.
-bool matchesAt(const Matrix* text, std::size_t s, const Matrix* pattern, std::size_t length) {
-    for (std::size_t j = 0; j < length; ++j)
-        if (!(text->pr[s + j] == pattern->pr[j])) return false;
-    for (std::size_t j = 0; j < length; ++j)
-        if (!imagEqual(text, s + j, pattern, j)) return false;
-    return true;
+// Element i of x against element j of y: real parts, then imaginary parts.
+// Transitive wherever it holds (a NaN equals nothing), which is all the
+// border table below relies on.
+bool sameElement(const Matrix* x, std::size_t i, const Matrix* y, std::size_t j) {
+    return x->pr[i] == y->pr[j] && imagEqual(x, i, y, j);
+}
+
+// The 1-based start positions of pattern in text, written to out in
+// ascending order; returns their count. Linear in the two lengths: the
+// border table (longest proper prefix of pattern[0..q] that is also its
+// suffix) tells how far a partial match can carry on after a mismatch or a
+// full match, so no text element is compared more than twice.
+int findAll(const Matrix* text, std::size_t textLength, const Matrix* pattern, std::size_t patternLength,
+            std::size_t* border, double* out) {
+    border[0] = 0;
+    for (std::size_t q = 1, k = 0; q < patternLength; ++q) {
+        while (k > 0 && !sameElement(pattern, q, pattern, k)) k = border[k - 1];
+        if (sameElement(pattern, q, pattern, k)) ++k;
+        border[q] = k;
+    }
+    int matches = 0;
+    for (std::size_t i = 0, q = 0; i < textLength; ++i) {
+        while (q > 0 && !sameElement(text, i, pattern, q)) q = border[q - 1];
+        if (sameElement(text, i, pattern, q)) ++q;
+        if (q == patternLength) {
+            out[matches++] = static_cast<double>(i + 2 - patternLength);
+            q = border[q - 1];
+        }
+    }
+    return matches;
 }
 
 // Replaces every real part by the table entry of its character code.
@@ -80,11 +103,17 @@ VRT_API void vrtFindstr(Matrix* dst, Matrix* a, Matrix* b) {
     const std::size_t patternLength = aIsPattern ? lengthA : lengthB;
     const std::size_t positions = (aIsPattern ? lengthB : lengthA) - patternLength + 1;
 
+    // The border table: on the stack for short patterns; a long one's
+    // block is obtained before the result, which it never outlives.
+    constexpr std::size_t kShortPattern = 256;
+    std::size_t shortBorder[kShortPattern];
+    std::optional<vrt::HostBlock> longBorder;
+    if (patternLength > kShortPattern) longBorder.emplace(patternLength, sizeof(std::size_t));
+    std::size_t* border = longBorder ? static_cast<std::size_t*>(longBorder->get()) : shortBorder;
+
     Matrix* t = target.get();
     const bool fresh = vrt::allocateFresh(t, 1, static_cast<int>(positions));
-    int matches = 0;
-    for (std::size_t s = 0; s < positions; ++s)
-        if (matchesAt(text, s, pattern, patternLength)) t->pr[matches++] = static_cast<double>(s + 1);
+    const int matches = findAll(text, aIsPattern ? lengthB : lengthA, pattern, patternLength, border, t->pr);
     // Positions are real: a reused pi must not lend them imaginary parts.
     vrt::clearStaleImaginary(t, static_cast<std::size_t>(matches), fresh);
     t->n = matches;

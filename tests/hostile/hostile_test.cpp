@@ -565,18 +565,15 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
         {1, kNaN, 5, {}, 0},
         {1, 1, kNaN, {}, 0},
         {kInf, 1, 5, {}, 0},
-        {-kInf, 1, 5, {}, 0},
-        {1, 1, kInf, {}, 0},
+        {kInf, 1, kInf, {}, 0},
         {1, kInf, 5, {1}, 1},
         {1, -kInf, -5, {1}, 1},
-        {5, -1, -kInf, {}, 0},
-        {kInf, -1, -kInf, {}, 0},
-        {1, 1, 3e9, {}, 0},
-        {0, 1e-300, 1, {}, 0},
-        {1, 1e-320, 1, {}, 0},
+        {1, 1e-320, 1, {1}, 1},
+        {1, 5e-324, 1, {1}, 1},
         {-0.0, 1, 0, {-0.0}, 0},
         {1, 0, 5, {}, 0},
         {1, -0.0, 5, {}, 0},
+        {1e10, 1e-6, 1e10, {1e10}, kMinInt},
         {-3e9, 1, -3e9, {-3e9}, kMinInt},
     };
     for (const auto& r : ranges) {
@@ -594,10 +591,7 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
     } units[] = {
         {kNaN, 5, {}},
         {1, kNaN, {}},
-        {1, kInf, {}},
-        {-kInf, 1, {}},
         {kInf, kInf, {}},
-        {1, 3e9, {}},
         {kMaxInt, kMaxInt, {2147483647}},
         {kMinInt, kMinInt, {-2147483648.0}},
         {2147483646, 2147483648.0, {2147483646, 2147483647, 2147483648.0}},
@@ -608,8 +602,29 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
         vrtColon2(a, u.start, u.stop);
         EXPECT_TRUE(bitsEqual(u.elements, re(a)));
     }
-    // Counts between the limit and the int range: "Matrix too large".
+    // Counts beyond the limit and unbounded ranges: "Matrix too large",
+    // the destination unchanged.
     Rec a = startRecord(Start::kMatrix2x3);
+    const struct {
+        double start, step, stop;
+        const char* shape;
+    } overlong[] = {
+        {-kInf, 1, 5, "1xInf"},    {1, 1, kInf, "1xInf"},          {5, -1, -kInf, "1xInf"},
+        {-kInf, 1, kInf, "1xInf"}, {0, 1e-300, 1, "1xInf"},        {1, 1, 3e9, "1x3000000000"},
+        {1, 1, 2147483641, "1x2147483641"}, {-3e9, 1, -8e8, "1x2200000001"}, {kInf, -1, -kInf, "1xInf"},
+    };
+    for (const auto& r : overlong) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<double>{r.start, r.step, r.stop}));
+        expectOutcome(
+            a, [&](Matrix* d) { vrtColon(d, r.start, r.step, r.stop); }, reports(tooLarge(r.shape)));
+        expectOutcome(
+            a, [&](Matrix*) { vshColonCount(r.start, r.step, r.stop); }, reports(tooLarge(r.shape)));
+    }
+    for (auto u : {std::pair{1.0, kInf}, std::pair{-kInf, 1.0}, std::pair{-kInf, kInf}})
+        expectOutcome(
+            a, [&](Matrix* d) { vrtColon2(d, u.first, u.second); }, reports(tooLarge("1xInf")));
+    expectOutcome(
+        a, [](Matrix* r) { vrtColon2(r, 1, 3e9); }, reports(tooLarge("1x3000000000")));
     expectOutcome(
         a, [](Matrix* r) { vrtColon(r, 1, 1, 2147483647); }, reports(tooLarge("1x2147483647")));
     expectOutcome(
@@ -620,8 +635,88 @@ TEST_F(Hostile, RangeBoundsAndSteps) {
     Rec nan = real(1, 1, {kNaN}), one = real(1, 1, {1}), inf = real(1, 1, {kInf});
     vrtMatrixColon(a, one, nan, one);
     EXPECT_EQ(a->m, 0);
-    vrtMatrixColon2(a, one, inf);
-    EXPECT_EQ(a->m, 0);
+    expectOutcome(
+        a, [&](Matrix* r) { vrtMatrixColon2(r, one, inf); }, reports(tooLarge("1xInf")));
+}
+
+// A real result written into a used COMPLEX record leaves no imaginary
+// part of the old value behind, in whatever way the result is formed.
+TEST_F(Hostile, RealResultsInUsedComplexRecordsHaveNoStaleImaginaryParts) {
+    Rec zeros34 = real(3, 4, std::vector<double>(12, 0.0));
+    Rec mask = real(1, 4, {1, 0, 1, 1});
+    Rec row4 = real(1, 4, {5, 6, 7, 8});
+    const std::pair<const char*, std::function<void(Matrix*)>> ops[] = {
+        {"vrtCreateString", [](Matrix* d) { vrtCreateString(d, "abc"); }},
+        {"vrtSize", [&](Matrix* d) { vrtSize(d, zeros34); }},
+        {"vrtSize of itself", [](Matrix* d) { vrtSize(d, d); }},
+        {"vrtFindIndex", [&](Matrix* d) { vrtFindIndex(d, mask, row4, 0); }},
+        {"vrtFind", [&](Matrix* d) { vrtFind(d, mask); }},
+        {"vrtColon", [](Matrix* d) { vrtColon(d, 1, 1, 5); }},
+        {"vrtCreateRealScalar", [](Matrix* d) { vrtCreateRealScalar(d, 4); }},
+    };
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.first);
+        Rec z = cplx(2, 3, {1, 2, 3, 4, 5, 6}, {5, 5, 5, 5, 5, 5});
+        op.second(z);
+        ASSERT_NE(z->pi, nullptr);
+        EXPECT_TRUE(bitsEqual(std::vector<double>(static_cast<std::size_t>(z->m * z->n), 0.0), im(z)));
+        EXPECT_GT(z->m * z->n, 0);
+    }
+}
+
+// A refused import changes nothing: the checks come before the take-over,
+// and a consumed host matrix is released on the report path too, so 1,000
+// refusals leave no host block behind (the fixture counts them).
+TEST_F(Hostile, RefusedImportsChangeNothingAndLeaveNoBlocks) {
+    const auto complexHost = [] {
+        Matrix* h = hstCreateFull(1, 3, 1);
+        h->pi[1] = 0.5;
+        return h;
+    };
+    // A host matrix larger than a record can describe, with token arrays.
+    const auto hugeHost = [] {
+        Matrix* h = hstCreateFull(1, 1, 0);
+        h->m = 46341;
+        h->n = 46341;
+        return h;
+    };
+    const std::string complexText = "Runtime Error: Encountered a complex value where a real was expected, line 7";
+    const struct {
+        const char* what;
+        Matrix* (*host)();
+        std::string text;
+    } cases[] = {
+        {"complex into real", +complexHost, complexText},
+        {"beyond the element limit", +hugeHost, "Runtime Error: Matrix too large: 46341x46341, line 7"},
+    };
+    for (const auto& c : cases) {
+        for (const int consume : {1, 0}) {
+            for (auto import : {vrtImport, vrtImportCopy}) {
+                SCOPED_TRACE(testing::Message() << c.what << ", consume " << consume
+                                                << (import == vrtImport ? ", take-over" : ", copy"));
+                Rec y = real(1, 2, {7, 8});
+                const double* pr = y->pr;
+                for (int k = 0; k < 1000; ++k) {
+                    Matrix* h = c.host();
+                    EXPECT_EQ(raised([&] { import(y, h, consume, 7); }), c.text);
+                    if (!consume) hstFreeMatrix(h);
+                }
+                EXPECT_EQ(y->pr, pr);
+                EXPECT_EQ(y->pi, nullptr);
+                EXPECT_EQ(y->flags, 0);
+                EXPECT_TRUE(bitsEqual({7, 8}, re(y)));
+            }
+        }
+    }
+    // A COMPLEX destination takes the complex value; a real one takes a
+    // host matrix whose imaginary parts are all zero, without them.
+    Rec z(COMPLEX);
+    vrtImport(z, complexHost(), 1, 7);
+    EXPECT_TRUE(bitsEqual({0, 0.5, 0}, im(z)));
+    Rec y;
+    vrtImport(y, hstCreateFull(1, 3, 1), 1, 7);
+    EXPECT_EQ(y->pi, nullptr);
+    EXPECT_EQ(y->n, 3);
 }
 
 // ----------------------------------------------- codes outside 0 .. 255

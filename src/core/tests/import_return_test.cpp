@@ -444,7 +444,10 @@ TEST_F(ImportReturn, ReturnDropsAnAllZeroImaginaryPart) {
     hstFreeMatrix(h);
 }
 
-TEST_F(ImportReturn, ReturnOfAStaticRecordCopiesAndLeavesTheArraysOnTheChain) {
+// The host receives copies; nothing can reach the record's chain arrays
+// any more, so they go back to the chain, and the record's next
+// allocation gets fresh storage.
+TEST_F(ImportReturn, ReturnOfAStaticRecordCopiesAndGivesTheArraysBackToTheChain) {
     struct Case {
         const char* what;
         std::vector<double> im;
@@ -465,8 +468,11 @@ TEST_F(ImportReturn, ReturnOfAStaticRecordCopiesAndLeavesTheArraysOnTheChain) {
         expectHandedOver(h, 2, 1, 0);
         expectGivenUp(a, 8, STATIC | COMPLEX);
         hstFreeMatrix(h);
-        vshStaticFree(pr);  // still on the chain
-        vshStaticFree(pi);
+        EXPECT_RAISES(vshStaticFree(pr), kNotOnChain);
+        EXPECT_RAISES(vshStaticFree(pi), kNotOnChain);
+        vrtAllocateMatrix(a, 1, 3);
+        EXPECT_TRUE(bitsEqual({0, 0, 0}, re(a)));
+        EXPECT_TRUE(bitsEqual({0, 0, 0}, im(a)));
     }
 }
 
@@ -700,6 +706,21 @@ TEST_F(ImportReturn, EachTakeGivesAFreshOneByOneRecord) {
     want.pr = again->pr;
     EXPECT_TRUE(vrt_test::sameRecord(want, *again));
     EXPECT_EQ(again->pr[0], 7);
+}
+
+// A temporary that compiled code grew owns heap storage; the slot gives it
+// back when the ring comes round, so 1,000 grown uses leave no block.
+TEST_F(ImportReturn, GrownTemporariesReleaseTheirStorageOnReuse) {
+    const long before = qornuLiveBlocks();
+    for (int k = 0; k < 1000; ++k) {
+        Matrix* t = vrtTempMatrix(k, 1, k % 2 ? ATTR_COMPLEX : 0);
+        vrtGrowVector(t, 40);
+        EXPECT_EQ(t->pr[0], k);
+        EXPECT_EQ(t->n, 40);
+    }
+    EXPECT_LE(qornuLiveBlocks() - before, 2 * 32);  // only the ring's own
+    for (int k = 0; k < 32; ++k) vrtTempMatrix(0, 0, 0);
+    EXPECT_EQ(qornuLiveBlocks(), before);
 }
 
 // ---- Missing arguments -----------------------------------------------------------

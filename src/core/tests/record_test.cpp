@@ -100,12 +100,12 @@ TEST(Record, SizeOfARecordIntoItself) {
     EXPECT_EQ(a->string_flag, 0);
 }
 
-TEST(Record, SizeIntoAnotherRecordLeavesItsPiUnwritten) {
+TEST(Record, SizeIntoAComplexRecordClearsItsImaginaryParts) {
     Rec a = real(2, 7, std::vector<double>(14, 1.0));
     Rec dst = vrt_test::cplx(1, 2, {9, 9}, {4, 4});
     vrtSize(dst, a);
     EXPECT_TRUE(vrt_test::bitsEqual({2, 7}, vrt_test::re(dst)));
-    EXPECT_TRUE(vrt_test::bitsEqual({4, 4}, vrt_test::im(dst)));
+    EXPECT_TRUE(vrt_test::bitsEqual({0, 0}, vrt_test::im(dst)));
 }
 
 TEST(Record, IsImag) {

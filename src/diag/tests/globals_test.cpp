@@ -1,5 +1,8 @@
 // The global-variable table: keys, copies in and out, clearing.
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "vrt_test.hpp"
 
@@ -152,4 +155,35 @@ TEST_F(GlobalsTest, TableHoldsNoHostStorage) {
         Rec into = get("h", COMPLEX);
     }
     EXPECT_EQ(qornuLiveBlocks(), before);
+}
+
+// A cleared value's arrays go back to the chain: 1,000 set/clear cycles of
+// an 8 KB global leave the process where it was, not 8 MB larger. Measured
+// through the C allocator's statistics, which serve the chain.
+TEST_F(GlobalsTest, ClearingGivesTheArraysBackToTheChain) {
+#if defined(__GLIBC__)
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    if (inUse() == 0) GTEST_SKIP() << "allocator statistics not available";
+    Rec v = vrt_test::real(1, 1000, std::vector<double>(1000, 1.5));
+    set("big", v);
+    clear("big");
+    const std::size_t before = inUse();
+    for (int k = 0; k < 1000; ++k) {
+        set("big", v);
+        set("other", v);
+        if (k % 2) {
+            clear("big");
+            clear("other");
+        } else {
+            vrtAllGlobalClear();
+        }
+    }
+    EXPECT_LT(inUse(), before + 1000000);
+    EXPECT_EQ(value("big"), "empty");
+#else
+    GTEST_SKIP() << "allocator statistics are read from the C library on Linux";
+#endif
 }

@@ -2,6 +2,7 @@
 // endings and cutting of texts too long for their buffers), the matrix
 // language's error function and the entry points of unavailable features.
 #include <climits>
+#include <csetjmp>
 
 #include "vrt_test.hpp"
 
@@ -138,6 +139,34 @@ TEST_F(Report, ErrorFunctionCutsALongMessage) {
         const std::string shown(std::min(k, 199), 'm');
         EXPECT_RAISES(vrtError(message), "Runtime Error: " + shown + kNoLine);
     }
+}
+
+// A host may leave its error channel by longjmp, which runs no destructor:
+// 1,000 reports of a long message through such a host leave no block, and
+// the text is the one a throwing host receives.
+std::jmp_buf jumpBack;
+char jumpedText[512];
+void jumpingHandler(const char* text) {
+    std::snprintf(jumpedText, sizeof jumpedText, "%s", text);
+    std::longjmp(jumpBack, 1);
+}
+
+TEST_F(Report, ErrorFunctionUnderALongjmpHostHoldsNoBlock) {
+    Rec message = codes(std::vector<double>(1000, 'm'));
+    const std::string expected = raised([&] { vrtError(message); });
+    const long before = qornuLiveBlocks();
+    const QornuErrorHandler previous = qornuSetErrorHandler(jumpingHandler);
+    volatile int reports = 0;  // both survive the jumps back into this frame
+    for (volatile int k = 0; k < 1000; k = k + 1) {
+        if (setjmp(jumpBack) == 0)
+            vrtError(message);
+        else
+            reports = reports + 1;
+    }
+    qornuSetErrorHandler(previous);
+    EXPECT_EQ(reports, 1000);
+    EXPECT_EQ(qornuLiveBlocks(), before);
+    EXPECT_EQ(std::string(jumpedText), expected);
 }
 
 TEST_F(Report, UnavailableFeatures) {

@@ -166,10 +166,24 @@ TEST(Elementary, DestinationThatIsAnOperandKeepsItsShape) {
     EXPECT_TRUE(bitsEqual({1, 4, 9}, re(a)));
     vrtRealPower(a, two, a);
     EXPECT_TRUE(bitsEqual({2, 16, 512}, re(a)));
-    // A 1x1 operand as destination computes its own single element.
+    // The 1x1 operand as destination (e = A.^e) receives the whole result,
+    // through the temporary record; a COMPLEX one gets zero imaginary parts
+    // and a STATIC one loses STATIC with its old storage.
     vrtAtan2(two, two, a);
-    EXPECT_EQ(two->n, 1);
-    EXPECT_TRUE(bitsEqual({std::atan2(2.0, 2.0)}, re(two)));
+    EXPECT_EQ(two->m, 1);
+    EXPECT_EQ(two->n, 3);
+    EXPECT_TRUE(bitsEqual({std::atan2(2.0, 2.0), std::atan2(2.0, 16.0), std::atan2(2.0, 512.0)}, re(two)));
+    Rec e = cplx(1, 1, {2}, {5});
+    Rec base = real(2, 2, {1, 2, 3, 4});
+    vrtRealPower(e, base, e);
+    EXPECT_EQ(e->m, 2);
+    EXPECT_EQ(e->n, 2);
+    EXPECT_TRUE(bitsEqual({1, 4, 9, 16}, re(e)));
+    EXPECT_TRUE(bitsEqual({0, 0, 0, 0}, im(e)));
+    Rec y = real(1, 1, {1});
+    vrtAtan2(y, y, base);
+    EXPECT_TRUE(bitsEqual({std::atan2(1.0, 1.0), std::atan2(1.0, 2.0), std::atan2(1.0, 3.0), std::atan2(1.0, 4.0)},
+                          re(y)));
     // An empty operand empties the destination even when it is an operand.
     Rec empty;
     vrtRealPower(a, a, empty);

@@ -1,6 +1,7 @@
 // Colon ranges: the elements bit for bit, empty ranges, the matrix forms,
 // and the count and largest element agreeing with what vrtColon builds.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -79,9 +80,9 @@ TEST_F(Colon, WholeAndFractionalStartsAndNegativeSteps) {
 }
 
 TEST_F(Colon, EmptyRangesAndCountsThatDoNotFitAreEmptyAndWriteNothing) {
-    const double empty[][3] = {{3, -1, 5}, {1, 1, 0},  {1, 0, 5},    {1, -0.0, 1},  {1, kNaN, 5},
-                               {kNaN, 1, 5}, {1, 1, kNaN}, {1, 1, 3e9}, {1, 1, kInf}, {-kInf, 1, 0},
-                               {1, 1e-300, 2}, {1, 1, 0.9999999999999999}};
+    const double empty[][3] = {{3, -1, 5},   {1, 1, 0},    {1, 0, 5},         {1, -0.0, 1},
+                               {1, kNaN, 5}, {kNaN, 1, 5}, {1, 1, kNaN},      {kInf, 1, kInf},
+                               {-kInf, -1, -kInf}, {1, 1, 0.9999999999999999}};
     for (const auto& r : empty) {
         SCOPED_TRACE(testing::Message() << r[0] << ":" << r[1] << ":" << r[2]);
         Rec a = real(1, 3, {7, 8, 9});
@@ -94,8 +95,7 @@ TEST_F(Colon, EmptyRangesAndCountsThatDoNotFitAreEmptyAndWriteNothing) {
         EXPECT_EQ(vshColonCount(r[0], r[1], r[2]), 0);
         EXPECT_EQ(vshColonMax(r[0], r[1], r[2]), 0);
     }
-    for (auto r : {std::pair{3.0, 2.0}, std::pair{kNaN, 1.0}, std::pair{1.0, kNaN}, std::pair{1.0, 3e9},
-                   std::pair{1.5, 3e9}}) {
+    for (auto r : {std::pair{3.0, 2.0}, std::pair{kNaN, 1.0}, std::pair{1.0, kNaN}, std::pair{kInf, kInf}}) {
         SCOPED_TRACE(testing::Message() << r.first << ":" << r.second);
         EXPECT_TRUE(colon2(r.first, r.second).empty());
     }
@@ -189,7 +189,85 @@ TEST_F(Colon, CountAndMaxOfTheDocumentedCases) {
     // 3.5 names position 4.
     EXPECT_EQ(vshColonMax(1.5, 1, 4), 4);
     EXPECT_EQ(vshColonMax(0, 0.1, 1), 1);
-    EXPECT_EQ(vshColonCount(1, 1, 2147483646), 2147483646);
+    EXPECT_EQ(vshColonCount(1, 1, 2147483640), 2147483640);
+}
+
+// No element lies half a step or more beyond stop, whatever the widening
+// would allow, and the counts and elements of ranges near the largest
+// double or with the smallest steps are formed without overflow.
+TEST_F(Colon, StepsAreCappedByTheRoundedSpanAndFormedWithoutOverflow) {
+    const double big = 1.7e18;
+    const struct {
+        double start, step, stop;
+        std::vector<double> elements;  // to rounding; empty: only the count is checked
+        int count;
+    } cases[] = {
+        {1e10, 1e-6, 1e10, {1e10}, 1},
+        {1, 1e-3, 1, {1}, 1},
+        {-7.25, 1e300, -7.25, {-7.25}, 1},
+        {1, 5e-324, 1, {1}, 1},
+        {1, DBL_EPSILON, 1 + 8 * DBL_EPSILON, {}, 9},
+        {big, 1000, big + 10000, {}, 11},
+        {-1.7e308, 1e308, 1.7e308, {-1.7e308, -0.7e308, 0.3e308, 1.3e308}, 4},
+        {1.7e308, -1e308, -1.7e308, {1.7e308, 0.7e308, -0.3e308, -1.3e308}, 4},
+        {-DBL_MAX, DBL_MAX, DBL_MAX, {-DBL_MAX, 0, DBL_MAX}, 3},
+        // The widening still decides where it is worth less than half a step.
+        {0, 0.1, 0.3, {0, 0.1, 0.2, 0.3}, 4},
+        {0, 0.1, 1, {}, 11},
+        {1, 1, 2147483640, {}, 2147483640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ":" << c.step << ":" << c.stop);
+        EXPECT_EQ(vshColonCount(c.start, c.step, c.stop), c.count);
+        if (c.count > 100000) continue;
+        const std::vector<double> v = colon(c.start, c.step, c.stop);
+        ASSERT_EQ(static_cast<int>(v.size()), c.count);
+        for (std::size_t i = 0; i < c.elements.size(); ++i)
+            EXPECT_NEAR(v[i], c.elements[i], 1e-15 * std::fabs(c.elements[i])) << "element " << i;
+        const double over = (v.back() - c.stop) / c.step;  // steps beyond stop
+        EXPECT_LT(over, 0.5);
+        EXPECT_TRUE(std::isfinite(v.back()));
+    }
+    // 1.7e18 + 10000 is not a double: the range ends on the stop value.
+    const std::vector<double> v = colon(big, 1000, big + 10000);
+    EXPECT_TRUE(vrt_test::sameBits(v.back(), big + 10000));
+    EXPECT_TRUE(vrt_test::sameBits(v[1], big + 1000));
+}
+
+// Unbounded ranges and ranges beyond the element limit are errors from
+// every range operation, never an empty range or a count of 0 that would
+// let a compiled loop run no iteration.
+TEST_F(Colon, UnboundedAndOverlongRangesAreTooLarge) {
+    const struct {
+        double start, step, stop;
+        const char* count;
+    } cases[] = {
+        {1, 1, 3e9, "3000000000"},
+        {1, 1, 2147483641, "2147483641"},
+        {0.5, 1, 2147483641, "2147483641"},
+        {1, 1, kInf, "Inf"},
+        {-kInf, 1, 0, "Inf"},
+        {5, -1, -kInf, "Inf"},
+        {-kInf, 1, kInf, "Inf"},
+        {1, 1e-300, 2, "Inf"},
+        {0, 1e-5, 1e10, "Inf"},  // 10^15 + 1 elements
+        {0, 1e-5, 1e9, "100000000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ":" << c.step << ":" << c.stop);
+        const std::string text = runtimeError(std::string("Matrix too large: 1x") + c.count);
+        Rec a = real(1, 3, {7, 8, 9});
+        EXPECT_RAISES(vrtColon(a, c.start, c.step, c.stop), text);
+        EXPECT_TRUE(bitsEqual({7, 8, 9}, re(a)));
+        EXPECT_RAISES(vshColonCount(c.start, c.step, c.stop), text);
+        EXPECT_RAISES(vshColonMax(c.start, c.step, c.stop), text);
+        Rec s = real(1, 1, {c.start}), d = real(1, 1, {c.step}), e = real(1, 1, {c.stop});
+        EXPECT_RAISES(vrtMatrixColon(a, s, d, e), text);
+        if (c.step == 1) {
+            EXPECT_RAISES(vrtColon2(a, c.start, c.stop), text);
+            EXPECT_RAISES(vrtMatrixColon2(a, s, e), text);
+        }
+    }
 }
 
 }  // namespace

@@ -74,6 +74,52 @@ TEST_F(Growth, VectorGrowsInPlaceWhileCapacityLastsThenMovesToRoundedStorage) {
     EXPECT_TRUE(bitsEqual({1, 2, 3, 0, 0, 0, 0, 0, 0}, re(a)));
 }
 
+// Storage that must move reserves half as much again as the old capacity,
+// so growing one element or one column at a time moves the elements a
+// logarithmic number of times, not once per 8 elements; columns added to a
+// record of the same height stay in place while the capacity lasts.
+TEST_F(Growth, RepeatedGrowthMovesRarelyAndKeepsEveryElement) {
+    const struct {
+        const char* what;
+        std::int32_t flags;
+        int rows;  // 0: a row grown one element at a time
+    } cases[] = {{"row", 0, 0}, {"complex row", COMPLEX, 0}, {"static row", STATIC, 0},
+                 {"columns of 7", 0, 7}, {"complex columns of 3", COMPLEX, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rec a(c.flags);
+        const int steps = c.rows == 0 ? 100000 : 20000;
+        int moves = 0;
+        const double* pr = nullptr;
+        for (int k = 1; k <= steps; ++k) {
+            if (c.rows == 0)
+                vrtGrowVector(a, k);
+            else
+                vrtGrowMatrix(a, c.rows, k);
+            if (a->pr != pr) ++moves;
+            pr = a->pr;
+            const std::size_t first = static_cast<std::size_t>(c.rows == 0 ? 1 : c.rows) * (k - 1);
+            EXPECT_EQ(a->pr[first], 0.0);  // new elements are zero, also after reuse
+            if (a->pi != nullptr) {
+                EXPECT_EQ(a->pi[first], 0.0);
+            }
+            a->pr[first] = k;
+            EXPECT_GE(a->capacity, static_cast<std::int32_t>(first + 1));
+            EXPECT_EQ(a->capacity % 8, 0);
+        }
+        EXPECT_LE(moves, 40);
+        EXPECT_EQ(a->n, steps);
+        EXPECT_EQ(a->m, c.rows == 0 ? 1 : c.rows);
+        const std::size_t rows = static_cast<std::size_t>(a->m);
+        for (int k = 1; k <= steps; ++k) ASSERT_EQ(a->pr[rows * (k - 1)], k) << k;
+    }
+    // A taller matrix moves, with its columns at the top of the new ones.
+    Rec b = real(2, 2, {1, 2, 3, 4});
+    vrtGrowMatrix(b, 2, 3);
+    vrtGrowMatrix(b, 3, 3);
+    EXPECT_TRUE(bitsEqual({1, 2, 0, 3, 4, 0, 0, 0, 0}, re(b)));
+}
+
 TEST_F(Growth, GrownRecordKeepsFlagsTextMarkAndImaginaryParts) {
     Rec t = vrt_test::text("ab");
     vrtGrowVector(t, 3);  // in place

@@ -1,5 +1,7 @@
 // Text functions: comparison and search by element value, the character
 // tables (counts, inverse case maps, code wrap-around), and text marks.
+#include <chrono>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -105,6 +107,52 @@ TEST(Findstr, IntoAnOperandReplacesIt) {
         EXPECT_EQ(t3->string_flag, 0);
     }
     EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+// The search is linear in the worst case: a text of 400,000 'a' against
+// 199,999 'a' and a 'b' (every alignment matches all but its last element)
+// takes 4*10^10 element comparisons by trying each start position, a few
+// times 10^5 here. Patterns with borders, NaN and signed zeros in long
+// patterns (past the short-pattern table) give the positions a literal
+// search gives.
+TEST(Findstr, LinearInTheWorstCaseWithTheSameResults) {
+    const std::size_t n = 400000, k = 200000;
+    Rec longText = vrt_test::real(1, static_cast<int>(n), std::vector<double>(n, 97));
+    std::vector<double> p(k, 97);
+    p.back() = 98;
+    Rec pattern = vrt_test::real(1, static_cast<int>(k), p);
+    Rec dst;
+    const auto start = std::chrono::steady_clock::now();
+    vrtFindstr(dst, longText, pattern);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(dst->m * dst->n, 0);
+    EXPECT_LT(seconds, 2.0);
+    longText->pr[n - 1] = 98;
+    vrtFindstr(dst, longText, pattern);
+    EXPECT_TRUE(bitsEqual({static_cast<double>(n - k + 1)}, re(dst)));
+
+    // Against the literal search, over an alphabet with NaN and both zeros.
+    const double alphabet[] = {1, 2, kNaN, 0.0, -0.0};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::size_t tn = 1 + next() % 700, pn = 1 + next() % (trial % 3 == 0 ? 300 : 6);
+        std::vector<double> tv(tn), pv(pn);
+        const int letters = 2 + trial % 4;  // NaN only from trial % 4 >= 1
+        for (double& x : tv) x = alphabet[next() % letters];
+        for (std::size_t i = 0; i < pn; ++i) pv[i] = i < tn && next() % 4 ? tv[i] : alphabet[next() % letters];
+        std::vector<double> want;
+        for (std::size_t s = 0; pn <= tn && s + pn <= tn; ++s) {
+            bool all = true;
+            for (std::size_t j = 0; j < pn && all; ++j) all = tv[s + j] == pv[j];
+            if (all) want.push_back(static_cast<double>(s + 1));
+        }
+        Rec t = vrt_test::real(1, static_cast<int>(tn), tv), q = vrt_test::real(1, static_cast<int>(pn), pv);
+        Rec out;
+        vrtFindstr(out, t, q);
+        if (pn > tn) continue;  // the shorter operand is the pattern
+        ASSERT_TRUE(bitsEqual(want, re(out))) << "trial " << trial;
+    }
 }
 
 // The code table of a map, read through the exported operation.
