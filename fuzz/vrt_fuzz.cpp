@@ -22,11 +22,9 @@
 //     harness and the text ring own, exactly, so a block lost on any path,
 //     an unwinding one included, is found at once;
 //   - static chain blocks: the chain holds exactly the STATIC records',
-//     the globals' and the harness's blocks, plus those the library leaves
-//     there by design: the arrays of a STATIC record handed to the host
-//     (vrtReturnValue copies them and drops the record's pointers) and the
-//     arrays of cleared globals. The harness counts these and releases them
-//     when the input ends.
+//     the globals' and the harness's blocks; the arrays of a STATIC record
+//     handed to the host and of cleared globals go back to the chain, so
+//     the chain is empty when the input ends.
 // Besides these, reads and growth that raise must leave their record as it
 // was; range counts and maxima must agree with the range built; the
 // operations the library documents as report-free must not report.
@@ -244,7 +242,6 @@ std::int32_t expectedFlags[kPool];
 std::vector<Matrix*> held;            // host matrices the harness owns
 std::vector<void*> statics;           // static chain blocks the harness owns
 std::map<std::string, bool> globals;  // key -> the entry holds arrays
-long orphanChain = 0;                 // chain blocks the library leaves behind by design
 long liveAtStart = 0;
 Matrix* lastTemp = nullptr;  // from the ring of 1x1 temporaries
 Matrix* lastText = nullptr;  // from the text ring
@@ -323,7 +320,7 @@ long chainLength() {
 }
 
 long chainOwned() {
-    long n = orphanChain + static_cast<long>(statics.size());
+    long n = static_cast<long>(statics.size());
     for (const Matrix& r : pool)
         if (!(r.flags & NEVER_SET) && (r.flags & STATIC))
             n += (r.pr != nullptr) + (r.pi != nullptr);
@@ -588,8 +585,7 @@ std::string globalKey(const Matrix* name) {
 void orphanGlobal(const std::string& key) {
     const auto it = globals.find(key);
     if (it == globals.end()) return;
-    orphanChain += it->second ? 2 : 0;
-    globals.erase(it);
+    globals.erase(it);  // its arrays went back to the chain
 }
 
 enum Op {
@@ -728,8 +724,6 @@ void step(Input& in) {
             Matrix* a = rec(in);
             Matrix* out = reinterpret_cast<Matrix*>(0x1);
             Matrix** outp = variant % 8 == 0 ? nullptr : &out;
-            const bool wasStatic = !(a->flags & NEVER_SET) && (a->flags & STATIC) && count(a) > 0;
-            const long staticArrays = wasStatic ? (a->pr != nullptr) + (a->pi != nullptr) : 0;
             const bool first = variant % 2 == 1;
             const bool neverSet = a->flags & NEVER_SET;
             const bool r =
@@ -748,9 +742,8 @@ void step(Input& in) {
                     for (std::int64_t i = 0; out->pi != nullptr && i < count(out); ++i)
                         imaginary = imaginary || (out->pi[i] != 0.0 || std::isnan(out->pi[i]));
                     REQUIRE(out->pi == nullptr || imaginary, "a returned pi of zeros was kept");
-                    // A STATIC record's elements are copied; its arrays
-                    // stay on the chain.
-                    orphanChain += staticArrays;
+                    // A STATIC record's elements are copied and its arrays
+                    // go back to the chain.
                     hold(out);
                 }
             }
@@ -1048,7 +1041,6 @@ void step(Input& in) {
                 }
                 default:
                     quiet([] { vrtAllGlobalClear(); });
-                    for (const auto& g : globals) orphanChain += g.second ? 2 : 0;
                     globals.clear();
             }
             break;
@@ -1287,8 +1279,11 @@ void step(Input& in) {
                     break;
                 }
                 default:
-                    sink = static_cast<double>(vshColonCount(start, step, stop)) +
-                           vshColonMax(start, step, stop);
+                    // Both raise "Matrix too large" for unbounded and overlong ranges.
+                    attempt([&] {
+                        sink = static_cast<double>(vshColonCount(start, step, stop)) +
+                               vshColonMax(start, step, stop);
+                    });
             }
             break;
         }
@@ -1564,21 +1559,13 @@ void teardown() {
     lastText = nullptr;
     lastTemp = nullptr;
     vrtAllGlobalClear();
-    for (const auto& g : globals) orphanChain += g.second ? 2 : 0;
     globals.clear();
-    // Every block left on the chain is one the library leaves by design.
+    // Everything was released: nothing may be left on the chain.
     const long chain = chainLength();
-    if (chain != orphanChain) {
-        std::fprintf(stderr, "chain %ld, abandoned %ld\n", chain, orphanChain);
+    if (chain != 0) {
+        std::fprintf(stderr, "chain %ld\n", chain);
         fail("static chain blocks do not add up at the end");
     }
-    for (long i = 0; i < chain; ++i) {
-        void* probe = vshStaticCalloc(0);
-        void* newest = *static_cast<void**>(static_cast<void*>(static_cast<char*>(probe) - 8));
-        vshStaticFree(probe);
-        vshStaticFree(static_cast<char*>(newest) + 8);
-    }
-    orphanChain = 0;
     REQUIRE(chainLength() == 0, "chain not empty");
     if (qornuLiveBlocks() != liveAtStart) {
         std::fprintf(stderr, "live %ld, at start %ld\n", qornuLiveBlocks(), liveAtStart);
