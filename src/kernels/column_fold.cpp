@@ -13,8 +13,6 @@
 namespace vrt {
 namespace {
 
-// A thread pays for itself from about half a megabyte of elements read.
-constexpr std::uint64_t kElementsPerThread = std::uint64_t{1} << 16;
 // Shares are whole groups of this many columns, the widest any level
 // folds side by side.
 constexpr std::size_t kGroup = 8;

@@ -2,6 +2,7 @@
 // team persists between calls and does not keep the process from exiting.
 #include "kernels/parallel.hpp"
 
+#include <cfenv>
 #include <cstdlib>
 
 #ifdef _OPENMP
@@ -84,9 +85,14 @@ unsigned threadsFor(std::uint64_t work, std::uint64_t minPerThread, std::size_t 
 void runThreads(unsigned count, void (*body)(void*, unsigned), void* context) {
 #ifdef _OPENMP
     // A team smaller than asked (a nested call, a limit of the run time)
-    // takes over the missing shares itself.
+    // takes over the missing shares itself. Workers take the caller's
+    // floating-point environment (rounding, flush-to-zero), so that a share
+    // is computed as the caller would compute it.
+    std::fenv_t env;
+    std::fegetenv(&env);
 #pragma omp parallel num_threads(count)
     {
+        if (omp_get_thread_num() != 0) std::fesetenv(&env);
         const unsigned have = static_cast<unsigned>(omp_get_num_threads());
         for (unsigned t = static_cast<unsigned>(omp_get_thread_num()); t < count; t += have)
             body(context, t);

@@ -44,4 +44,33 @@ inline void shareOf(std::size_t n, unsigned count, unsigned t, std::size_t& begi
     end = n * (t + 1) / count;
 }
 
+// body(from, to) over [0, count) in shares of whole 64-byte lines of
+// doubles, so no two threads write the same cache line. For element-wise
+// work: element i of the result depends on element i of the operands only.
+// Below 2 * minPerThread elements the caller runs it alone at the cost of
+// one comparison.
+template <class F>
+inline void splitElements(std::size_t count, std::uint64_t minPerThread, F body) {
+    constexpr std::size_t kLine = 8;
+    const unsigned threads =
+        count < 2 * minPerThread ? 1u : threadsFor(count, minPerThread, count / kLine);
+    if (threads <= 1) {
+        body(std::size_t{0}, count);
+        return;
+    }
+    const std::size_t lines = (count + kLine - 1) / kLine;
+    auto share = [&](unsigned t) {
+        std::size_t from, to;
+        shareOf(lines, threads, t, from, to);
+        from *= kLine;
+        to = to * kLine < count ? to * kLine : count;
+        if (from < to) body(from, to);
+    };
+    runThreads(threads, share);
+}
+
+// Element-wise work pays for a thread from about half a megabyte of
+// elements.
+constexpr std::uint64_t kElementsPerThread = std::uint64_t{1} << 16;
+
 }  // namespace vrt

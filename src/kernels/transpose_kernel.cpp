@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
-// A thread pays for itself from about half a megabyte of elements moved.
-constexpr std::uint64_t kElementsPerThread = std::uint64_t{1} << 16;
 
 }  // namespace
 

@@ -20,8 +20,6 @@ bool nonzeroAt(const Matrix* a, std::size_t i) {
     return !vrt::isZero(a->pr[i]) || (a->pi != nullptr && !vrt::isZero(a->pi[i]));
 }
 
-// A thread pays for itself from about half a megabyte of elements read.
-constexpr std::uint64_t kElementsPerThread = std::uint64_t{1} << 16;
 
 // kAny: a group is true at its first nonzero element, else false.
 // !kAny: a group is false at its first zero element, else true.
@@ -41,7 +39,7 @@ void truthPerGroup(Matrix* dst, Matrix* src, const char* inPlaceText) {
     // Columns are shared between threads when the source is large; each
     // column's value is its own, whoever decides it.
     const std::size_t count = static_cast<std::size_t>(groups);
-    const unsigned threads = vrt::threadsFor(std::uint64_t{count} * length, kElementsPerThread, count);
+    const unsigned threads = vrt::threadsFor(std::uint64_t{count} * length, vrt::kElementsPerThread, count);
     const Matrix* from = src;
     double* out = dst->pr;
     auto share = [=](unsigned t) {
