@@ -82,6 +82,25 @@ void registerThreads() {
         compare({"vrtMultiply (complex), speed-up on " + std::to_string(p), "1024×1024",
                  id("complex/ours", p), id("complex/ours", 1), "ours on 1 thread", 0.0, "—"});
     }
+    // Small operations start no thread: all CPUs allowed against one.
+    addOurs(id("small/ours", all), vrtRealMatrixMultiply, false, 64, 64, 64, all);
+    addOurs(id("small/ours", 1), vrtRealMatrixMultiply, false, 64, 64, 64, 1);
+    compare({"vrtRealMatrixMultiply" + onThreads(all) + " allowed", "64×64", id("small/ours", all),
+             id("small/ours", 1), "ours on 1 thread", 0.95, "≥ 0.95×"});
+    for (int p : {all, 1})
+        add(id("small/sqrt", p), 1000.0 * sizeof(double), "B", [=](benchmark::State& state) {
+            ThreadCount threads(p);
+            Record src, dst;
+            fillRandom(src, 1, 1000, 3);
+            vrtSqrt(dst, src);
+            for (auto _ : state) {
+                vrtSqrt(dst, src);
+                keep(dst->pr);
+            }
+        });
+    compare({"vrtSqrt" + onThreads(all) + " allowed", "10^3", id("small/sqrt", all), id("small/sqrt", 1),
+             "ours on 1 thread", 0.95, "≥ 0.95×"});
+
     const std::size_t square = std::size_t{4096} * 4096 * sizeof(double);
     const std::size_t elements = std::size_t{10000000} * sizeof(double);
     for (int p : counts) {
