@@ -8,6 +8,16 @@
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+// ThreadSanitizer cannot see the synchronisation inside an uninstrumented
+// OpenMP run time and would report its barriers as races. Its build starts
+// and joins plain threads per call instead, which it does see, so that what
+// it checks is the property that matters: shares that never touch the
+// same memory.
+#if defined(__SANITIZE_THREAD__)
+#define VRT_PLAIN_THREADS 1
+#include <thread>
+#include <vector>
+#endif
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
@@ -83,7 +93,18 @@ unsigned threadsFor(std::uint64_t work, std::uint64_t minPerThread, std::size_t 
 }
 
 void runThreads(unsigned count, void (*body)(void*, unsigned), void* context) {
-#ifdef _OPENMP
+#if defined(VRT_PLAIN_THREADS)
+    std::fenv_t env;
+    std::fegetenv(&env);
+    std::vector<std::thread> team;
+    for (unsigned t = 1; t < count; ++t)
+        team.emplace_back([&env, body, context, t] {
+            std::fesetenv(&env);
+            body(context, t);
+        });
+    body(context, 0);
+    for (std::thread& worker : team) worker.join();
+#elif defined(_OPENMP)
     // A team smaller than asked (a nested call, a limit of the run time)
     // takes over the missing shares itself. Workers take the caller's
     // floating-point environment (rounding, flush-to-zero), so that a share
