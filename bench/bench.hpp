@@ -50,6 +50,28 @@ bool isRegistered(const std::string& name);
 // benchmark's name.
 std::string memcpyBenchmark(std::size_t bytes, int arrays = 1);
 
+// For the life of the object, the library (VRT_NUM_THREADS) and OpenBLAS
+// use p threads; one thread again after. p <= 0 changes nothing.
+class ThreadCount {
+public:
+    explicit ThreadCount(int p);
+    ~ThreadCount();
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    int p_;
+};
+
+// The products of random r x k and k x c operands (the same values for
+// each): ours through `op`, real or complex (operands and destination),
+// and OpenBLAS dgemm and zgemm; `threads` > 0 runs them on that many
+// threads (ThreadCount).
+void addOurs(const std::string& name, void (*op)(Matrix*, Matrix*, Matrix*), bool complex, int r,
+             int k, int c, int threads = 0);
+void addDgemm(const std::string& name, int r, int k, int c, int threads = 0);
+void addZgemm(const std::string& name, int r, int k, int c, int threads = 0);
+
 // One row of the report: our benchmark against a reference benchmark of
 // the same work. The ratio is the reference's time over ours, so higher is
 // better; the row's target is met when the ratio is at least `target`.
@@ -73,6 +95,8 @@ void registerElements();
 // Programs compiled by vrtc and its front end; `quick` shortens the
 // longest of them.
 void registerCompiled(bool quick);
+// The threaded series alone (--threads), on every CPU the process may use.
+void registerThreads();
 
 // Whether multiply and add run on pipes of their own (so that separate
 // multiplies and adds reach the peak of fused multiply-add), and the text

@@ -1,7 +1,8 @@
 // The benchmark program: runs every benchmark (Google Benchmark's flags
 // apply), then prints the comparison table in markdown, and writes it to
 // the file given with --table=FILE. --quick shortens the longest
-// benchmarks (the compiled scalar loop runs to 10^5 instead of 10^6).
+// benchmarks (the compiled scalar loop runs to 10^5 instead of 10^6);
+// --threads runs the threaded series of threads_bench.cpp alone.
 //
 // Each benchmark runs several repetitions; the table quotes the best
 // repetition's rate (the run least disturbed by the rest of a shared
@@ -153,24 +154,30 @@ std::string markdown(const Rates& rates) {
 
 int main(int argc, char** argv) {
     std::string tableFile;
-    bool quick = false;
+    bool quick = false, threads = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--table=", 8) == 0)
             tableFile = argv[i] + 8;
         else if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            threads = true;
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
 
-    bench::registerProducts();
-    bench::registerCopies();
-    bench::registerReductions();
-    bench::registerElementwise();
-    bench::registerElements();
-    bench::registerCompiled(quick);
+    if (threads) {
+        bench::registerThreads();
+    } else {
+        bench::registerProducts();
+        bench::registerCopies();
+        bench::registerReductions();
+        bench::registerElementwise();
+        bench::registerElements();
+        bench::registerCompiled(quick);
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

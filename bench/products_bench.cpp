@@ -1,5 +1,6 @@
 // Matrix products against single-threaded BLAS and the literal loop.
 #include <complex>
+#include <cstdlib>
 #include <string>
 
 #include "bench.hpp"
@@ -16,6 +17,19 @@ void openblas_set_num_threads(int n);
 }
 
 namespace bench {
+
+ThreadCount::ThreadCount(int p) : p_(p) {
+    if (p_ <= 0) return;
+    setenv("VRT_NUM_THREADS", std::to_string(p).c_str(), 1);
+    openblas_set_num_threads(p);
+}
+
+ThreadCount::~ThreadCount() {
+    if (p_ <= 0) return;
+    setenv("VRT_NUM_THREADS", "1", 1);
+    openblas_set_num_threads(1);
+}
+
 namespace {
 
 std::string shape(int r, int k, int c) {
@@ -23,12 +37,13 @@ std::string shape(int r, int k, int c) {
            std::to_string(c);
 }
 
-// Our product of random r x k and k x c operands through `op`, real or
-// complex (operands and destination).
+}  // namespace
+
 void addOurs(const std::string& name, void (*op)(Matrix*, Matrix*, Matrix*), bool complex, int r,
-             int k, int c) {
+             int k, int c, int threads) {
     const double flop = (complex ? 8.0 : 2.0) * r * k * c;
     add(name, flop, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
         const std::int32_t flags = complex ? COMPLEX : 0;
         Record a(flags), b(flags), dst(flags);
         fillRandom(a, r, k, 1);
@@ -41,8 +56,9 @@ void addOurs(const std::string& name, void (*op)(Matrix*, Matrix*, Matrix*), boo
     });
 }
 
-void addDgemm(const std::string& name, int r, int k, int c) {
+void addDgemm(const std::string& name, int r, int k, int c, int threads) {
     add(name, 2.0 * r * k * c, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
         Record a, b;
         fillRandom(a, r, k, 1);
         fillRandom(b, k, c, 2);
@@ -57,8 +73,9 @@ void addDgemm(const std::string& name, int r, int k, int c) {
 
 // BLAS takes complex values interleaved; the operands are converted once,
 // outside the timing.
-void addZgemm(const std::string& name, int r, int k, int c) {
+void addZgemm(const std::string& name, int r, int k, int c, int threads) {
     add(name, 8.0 * r * k * c, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
         Record a(COMPLEX), b(COMPLEX);
         fillRandom(a, r, k, 1);
         fillRandom(b, k, c, 2);
@@ -76,6 +93,8 @@ void addZgemm(const std::string& name, int r, int k, int c) {
         }
     });
 }
+
+namespace {
 
 void addLiteral(const std::string& name, int r, int k, int c) {
     add(name, 2.0 * r * k * c, "flop", [=](benchmark::State& state) {

@@ -14,8 +14,13 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRT_BUILD_BENCH=ON >/
 cmake --build "$dir" --target vrt_bench -j "$(nproc)"
 # One thread everywhere: the library starts none, and BLAS must not either.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
+# --threads runs the threaded series instead, on every CPU the process may
+# use, each benchmark setting its own thread count.
 pin=()
-if command -v taskset >/dev/null; then
+table="$dir/table.md"
+if [ "${1:-}" = --threads ]; then
+  table="$dir/threads-table.md"
+elif command -v taskset >/dev/null; then
   pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')")
 fi
 "${pin[@]}" "$dir/bench/vrt_bench" \
@@ -23,5 +28,5 @@ fi
   --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 \
-  --table="$dir/table.md" "$@" >"$dir/bench.log"
-cat "$dir/table.md"
+  --table="$table" "$@" >"$dir/bench.log"
+cat "$table"

@@ -13,8 +13,9 @@ started=$SECONDS
 bash scripts/setup-platforms.sh linux-32 windows-32
 echo "== platform setup: $((SECONDS - started)) s"
 # Every build through its preset (build/<preset>); the sanitizer build also
-# runs the debug record check.
-for preset in linux-64 linux-64-sanitize linux-32 windows-32; do
+# runs the debug record check, and the ThreadSanitizer build runs the tests
+# of the threaded operations (its test preset selects them).
+for preset in linux-64 linux-64-sanitize linux-64-tsan linux-32 windows-32; do
   started=$SECONDS
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

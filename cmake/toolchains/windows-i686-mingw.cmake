@@ -33,10 +33,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The compiler's shared run-time DLLs, which the project's DLLs and
+# The compiler's shared run-time DLLs (the OpenMP one too), which the project's DLLs and
 # programs import; an installation ships them beside libvrt.dll.
 set(VRT_RUNTIME_DLLS "")
-foreach(dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
+foreach(dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll libgomp-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                   OUTPUT_VARIABLE _vrt_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
   get_filename_component(_vrt_dll "${_vrt_dll}" REALPATH)

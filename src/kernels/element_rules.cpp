@@ -3,6 +3,7 @@
 #include "kernels/element_rules.hpp"
 
 #include "kernels/isa_kernels.hpp"
+#include "kernels/parallel.hpp"
 
 namespace vrt {
 namespace {
@@ -33,7 +34,10 @@ void applyRuleScalar(ElementRule rule, double* out, const double* in, std::size_
 }
 
 void applyRule(ElementRule rule, double* out, const double* in, std::size_t count) {
-    isaKernels().applyRule(rule, out, in, count);
+    const auto kernel = isaKernels().applyRule;
+    splitElements(count, kElementsPerThread, [&](std::size_t from, std::size_t to) {
+        kernel(rule, out + from, in + from, to - from);
+    });
 }
 
 }  // namespace vrt

@@ -12,8 +12,9 @@
 // a tile are computed but never stored.
 //
 // Scratch for the packed panels comes from the stack or the host
-// allocator, is bounded by the block sizes, and is released when the call
-// ends (also when a report unwinds through it).
+// allocator, is bounded by the block sizes (per thread), and is released
+// when the call ends (also when a report unwinds through it). Large
+// products are split over threads by panels of C (parallel.hpp).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "core/rules.hpp"
 #include "kernels/gemm.hpp"
 #include "kernels/isa_kernels.hpp"
+#include "kernels/parallel.hpp"
 
 namespace vrt {
 namespace {
@@ -131,26 +133,35 @@ void edgeTile(const GemmKernel& k, std::size_t kc, const double* a, const double
     move(false);
 }
 
-void blocked(const GemmKernel& k, int parts, double* cRe, double* cIm, const Operand& a,
-             const Operand& b, std::size_t r, std::size_t depth, std::size_t cols) {
+// The block sizes of one product and the scratch one thread packs into.
+struct Blocking {
+    std::size_t kc, mc, nc, aSize, total, stride;  // stride: total rounded to a cache line
+
+    Blocking(const GemmKernel& k, std::size_t parts, std::size_t r, std::size_t depth,
+             std::size_t cols) {
+        const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
+        kc = std::min(k.kc, depth);
+        mc = std::min(k.mc, (r + MR - 1) / MR * MR);
+        nc = std::min(k.nc, (cols + NR - 1) / NR * NR);
+        // Both packed blocks in one area, B's 64-byte aligned after A's.
+        constexpr std::size_t kLine = kAlign / sizeof(double);
+        aSize = (mc * kc * parts + kLine - 1) / kLine * kLine;
+        total = aSize + nc * kc * parts;
+        stride = (total + kLine - 1) / kLine * kLine;
+    }
+};
+
+// C's rows 0 .. r-1 and columns 0 .. cols-1 (leading dimension ldc) from
+// A's rows and B's columns at a and b, packing into aPack (64-byte aligned,
+// bk.total doubles). The row and column counts of a thread's share are
+// only ever smaller than the whole product's, so bk fits them too.
+void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, double* cIm,
+             std::size_t ldc, const Operand& a, const Operand& b, std::size_t r, std::size_t depth,
+             std::size_t cols, double* aPack) {
     const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
     const std::size_t P = static_cast<std::size_t>(parts);
-    const std::size_t kc = std::min(k.kc, depth);
-    const std::size_t mc = std::min(k.mc, (r + MR - 1) / MR * MR);
-    const std::size_t nc = std::min(k.nc, (cols + NR - 1) / NR * NR);
-    // Both packed blocks in one scratch area, B's 64-byte aligned after A's:
-    // on the stack for small products, else one host block.
-    constexpr std::size_t kLine = kAlign / sizeof(double);
-    const std::size_t aSize = (mc * kc * P + kLine - 1) / kLine * kLine;
-    const std::size_t total = aSize + nc * kc * P;
-    alignas(kAlign) double local[kStackDoubles];
-    std::optional<HostBlock> heap;
-    double* aPack = local;
-    if (total > kStackDoubles) {
-        heap.emplace(total * sizeof(double) + kAlign, 1);
-        aPack = aligned(*heap);
-    }
-    double* bPack = aPack + aSize;
+    const std::size_t kc = bk.kc, mc = bk.mc, nc = bk.nc;
+    double* bPack = aPack + bk.aSize;
 
     for (std::size_t j0 = 0; j0 < cols; j0 += nc) {
         const std::size_t ncNow = std::min(nc, cols - j0);
@@ -167,18 +178,64 @@ void blocked(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
                     for (std::size_t ip = 0; ip < mcNow; ip += MR) {
                         const double* aPanel = aPack + ip * kcNow * P;
                         const std::size_t tileRows = std::min(MR, mcNow - ip);
-                        const std::size_t at = (i0 + ip) + (j0 + jp) * r;
+                        const std::size_t at = (i0 + ip) + (j0 + jp) * ldc;
                         double* ci = cIm != nullptr ? cIm + at : nullptr;
                         if (tileRows == MR && tileCols == NR)
-                            k.tile(kcNow, aPanel, bPanel, cRe + at, ci, r, accumulate);
+                            k.tile(kcNow, aPanel, bPanel, cRe + at, ci, ldc, accumulate);
                         else
-                            edgeTile(k, kcNow, aPanel, bPanel, cRe + at, ci, r, tileRows, tileCols,
-                                     accumulate);
+                            edgeTile(k, kcNow, aPanel, bPanel, cRe + at, ci, ldc, tileRows,
+                                     tileCols, accumulate);
                     }
                 }
             }
         }
     }
+}
+
+// Below this many terms per thread a thread costs more than it saves
+// (a 64 x 64 product is 2^18 terms and runs on the caller alone).
+constexpr std::uint64_t kTermsPerThread = std::uint64_t{1} << 18;
+
+// The whole product: scratch for every thread from the stack or one host
+// block, taken here on the calling thread, then C cut into column panels
+// (or, for products with few columns, row panels) of whole register tiles,
+// one share per thread. Each share runs the same blocked loops, so every
+// element gets the same terms in the same order for any cut.
+void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Operand& a,
+             const Operand& b, std::size_t r, std::size_t depth, std::size_t cols) {
+    const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
+    const Blocking bk(k, static_cast<std::size_t>(parts), r, depth, cols);
+    const std::size_t colPanels = (cols + NR - 1) / NR, rowPanels = (r + MR - 1) / MR;
+    const std::uint64_t terms = std::uint64_t{r} * depth * cols * static_cast<unsigned>(parts);
+    unsigned threads = threadsFor(terms, kTermsPerThread, std::max(colPanels, rowPanels));
+    const bool byColumns = colPanels >= rowPanels || colPanels >= 4 * std::size_t{threads};
+
+    alignas(kAlign) double local[kStackDoubles];
+    std::optional<HostBlock> heap;
+    double* scratch = local;
+    if (threads > 1 || bk.total > kStackDoubles) {
+        heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
+        scratch = aligned(*heap);
+    }
+    auto share = [&](unsigned t) {
+        std::size_t p0, p1;
+        shareOf(byColumns ? colPanels : rowPanels, threads, t, p0, p1);
+        double* pack = scratch + t * bk.stride;
+        if (byColumns) {
+            const std::size_t j0 = p0 * NR, j1 = std::min(cols, p1 * NR);
+            if (j0 >= j1) return;
+            const Operand bj{b.re + j0 * b.ld, b.im != nullptr ? b.im + j0 * b.ld : nullptr, b.ld};
+            blocked(k, bk, parts, cRe + j0 * r, cIm != nullptr ? cIm + j0 * r : nullptr, r, a, bj,
+                    r, depth, j1 - j0, pack);
+        } else {
+            const std::size_t i0 = p0 * MR, i1 = std::min(r, p1 * MR);
+            if (i0 >= i1) return;
+            const Operand ai{a.re + i0, a.im != nullptr ? a.im + i0 : nullptr, a.ld};
+            blocked(k, bk, parts, cRe + i0, cIm != nullptr ? cIm + i0 : nullptr, r, ai, b,
+                    i1 - i0, depth, cols, pack);
+        }
+    };
+    runThreads(threads, share);
 }
 
 const GemmKernel& kernelFor(GemmKind kind) {
@@ -189,13 +246,13 @@ const GemmKernel& kernelFor(GemmKind kind) {
 
 void gemmReal(double* c, const double* a, const double* b, std::size_t r, std::size_t k,
               std::size_t cols) {
-    blocked(kernelFor(GemmKind::kReal), 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
+    product(kernelFor(GemmKind::kReal), 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
 }
 
 void gemmComplex(double* cRe, double* cIm, const double* aRe, const double* aIm, const double* bRe,
                  const double* bIm, std::size_t r, std::size_t k, std::size_t cols) {
     const GemmKind kind = cIm != nullptr ? GemmKind::kComplex : GemmKind::kComplexRealPart;
-    blocked(kernelFor(kind), 2, cRe, cIm, {aRe, aIm, r}, {bRe, bIm, k}, r, k, cols);
+    product(kernelFor(kind), 2, cRe, cIm, {aRe, aIm, r}, {bRe, bIm, k}, r, k, cols);
 }
 
 }  // namespace vrt

@@ -5,10 +5,13 @@
 // of a matrix, one for anything else. vrtFind applies the NEVER_SET rule to
 // its source, may be given the source as destination, and always leaves a
 // numeric record of 1-based indices.
+#include <cstdint>
+
 #include "core/element_loop.hpp"
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"
+#include "kernels/parallel.hpp"
 
 namespace {
 
@@ -16,6 +19,7 @@ namespace {
 bool nonzeroAt(const Matrix* a, std::size_t i) {
     return !vrt::isZero(a->pr[i]) || (a->pi != nullptr && !vrt::isZero(a->pi[i]));
 }
+
 
 // kAny: a group is true at its first nonzero element, else false.
 // !kAny: a group is false at its first zero element, else true.
@@ -32,17 +36,28 @@ void truthPerGroup(Matrix* dst, Matrix* src, const char* inPlaceText) {
         dst->pr[0] = kAny ? 0.0 : 1.0;
         return;
     }
-    for (int g = 0; g < groups; ++g) {
-        const std::size_t first = static_cast<std::size_t>(g) * length;
-        bool result = !kAny;
-        for (std::size_t i = first; i < first + length; ++i) {
-            if (nonzeroAt(src, i) == kAny) {
-                result = kAny;
-                break;
+    // Columns are shared between threads when the source is large; each
+    // column's value is its own, whoever decides it.
+    const std::size_t count = static_cast<std::size_t>(groups);
+    const unsigned threads = vrt::threadsFor(std::uint64_t{count} * length, vrt::kElementsPerThread, count);
+    const Matrix* from = src;
+    double* out = dst->pr;
+    auto share = [=](unsigned t) {
+        std::size_t g0, g1;
+        vrt::shareOf(count, threads, t, g0, g1);
+        for (std::size_t g = g0; g < g1; ++g) {
+            const std::size_t first = g * length;
+            bool result = !kAny;
+            for (std::size_t i = first; i < first + length; ++i) {
+                if (nonzeroAt(from, i) == kAny) {
+                    result = kAny;
+                    break;
+                }
             }
+            out[g] = result ? 1.0 : 0.0;
         }
-        dst->pr[g] = result ? 1.0 : 0.0;
-    }
+    };
+    vrt::runThreads(threads, share);
 }
 
 }  // namespace

@@ -148,7 +148,29 @@ Matrix neverSetRecord(std::int32_t flags) {
 extern char** environ;
 #endif
 
+namespace {
+void putEnv(const char* name, const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+}  // namespace
+
 namespace vrt_test {
+
+ScopedThreads::ScopedThreads(const std::string& count) {
+    const char* previous = std::getenv("VRT_NUM_THREADS");
+    had_ = previous != nullptr;
+    if (had_) saved_ = previous;
+    putEnv("VRT_NUM_THREADS", count.empty() ? nullptr : count.c_str());
+}
+
+ScopedThreads::~ScopedThreads() { putEnv("VRT_NUM_THREADS", had_ ? saved_.c_str() : nullptr); }
 
 int runAtIsaLevel(const char* isa, const char* filter) {
     const std::string filterArg = std::string("--gtest_filter=") + filter;

@@ -122,6 +122,29 @@ std::vector<std::string> isaLevels();
 
 namespace vrt_test {
 
+// Sets VRT_NUM_THREADS for the life of the object ("" unsets it: the
+// library then uses every CPU the process may run on) and restores the
+// previous value after. The library reads the variable at each large call.
+class ScopedThreads {
+public:
+    explicit ScopedThreads(const std::string& count);
+    ~ScopedThreads();
+    ScopedThreads(const ScopedThreads&) = delete;
+    ScopedThreads& operator=(const ScopedThreads&) = delete;
+
+private:
+    bool had_;
+    std::string saved_;
+};
+
+// The thread counts every threaded operation is compared at: one, two,
+// three (shares of unequal sizes) and the machine's own count.
+inline const std::vector<std::string> kThreadCounts{"1", "2", "3", ""};
+
+}  // namespace vrt_test
+
+namespace vrt_test {
+
 // The allocation-failure sweep. A case builds its operands afresh for
 // every run: records (owned, released by the sweep) and host matrices
 // (released by the sweep unless the operation took them and cleared the

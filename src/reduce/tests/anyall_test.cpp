@@ -1,5 +1,6 @@
 // any, all and find: zero test, shape rule, internal errors, find's result
 // shape, in-place replacement and numeric result.
+#include <algorithm>
 #include <string>
 
 #include "reduce_test.hpp"
@@ -44,6 +45,34 @@ TEST(AnyAll, TruthValuesPerColumnOrForTheWholeVector) {
             EXPECT_EQ(vrtIntAny(c.src), c.any[0] == 1.0);
             EXPECT_EQ(vrtIntAll(c.src), c.all[0] == 1.0);
         }
+    }
+}
+
+// A large complex matrix whose columns are all zero, all nonzero, or zero
+// but for one element (in either part, at the top, the bottom or between):
+// every thread count gives the column-by-column definition.
+TEST(AnyAll, EveryThreadCountGivesEachColumnsValue) {
+    const int m = 301, n = 1003;
+    std::vector<double> pr(static_cast<std::size_t>(m) * n, 0.0), pi = pr, any, all;
+    for (int j = 0; j < n; ++j) {
+        double* column = pr.data() + static_cast<std::size_t>(j) * m;
+        const int kind = (j * 7) % 5;
+        if (kind == 1) std::fill(column, column + m, -3.5);
+        if (kind == 2) column[(j * 13) % m] = kNaN;
+        if (kind == 3) pi[static_cast<std::size_t>(j) * m + (j % 2 == 0 ? 0 : m - 1)] = -1e-300;
+        if (kind == 4) std::fill(column, column + m - 1, 1.0);
+        any.push_back(kind == 0 ? 0.0 : 1.0);
+        all.push_back(kind == 1 ? 1.0 : 0.0);
+    }
+    Rec src = vrt_test::cplx(m, n, pr, pi);
+    for (const std::string& count : vrt_test::kThreadCounts) {
+        SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+        vrt_test::ScopedThreads threads(count);
+        Rec dst;
+        vrtAny(dst, src);
+        EXPECT_TRUE(bitsEqual(any, re(dst)));
+        vrtAll(dst, src);
+        EXPECT_TRUE(bitsEqual(all, re(dst)));
     }
 }
 

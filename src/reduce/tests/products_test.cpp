@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <random>
 
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "reduce_test.hpp"
 
 namespace {
@@ -206,6 +211,65 @@ TEST(MatrixProduct, BlockedShapesMatchTheLiteralDefinitionBitForBit) {
     checkShape(rng, 130, 300, 70);
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
+
+// Products large enough to be split over threads, by columns and (few
+// columns, many rows) by rows, with edge tiles in every share, continued
+// blocks of l and every aliasing: each thread count must give the literal
+// definition, and the very bits (NaN payloads too) of the single thread.
+TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
+    const long live = qornuLiveBlocks();
+    struct Shape { int r, k, c; };
+    const Shape shapes[] = {{131, 97, 67}, {2000, 130, 3}, {5, 200, 1100}, {67, 600, 61}};
+    for (const std::string& count : vrt_test::kThreadCounts) {
+        SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+        vrt_test::ScopedThreads threads(count);
+        std::mt19937_64 rng(4242);
+        for (const Shape& s : shapes) checkShape(rng, s.r, s.k, s.c);
+    }
+    std::mt19937_64 rng(99);
+    const Dense a = randomOperand(rng, 301, 211, true, true);
+    const Dense b = randomOperand(rng, 211, 97, true, false);
+    for (const Product product : {vrtMultiply, vrtRealMatrixMultiply}) {
+        Rec ra = record(a), rb = record(b), single = vrt_test::real(1, 1, {0});
+        {
+            vrt_test::ScopedThreads threads("1");
+            product(single, ra, rb);
+        }
+        for (const std::string& count : vrt_test::kThreadCounts) {
+            SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+            vrt_test::ScopedThreads threads(count);
+            Rec dst = vrt_test::real(1, 1, {0});
+            product(dst, ra, rb);
+            EXPECT_TRUE(vrt_test::bitsEqual(re(single), re(dst)));
+            EXPECT_TRUE(vrt_test::bitsEqual(im(single), im(dst)));
+        }
+    }
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+#if !defined(_WIN32)
+// The worker threads of the parent do not exist in a child made by fork; a
+// child that multiplies must finish, with the parent's bits.
+TEST(MatrixProduct, AForkedChildMultipliesWithoutHanging) {
+    std::mt19937_64 rng(5);
+    const Dense a = randomOperand(rng, 300, 300, false, true);
+    Rec ra = record(a), parent = vrt_test::real(1, 1, {0});
+    vrt_test::ScopedThreads threads("4");
+    vrtMultiply(parent, ra, ra);  // the team of threads now exists
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(20);
+        Rec child = vrt_test::real(1, 1, {0});
+        vrtMultiply(child, ra, ra);
+        _exit(vrt_test::bitsEqual(re(parent), re(child)) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST(MatrixProduct, ElementSumsStartFromPositiveZeroButScalarCasesDoNot) {
     Rec a = vrt_test::real(3, 1, {-0.0, 1, 2});

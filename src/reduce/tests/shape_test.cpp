@@ -26,35 +26,52 @@ std::vector<double> transposed(const std::vector<double>& v, int r, int c, doubl
     return t;
 }
 
+// Both transposes of an r x c source, out of place, in place and from a
+// real source into reused complex storage.
+void checkTransposes(int r, int c) {
+    SCOPED_TRACE(testing::Message() << r << "x" << c);
+    const auto pr = placeValues(r, c, 1), pi = placeValues(r, c, -3);
+    for (bool conjugate : {false, true}) {
+        const auto transpose = conjugate ? vrtConjTrans : vrtTrans;
+        Rec src = vrt_test::cplx(r, c, pr, pi);
+        Rec dst(COMPLEX);
+        transpose(dst, src);
+        EXPECT_EQ(dst->m, c);
+        EXPECT_EQ(dst->n, r);
+        EXPECT_TRUE(bitsEqual(transposed(pr, r, c, 1), re(dst)));
+        EXPECT_TRUE(bitsEqual(transposed(pi, r, c, conjugate ? -1 : 1), im(dst)));
+
+        transpose(src, src);
+        EXPECT_EQ(src->m, c);
+        EXPECT_TRUE(bitsEqual(re(dst), re(src)));
+        EXPECT_TRUE(bitsEqual(im(dst), im(src)));
+
+        // A real source gives zero imaginary parts, also in reused storage.
+        Rec real = vrt_test::real(r, c, pr);
+        transpose(dst, real);
+        EXPECT_TRUE(bitsEqual(transposed(pr, r, c, 1), re(dst)));
+        EXPECT_TRUE(bitsEqual(std::vector<double>(pr.size(), 0.0), im(dst)));
+    }
+}
+
 TEST(Transpose, ElementsMoveAcrossTileEdges) {
     const long live = qornuLiveBlocks();
     const std::pair<int, int> shapes[] = {{2, 3},   {31, 33}, {32, 32}, {33, 65},  {70, 31},
                                           {129, 2}, {2, 200}, {4, 8},   {5, 9},    {3, 7},
                                           {64, 64}, {65, 71}, {67, 130}, {130, 67}, {6, 13}};
-    for (const auto& [r, c] : shapes) {
-        SCOPED_TRACE(testing::Message() << r << "x" << c);
-        const auto pr = placeValues(r, c, 1), pi = placeValues(r, c, -3);
-        for (bool conjugate : {false, true}) {
-            const auto transpose = conjugate ? vrtConjTrans : vrtTrans;
-            Rec src = vrt_test::cplx(r, c, pr, pi);
-            Rec dst(COMPLEX);
-            transpose(dst, src);
-            EXPECT_EQ(dst->m, c);
-            EXPECT_EQ(dst->n, r);
-            EXPECT_TRUE(bitsEqual(transposed(pr, r, c, 1), re(dst)));
-            EXPECT_TRUE(bitsEqual(transposed(pi, r, c, conjugate ? -1 : 1), im(dst)));
+    for (const auto& [r, c] : shapes) checkTransposes(r, c);
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
 
-            transpose(src, src);
-            EXPECT_EQ(src->m, c);
-            EXPECT_TRUE(bitsEqual(re(dst), re(src)));
-            EXPECT_TRUE(bitsEqual(im(dst), im(src)));
-
-            // A real source gives zero imaginary parts, also in reused storage.
-            Rec real = vrt_test::real(r, c, pr);
-            transpose(dst, real);
-            EXPECT_TRUE(bitsEqual(transposed(pr, r, c, 1), re(dst)));
-            EXPECT_TRUE(bitsEqual(std::vector<double>(pr.size(), 0.0), im(dst)));
-        }
+// Sources large enough to be shared between threads by bands of rows:
+// partial bands at the end, few rows and many columns, and the reverse.
+TEST(Transpose, EveryThreadCountMovesTheSameElements) {
+    const long live = qornuLiveBlocks();
+    for (const std::string& count : vrt_test::kThreadCounts) {
+        SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+        vrt_test::ScopedThreads threads(count);
+        for (const auto& [r, c] : {std::pair{517, 263}, std::pair{70, 2100}, std::pair{4100, 35}})
+            checkTransposes(r, c);
     }
     EXPECT_EQ(qornuLiveBlocks(), live);
 }

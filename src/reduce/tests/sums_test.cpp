@@ -165,12 +165,10 @@ std::vector<double> literalColumns(const std::vector<double>& x, int m, int n, i
     return out;
 }
 
-// Every remainder of the vector kernels' groups of columns (up to 8) and
-// blocks of rows (up to 8), on values with signed zeros, NaN (also first
-// in a column), infinities, repeated values and widely different
-// magnitudes, out of place and in place.
-TEST(Reductions, ColumnFoldsMatchTheLiteralDefinitionBitForBit) {
-    std::mt19937_64 rng(4242);
+// Values with signed zeros, NaN (also first in a column), infinities,
+// repeated values and widely different magnitudes; each column fold of an
+// m x n matrix of them, out of place and in place, against the literal one.
+void checkColumnFolds(std::mt19937_64& rng, int m, int n) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::uniform_int_distribution<int> exponent(-40, 40);
     const double specials[] = {kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1.0, 1.0};
@@ -180,31 +178,51 @@ TEST(Reductions, ColumnFoldsMatchTheLiteralDefinitionBitForBit) {
         const double v = std::ldexp(1.0 + unit(rng), exponent(rng));
         return u < 0.55 ? -v : v;
     };
+    std::vector<double> x(static_cast<std::size_t>(m) * n);
+    for (double& v : x) v = value();
+    const auto reductions = {vrtSum, vrtMax, vrtMin};
+    int which = 0;
+    for (auto reduce : reductions) {
+        SCOPED_TRACE(testing::Message() << m << "x" << n << " fold " << which);
+        const std::vector<double> expected = literalColumns(x, m, n, which);
+        Rec src = vrt_test::real(m, n, x);
+        Rec dst;
+        reduce(dst, src);
+        reduce(src, src);
+        if (which == 0) {
+            EXPECT_TRUE(sameValues(expected, re(dst)));
+            EXPECT_TRUE(sameValues(expected, re(src)));
+        } else {
+            // Extremes select elements: even a NaN's bits are kept.
+            EXPECT_TRUE(bitsEqual(expected, re(dst)));
+            EXPECT_TRUE(bitsEqual(expected, re(src)));
+        }
+        ++which;
+    }
+}
+
+// Every remainder of the vector kernels' groups of columns (up to 8) and
+// blocks of rows (up to 8).
+TEST(Reductions, ColumnFoldsMatchTheLiteralDefinitionBitForBit) {
+    std::mt19937_64 rng(4242);
     const long live = qornuLiveBlocks();
     for (int m : {2, 3, 4, 5, 6, 7, 8, 9, 13, 64, 67})
-        for (int n : {2, 3, 4, 5, 7, 8, 15, 16, 17, 19, 20, 33, 37}) {
-            std::vector<double> x(static_cast<std::size_t>(m) * n);
-            for (double& v : x) v = value();
-            const auto reductions = {vrtSum, vrtMax, vrtMin};
-            int which = 0;
-            for (auto reduce : reductions) {
-                SCOPED_TRACE(testing::Message() << m << "x" << n << " fold " << which);
-                const std::vector<double> expected = literalColumns(x, m, n, which);
-                Rec src = vrt_test::real(m, n, x);
-                Rec dst;
-                reduce(dst, src);
-                reduce(src, src);
-                if (which == 0) {
-                    EXPECT_TRUE(sameValues(expected, re(dst)));
-                    EXPECT_TRUE(sameValues(expected, re(src)));
-                } else {
-                    // Extremes select elements: even a NaN's bits are kept.
-                    EXPECT_TRUE(bitsEqual(expected, re(dst)));
-                    EXPECT_TRUE(bitsEqual(expected, re(src)));
-                }
-                ++which;
-            }
-        }
+        for (int n : {2, 3, 4, 5, 7, 8, 15, 16, 17, 19, 20, 33, 37}) checkColumnFolds(rng, m, n);
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+// Matrices large enough to be shared between threads (many short columns,
+// few long ones, a count of columns no group size divides), in place too:
+// the results of every thread count are those of the literal folds.
+TEST(Reductions, ColumnFoldsAtEveryThreadCount) {
+    const long live = qornuLiveBlocks();
+    for (const std::string& count : vrt_test::kThreadCounts) {
+        SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+        vrt_test::ScopedThreads threads(count);
+        std::mt19937_64 rng(17);
+        for (const auto& [m, n] : {std::pair{3, 50001}, std::pair{67, 2001}, std::pair{1031, 131}})
+            checkColumnFolds(rng, m, n);
+    }
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
 
