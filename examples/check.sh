@@ -17,13 +17,14 @@ failures=0
 for entry in "${cases[@]}"; do
   name=${entry%%|*}
   command=${entry#*|}
-  command=${command//RUN/\"\$runner\"}
+  # The emulator (Wine) goes in front of each program, also inside a
+  # subshell of the case.
+  run_with='"${emulator[@]}" "$runner"' echo_with='"${emulator[@]}" "$echo_args"'
+  command=${command//RUN/$run_with}
   command=${command//LIB/\"\$library\"}
-  command=${command//ECHO/\"\$echo_args\"}
+  command=${command//ECHO/$echo_with}
   out=$(mktemp) err=$(mktemp)
-  prefix=""
-  ((${#emulator[@]})) && prefix='"${emulator[@]}" '
-  eval "$prefix$command" >"$out" 2>"$err"
+  eval "$command" >"$out" 2>"$err"
   status=$?
   # The system's own reason for a failed load differs between platforms.
   actual=$( { cat "$out"; echo "--- stderr"; grep -v '^qornu-run: reason: ' "$err"; echo "--- exit $status"; } |
