@@ -9,6 +9,10 @@ if [[ ${1:-} == --update ]]; then update=1; shift; fi
 expected_dir=$1 runner=$2 library=$3 echo_args=$4
 shift 4
 emulator=("$@")
+# A case may change folders: every program and library by its full path.
+for v in runner library echo_args; do
+  [[ ${!v} == /* ]] || printf -v "$v" '%s/%s' "$PWD" "${!v}"
+done
 export WINEDEBUG=-all
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/cases.sh"
