@@ -429,11 +429,11 @@ private:
             // Deletion: A(S) = [], A(S, :) = [], A(:, S) = [].
             checkDefined(v);
             if (t.args.size() == 1) {
-                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0], true) + ", 0);");
+                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0]) + ", 0);");
             } else if (t.args[1]->kind == NodeKind::Colon) {
-                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0], true) + ", 1);");
+                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0]) + ", 1);");
             } else if (t.args[0]->kind == NodeKind::Colon) {
-                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[1], true) + ", 2);");
+                line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[1]) + ", 2);");
             } else {
                 errorAt(t.loc, "a deletion needs ':' as one of its two subscripts");
             }
@@ -455,14 +455,14 @@ private:
         }
         const std::string b = operand(value);
         if (t.args.size() == 1)
-            line("vrtcAssign1(" + a + ", " + subscriptRecord(*t.args[0], false) + ", " + b + ");");
+            line("vrtcAssign1(" + a + ", " + subscriptRecord(*t.args[0]) + ", " + b + ");");
         else
-            line("vrtcAssign2(" + a + ", " + subscriptRecord(*t.args[0], false) + ", " + subscriptRecord(*t.args[1], false) + ", " + b + ");");
+            line("vrtcAssign2(" + a + ", " + subscriptRecord(*t.args[0]) + ", " + subscriptRecord(*t.args[1]) + ", " + b + ");");
     }
 
     // A subscript as a record argument: null for ':'. Scalars go through a
     // temporary of the statement (the operation may itself use the ring).
-    std::string subscriptRecord(const Node& k, bool) {
+    std::string subscriptRecord(const Node& k) {
         if (k.kind == NodeKind::Colon) return "0";
         const Val v = gen(k, nullptr);
         return ownedRecord(v);
@@ -838,7 +838,7 @@ private:
             return Val{true, "vrtGetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
         }
         std::vector<std::string> subs;
-        for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k, false));
+        for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k));
         // The read may not write into the variable or a subscript.
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
@@ -1142,6 +1142,18 @@ private:
         return Val{false, d.ptr, e.type->real};
     }
 
+    // Joins parts into d, left to right, with fn (vrtCatenateColumns or
+    // vrtCatenateRows); `complex` tells whether a part may be complex.
+    void catenate(const Dest& d, const std::vector<std::string>& parts, const char* fn, const std::string& complex) {
+        for (std::size_t c = 1; c < parts.size(); ++c) {
+            const std::string call = std::string(fn) + "(" + d.ptr + ", " + (c == 1 ? parts[0] : d.ptr) + ", " + parts[c] + ");";
+            if (complex.empty())
+                writeReal(d, call);
+            else
+                writeComplex(d, complex, call);
+        }
+    }
+
     Val genMatrix(const Node& e, const Dest* hint) {
         std::size_t count = 0;
         bool constant = true;
@@ -1233,27 +1245,13 @@ private:
                 continue;
             }
             const Dest rd = parts.size() == 1 ? destFor(e, hint) : Dest{newTemp(real), real};
-            for (std::size_t c = 1; c < p.size(); ++c) {
-                const std::string left = c == 1 ? p[0] : rd.ptr;
-                const std::string call = "vrtCatenateColumns(" + rd.ptr + ", " + left + ", " + p[c] + ");";
-                if (real)
-                    writeReal(rd, call);
-                else
-                    writeComplex(rd, complex, call);
-            }
+            catenate(rd, p, "vrtCatenateColumns", complex);
             rowRecords.push_back(rd.ptr);
         }
         if (rowRecords.size() == 1) return Val{false, rowRecords[0], real};
         const Dest d = destFor(e, hint);
         // The first row may be the destination itself only when it was built there.
-        for (std::size_t r = 1; r < rowRecords.size(); ++r) {
-            const std::string top = r == 1 ? rowRecords[0] : d.ptr;
-            const std::string call = "vrtCatenateRows(" + d.ptr + ", " + top + ", " + rowRecords[r] + ");";
-            if (real)
-                writeReal(d, call);
-            else
-                writeComplex(d, complex, call);
-        }
+        catenate(d, rowRecords, "vrtCatenateRows", complex);
         return Val{false, d.ptr, real};
     }
 

@@ -355,10 +355,9 @@ private:
             if (deletion) {
                 for (auto& a : s.targets[0].args) typeSubscript(*a);
                 const int v = index_.at(s.targets[0].name);
+                // A deletion makes the variable a record and keeps its
+                // realness and text mark.
                 join(v, Type{false, true, false});
-                // A deletion keeps the variable's realness and text mark.
-                Variable& var = f_.vars[v];
-                (void)var;
                 break;
             }
             const Type rhs = typeOf(*s.kids[0]);
