@@ -9,6 +9,7 @@
 // arrays then go back to the chain), and leaves the record 0x0 with null
 // arrays.
 #include <cstring>
+#include <optional>
 
 #include "core/check.hpp"
 #include "core/ring.hpp"
@@ -55,8 +56,11 @@ void checkImport(const Matrix* dst, Matrix* src, int consume, int line) {
     }
 }
 
-// Copies a checked host matrix into dst.
+// Copies a checked host matrix into dst. A consumed one is libvrt's to
+// release, also when an allocation for the copy fails.
 void importCopy(Matrix* dst, Matrix* src, int consume) {
+    std::optional<vrt::PendingHostRecord> consumed;
+    if (consume) consumed.emplace(src);
     const std::size_t count = vrt::elementCount(src);
     if (count == 0) {
         vrtAllocateMatrix(dst, 0, 0);
@@ -70,7 +74,6 @@ void importCopy(Matrix* dst, Matrix* src, int consume) {
         else if (src->pi == nullptr)
             vrt::clearStaleImaginary(dst, count, fresh);
     }
-    if (consume) hstFreeMatrix(src);
 }
 
 // The checks shared by the four scalar reads; src is not null.
@@ -108,27 +111,6 @@ double* hostCopy(const double* p, std::size_t count) {
     std::memcpy(copy, p, count * sizeof(double));
     return copy;
 }
-
-// A new host record under construction; released if a report unwinds
-// before it is handed out.
-class PendingHostRecord {
-public:
-    PendingHostRecord() : h_(static_cast<Matrix*>(hstCalloc(1, sizeof(Matrix)))) {}
-    ~PendingHostRecord() {
-        if (h_ != nullptr) hstFreeMatrix(h_);
-    }
-    PendingHostRecord(const PendingHostRecord&) = delete;
-    PendingHostRecord& operator=(const PendingHostRecord&) = delete;
-    Matrix* get() const { return h_; }
-    Matrix* release() {
-        Matrix* h = h_;
-        h_ = nullptr;
-        return h;
-    }
-
-private:
-    Matrix* h_;
-};
 
 // The ring of 1x1 temporaries. Each take resets the record to its borrowed
 // 1x1 state, so a temporary that compiled code changed cannot carry
@@ -208,7 +190,7 @@ VRT_API double vrtImportScalar(double* imag, int* attr, Matrix* src, const char*
 VRT_API void vrtReturnValue(Matrix** out, Matrix* a) {
     if (out == nullptr) return;
     vrt::resetIfNeverSet(a);
-    PendingHostRecord pending;
+    vrt::PendingHostRecord pending;
     Matrix* h = pending.get();
     std::memcpy(h, a, sizeof(Matrix));
     if (a->capacity < 0 || (a->flags & STATIC)) {
@@ -254,7 +236,7 @@ VRT_API void vrtReturnFirstValue(Matrix** out, Matrix* a) {
 VRT_API void vrtReturnScalar(Matrix** out, double re, double im, int attr) {
     if (out == nullptr) return;
     if (attr & (ATTR_STRING | ATTR_SET)) {
-        PendingHostRecord pending;
+        vrt::PendingHostRecord pending;
         Matrix* h = pending.get();
         h->flags = (attr & ATTR_COMPLEX) | NEVER_SET;
         vrtCreateScalar(h, re, im);

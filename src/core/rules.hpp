@@ -3,10 +3,11 @@
 // Each idea here has exactly one implementation that all operations call:
 // the NEVER_SET rule, the zero test and the nonzero scan, double-to-int
 // conversion and character codes, element counts, sizing with the fresh
-// storage indicator and the clearing of stale imaginary parts, and the
-// result target (a destination that may also be one of the
-// operands, in which case the result is built in a temporary record and
-// moved in at the end).
+// storage indicator and the clearing of stale imaginary parts, the
+// holdings (what an operation in progress holds outside its callers'
+// records, kept in fixed storage), and the result target (a destination
+// that may also be one of the operands, in which case the result is built
+// in a temporary record and moved in at the end).
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "libvrt/core.h"
 
@@ -98,10 +100,40 @@ inline double* sizeReal(Matrix* dst, int m, int n) {
     return dst->pr;
 }
 
+// What an operation holds outside its callers' records while it runs: a
+// record under construction (the temporary of a result target, a grown
+// record), one scratch block, a host matrix being built for a return, and
+// a record's new pr while its pi is requested. These live in fixed
+// storage, never in a local, because a host whose error channel leaves by
+// longjmp runs no destructor. The holders below give their slot back when
+// they end or a report unwinds through them; reclaimHoldings() gives back
+// whatever a jump left behind. Every report calls it before it enters the
+// error channel, and so does the start of every result target and held
+// record (nothing is held then), which catches a jump out of the host's
+// allocator; a holder that finds its own slot taken releases it first.
+void reclaimHoldings();
+
+// A record under construction that no caller owns yet, kept in the
+// holdings with the given flags (NEVER_SET cleared). take() hands its
+// contents over and empties the slot; otherwise its storage is released
+// when the holder ends.
+class HeldRecord {
+public:
+    explicit HeldRecord(std::int32_t flags);
+    ~HeldRecord();
+    HeldRecord(const HeldRecord&) = delete;
+    HeldRecord& operator=(const HeldRecord&) = delete;
+    Matrix* get();
+    Matrix take();
+
+private:
+    bool taken_ = false;
+};
+
 // Where an operation writes its result: the destination itself, or, when
 // the destination is one of the operands and the result cannot be built in
-// place, a temporary record whose flags are the destination's without
-// STATIC (its storage comes from the host allocator). finish() moves the
+// place, a held record whose flags are the destination's without STATIC
+// (its storage comes from the host allocator). finish() moves the
 // temporary's arrays, shape, capacity and flags (and, when asked, its
 // string_flag) into the destination; name and tag words stay. A temporary
 // that is never moved (a report unwound through the operation) gives its
@@ -111,25 +143,23 @@ public:
     enum Release { kReleaseIfOwning, kReleaseAlways };
 
     ResultTarget(Matrix* dst, bool aliased);
-    ~ResultTarget();
     ResultTarget(const ResultTarget&) = delete;
     ResultTarget& operator=(const ResultTarget&) = delete;
 
     Matrix* get() { return target_; }
-    bool isTemporary() const { return target_ == &temp_; }
+    bool isTemporary() const { return target_ != dst_; }
 
     // No-op when the target is the destination itself.
     void finish(Release release, bool moveStringFlag);
 
 private:
     Matrix* dst_;
+    std::optional<HeldRecord> temp_;
     Matrix* target_;
-    Matrix temp_;
-    bool moved_ = false;
 };
 
-// One block of host memory held for the length of a call and released when
-// the call ends, also when a report unwinds through it.
+// The one scratch block of the operation in progress, from the host
+// allocator, kept in the holdings and released when the holder ends.
 class HostBlock {
 public:
     HostBlock(std::size_t count, std::size_t size);
@@ -140,6 +170,23 @@ public:
 
 private:
     void* p_;
+};
+
+// A host matrix being built for a return, or a consumed one still being
+// read, kept in the holdings (arrays and all, released with hstFreeMatrix)
+// until release() hands it out.
+class PendingHostRecord {
+public:
+    PendingHostRecord();
+    explicit PendingHostRecord(Matrix* consumed);
+    ~PendingHostRecord();
+    PendingHostRecord(const PendingHostRecord&) = delete;
+    PendingHostRecord& operator=(const PendingHostRecord&) = delete;
+    Matrix* get() const { return h_; }
+    Matrix* release();
+
+private:
+    Matrix* h_;
 };
 
 }  // namespace vrt

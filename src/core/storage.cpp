@@ -1,5 +1,6 @@
 // Storage of records: sizing with carry-over, release, copy, emptying, the
-// static allocation chain, and the two RAII helpers the operations share.
+// static allocation chain, and the holdings: what an operation in progress
+// holds outside its callers' records, with the holders that fill them.
 //
 // Invariants kept here: arrays are obtained for a multiple of 8 elements
 // and `capacity` records that count; a record with capacity > 0 owns its
@@ -40,25 +41,69 @@ static_assert(sizeof(ChainHeader) == 8, "the chain header is one element");
 
 ChainHeader* chainHead = nullptr;
 
-// A freshly obtained array not yet stored in its record; given back if a
-// report unwinds first.
-class PendingArray {
-public:
-    PendingArray(const Matrix* owner, double* p) : owner_(owner), p_(p) {}
-    ~PendingArray() {
-        if (p_ != nullptr) releaseArray(owner_, p_);
+// The holdings (see rules.hpp). One thread at a time and no nesting: a
+// result target or grown record is never begun while another is held, and
+// an operation takes at most one scratch block.
+struct Holdings {
+    Matrix record;       // capacity > 0 or STATIC while it owns arrays
+    void* scratch;       // host block
+    Matrix* hostRecord;  // host matrix, arrays included
+    double* array;       // a record's new pr, waiting for its pi
+    std::int32_t arrayFlags;
+};
+Holdings held{};
+
+// Empties the record slot and releases what it owned. The slot is cleared
+// before anything is released, so a report raised on the way cannot find it
+// again.
+void releaseHeldRecord() {
+    Matrix r = held.record;
+    held.record = Matrix{};
+    if ((r.flags & STATIC) || r.capacity > 0) {
+        if (r.pr != nullptr) releaseArray(&r, r.pr);
+        if (r.pi != nullptr) releaseArray(&r, r.pi);
     }
-    PendingArray(const PendingArray&) = delete;
-    PendingArray& operator=(const PendingArray&) = delete;
-    double* release() {
-        double* p = p_;
-        p_ = nullptr;
+}
+
+void releaseScratch() {
+    void* p = held.scratch;
+    held.scratch = nullptr;
+    hstFree(p);
+}
+
+void releaseHostRecord() {
+    Matrix* h = held.hostRecord;
+    held.hostRecord = nullptr;
+    hstFreeMatrix(h);
+}
+
+// A record's new pr while its pi is requested, for a record whose old
+// values must survive a failed request (they are carried over only once
+// both arrays exist).
+class ParkedArray {
+public:
+    ParkedArray(const Matrix* owner, double* p) {
+        if (held.array != nullptr) releaseParked();
+        held.arrayFlags = owner->flags;
+        held.array = p;
+    }
+    ~ParkedArray() {
+        if (held.array != nullptr) releaseParked();
+    }
+    ParkedArray(const ParkedArray&) = delete;
+    ParkedArray& operator=(const ParkedArray&) = delete;
+    double* take() {
+        double* p = held.array;
+        held.array = nullptr;
         return p;
     }
-
-private:
-    const Matrix* owner_;
-    double* p_;
+    static void releaseParked() {
+        Matrix owner{};
+        owner.flags = held.arrayFlags;
+        double* p = held.array;
+        held.array = nullptr;
+        releaseArray(&owner, p);
+    }
 };
 
 void releaseChain() {
@@ -69,27 +114,50 @@ void releaseChain() {
 
 namespace vrt {
 
-ResultTarget::ResultTarget(Matrix* dst, bool aliased)
-    : dst_(dst), target_(aliased ? &temp_ : dst), temp_(vrtInitialMatrix) {
-    temp_.flags = dst->flags & ~(STATIC | NEVER_SET);
+void reclaimHoldings() {
+    if (held.record.pr != nullptr || held.record.pi != nullptr) releaseHeldRecord();
+    releaseScratch();
+    releaseHostRecord();
+    if (held.array != nullptr) ParkedArray::releaseParked();
 }
 
-ResultTarget::~ResultTarget() {
-    if (isTemporary() && !moved_ && temp_.capacity > 0) vrtFreeStorage(&temp_, 3);
+HeldRecord::HeldRecord(std::int32_t flags) {
+    reclaimHoldings();
+    held.record = vrtInitialMatrix;
+    held.record.flags = flags & ~NEVER_SET;
+}
+
+HeldRecord::~HeldRecord() {
+    if (!taken_) releaseHeldRecord();
+}
+
+Matrix* HeldRecord::get() { return &held.record; }
+
+Matrix HeldRecord::take() {
+    const Matrix r = held.record;
+    held.record = Matrix{};
+    taken_ = true;
+    return r;
+}
+
+ResultTarget::ResultTarget(Matrix* dst, bool aliased) : dst_(dst) {
+    reclaimHoldings();
+    if (aliased) temp_.emplace(dst->flags & ~STATIC);
+    target_ = aliased ? temp_->get() : dst;
 }
 
 void ResultTarget::finish(Release release, bool moveStringFlag) {
     if (!isTemporary()) return;
-    const RecordCheck check(&temp_);
+    const RecordCheck check(target_);
     if (release == kReleaseAlways || dst_->capacity > 0) vrtFreeStorage(dst_, 3);
-    dst_->pr = temp_.pr;
-    dst_->pi = temp_.pi;
-    dst_->m = temp_.m;
-    dst_->n = temp_.n;
-    dst_->capacity = temp_.capacity;
-    dst_->flags = temp_.flags;
-    if (moveStringFlag) dst_->string_flag = temp_.string_flag;
-    moved_ = true;
+    const Matrix t = temp_->take();
+    dst_->pr = t.pr;
+    dst_->pi = t.pi;
+    dst_->m = t.m;
+    dst_->n = t.n;
+    dst_->capacity = t.capacity;
+    dst_->flags = t.flags;
+    if (moveStringFlag) dst_->string_flag = t.string_flag;
     check.keep(dst_, "ResultTarget::finish");
 }
 
@@ -98,8 +166,46 @@ void recordCheckFailed(const char* where, const char* fault) {
     std::abort();
 }
 
-HostBlock::HostBlock(std::size_t count, std::size_t size) : p_(hstCalloc(count, size)) {}
-HostBlock::~HostBlock() { hstFree(p_); }
+// A slot found taken holds what an abandoned operation left (holders of
+// one kind never nest): it goes back first.
+HostBlock::HostBlock(std::size_t count, std::size_t size) {
+    releaseScratch();
+    p_ = hstCalloc(count, size);
+    held.scratch = p_;
+}
+
+HostBlock::~HostBlock() {
+    // Already gone when a report reclaimed it.
+    if (held.scratch == p_) {
+        held.scratch = nullptr;
+        hstFree(p_);
+    }
+}
+
+PendingHostRecord::PendingHostRecord() {
+    releaseHostRecord();
+    h_ = static_cast<Matrix*>(hstCalloc(1, sizeof(Matrix)));
+    held.hostRecord = h_;
+}
+
+PendingHostRecord::PendingHostRecord(Matrix* consumed) : h_(consumed) {
+    releaseHostRecord();
+    held.hostRecord = h_;
+}
+
+PendingHostRecord::~PendingHostRecord() {
+    if (h_ != nullptr && held.hostRecord == h_) {
+        held.hostRecord = nullptr;
+        hstFreeMatrix(h_);
+    }
+}
+
+Matrix* PendingHostRecord::release() {
+    Matrix* h = h_;
+    h_ = nullptr;
+    held.hostRecord = nullptr;
+    return h;
+}
 
 }  // namespace vrt
 
@@ -108,6 +214,31 @@ extern "C" {
 }  // extern "C"
 
 namespace {
+
+// Gives dst new arrays for `size` elements, requested one at a time so that
+// when a request fails nothing obtained is held by a local. A record whose
+// old values are still to be carried over keeps them (and its shape) until
+// both arrays exist, its new pr waiting in the holdings; any other record
+// takes its new pr at once as a valid 0x0 record while pi is requested.
+void obtainArrays(Matrix* dst, std::size_t size, bool carriesOld, std::int32_t oldCapacity) {
+    const bool complex = (dst->flags & COMPLEX) != 0;
+    if (carriesOld) {
+        ParkedArray pr(dst, obtainArray(dst, size));
+        if (complex)
+            dst->pi = obtainArray(dst, size);
+        else if (oldCapacity <= 0)
+            dst->pi = nullptr;  // a borrowed pi cannot describe the new pr
+        dst->pr = pr.take();
+    } else {
+        // Borrowed arrays are dropped, owned ones were released already.
+        dst->m = dst->n = 0;
+        dst->pi = nullptr;
+        dst->pr = obtainArray(dst, size);
+        dst->capacity = static_cast<std::int32_t>(size);
+        if (complex) dst->pi = obtainArray(dst, size);
+    }
+    dst->capacity = static_cast<std::int32_t>(size);
+}
 
 int allocate(Matrix* dst, int m, int n) {
     if (m < 1 || n < 1) m = n = 0;
@@ -142,17 +273,16 @@ int allocate(Matrix* dst, int m, int n) {
             dst->pr = nullptr;
             dst->pi = nullptr;
         } else {
-            // Both arrays exist before the record changes, so a failed pi
-            // allocation leaves the old storage (and its values) in place.
-            PendingArray pr(dst, obtainArray(dst, size));
-            if (dst->flags & COMPLEX)
-                dst->pi = obtainArray(dst, size);
-            else if (oldCapacity <= 0)
-                dst->pi = nullptr;  // a borrowed pi cannot describe the new pr
-            dst->pr = pr.release();
-            dst->capacity = static_cast<std::int32_t>(size);
+            obtainArrays(dst, size, mode != kNone && oldPr != nullptr, oldCapacity);
             reused = false;
         }
+    } else if ((dst->flags & COMPLEX) && dst->pi == nullptr && dst->capacity > 0 && oldCount == 0 &&
+               count > 0) {
+        // An empty COMPLEX record owning a pr without its pi, as a failed pi
+        // request leaves it: the pi comes with its first elements. (A record
+        // holding elements without its pi is left to the operations' own
+        // reports.)
+        dst->pi = obtainArray(dst, static_cast<std::size_t>(dst->capacity));
     }
     dst->m = m;
     dst->n = n;

@@ -50,13 +50,21 @@ char* formatHex(int v, char* out) {
     return out;
 }
 
+// The one way into the host's error channel. The channel may leave by
+// longjmp, past every destructor, so what the operation in progress holds
+// goes back first.
+[[noreturn]] static void enterErrorChannel(const char* text) {
+    reclaimHoldings();
+    hstErrMsgTxt(text);
+    std::abort();  // the error channel never returns
+}
+
 // Names of features compiled programs cannot use reach the host verbatim,
 // without prefix or line number.
 [[noreturn]] static void notImplemented(const char* name) {
     Message msg;
     msg << name << " as it was called!\n";
-    hstErrMsgTxt(msg.text());
-    std::abort();  // the error channel never returns
+    enterErrorChannel(msg.text());
 }
 
 }  // namespace vrt
@@ -76,10 +84,7 @@ VRT_API char* vshDecimal(int value, char* dst) { return vrt::formatDecimal(value
 
 VRT_API char* vshHex(int value, char* dst) { return vrt::formatHex(value, dst); }
 
-VRT_API void vhaErrMsgTxt(const char* text) {
-    hstErrMsgTxt(text);
-    std::abort();
-}
+VRT_API void vhaErrMsgTxt(const char* text) { vrt::enterErrorChannel(text); }
 
 VRT_API void vshError(const char* text) {
     vrt::BasicMessage<64> ending;

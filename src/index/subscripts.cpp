@@ -20,26 +20,23 @@
 
 namespace {
 
-// A fresh record with a's flags, shaped m x n: its storage comes from
+// Sizes g, a fresh held record with a's flags, to m x n: its storage comes from
 // where a's did (heap or static chain) and is zero-filled. It reserves the
 // larger of m*n and 1.5 times a's capacity (vrtAllocateMatrix rounds up to
 // a multiple of 8, and the element limit is one), so that repeated growth
 // moves the elements only a logarithmic number of times.
-Matrix grownRecord(const Matrix* a, int m, int n) {
+void sizeGrown(Matrix* g, const Matrix* a, int m, int n) {
     vrt::checkElementLimit(m, n);
     const std::int64_t need = static_cast<std::int64_t>(m) * n;
     const std::int64_t old = a->pr != nullptr && a->capacity > 0 ? a->capacity : 0;
     const std::int64_t reserve = std::min<std::int64_t>(std::max(need, old + old / 2), vrt::kMaxElements);
-    Matrix g = vrtInitialMatrix;
-    g.flags = a->flags;
     if (need == 0) {
-        vrtAllocateMatrix(&g, m, n);
-        return g;
+        vrtAllocateMatrix(g, m, n);
+        return;
     }
-    vrtAllocateMatrix(&g, 1, static_cast<int>(reserve));
-    g.m = m;
-    g.n = n;
-    return g;
+    vrtAllocateMatrix(g, 1, static_cast<int>(reserve));
+    g->m = m;
+    g->n = n;
 }
 
 // Releases a's arrays and puts g in its place. a keeps its string_flag;
@@ -66,12 +63,14 @@ VRT_API void vrtGrowVector(Matrix* a, int k) {
         std::fill(a->pr + len, a->pr + k, 0.0);
         if (a->pi != nullptr) std::fill(a->pi + len, a->pi + k, 0.0);
     } else {
-        const Matrix g = grownRecord(a, row ? 1 : k, row ? k : 1);
+        vrt::HeldRecord held(a->flags);
+        Matrix* g = held.get();
+        sizeGrown(g, a, row ? 1 : k, row ? k : 1);
         if (len > 0) {
-            vrt::copyRun(g.pr, a->pr, len);
-            if (g.pi != nullptr && a->pi != nullptr) vrt::copyRun(g.pi, a->pi, len);
+            vrt::copyRun(g->pr, a->pr, len);
+            if (g->pi != nullptr && a->pi != nullptr) vrt::copyRun(g->pi, a->pi, len);
         }
-        install(a, g);
+        install(a, held.take());
     }
     a->m = row ? 1 : k;
     a->n = row ? k : 1;
@@ -95,16 +94,18 @@ VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
         a->n = j;
         return;
     }
-    const Matrix g = grownRecord(a, std::max(i, p), std::max(j, q));
+    vrt::HeldRecord held(a->flags);
+    Matrix* const g = held.get();
+    sizeGrown(g, a, std::max(i, p), std::max(j, q));
     // Each old column is one contiguous run; it lands at the top of the
     // same column of the taller result.
-    const std::size_t rows = static_cast<std::size_t>(g.m);
-    const bool withImag = g.pi != nullptr && a->pi != nullptr;
+    const std::size_t rows = static_cast<std::size_t>(g->m);
+    const bool withImag = g->pi != nullptr && a->pi != nullptr;
     for (std::size_t c = 0; c < static_cast<std::size_t>(q); ++c) {
-        vrt::copyRun(g.pr + c * rows, a->pr + c * p, static_cast<std::size_t>(p));
-        if (withImag) vrt::copyRun(g.pi + c * rows, a->pi + c * p, static_cast<std::size_t>(p));
+        vrt::copyRun(g->pr + c * rows, a->pr + c * p, static_cast<std::size_t>(p));
+        if (withImag) vrt::copyRun(g->pi + c * rows, a->pi + c * p, static_cast<std::size_t>(p));
     }
-    install(a, g);
+    install(a, held.take());
 }
 
 VRT_API void vrtCheckVectorSize(Matrix* a, int k) {

@@ -103,16 +103,16 @@ VRT_API void vrtFindstr(Matrix* dst, Matrix* a, Matrix* b) {
     const std::size_t patternLength = aIsPattern ? lengthA : lengthB;
     const std::size_t positions = (aIsPattern ? lengthB : lengthA) - patternLength + 1;
 
+    Matrix* t = target.get();
+    const bool fresh = vrt::allocateFresh(t, 1, static_cast<int>(positions));
+
     // The border table: on the stack for short patterns; a long one's
-    // block is obtained before the result, which it never outlives.
+    // block is the last request, so no request can fail while it is held.
     constexpr std::size_t kShortPattern = 256;
     std::size_t shortBorder[kShortPattern];
     std::optional<vrt::HostBlock> longBorder;
     if (patternLength > kShortPattern) longBorder.emplace(patternLength, sizeof(std::size_t));
     std::size_t* border = longBorder ? static_cast<std::size_t*>(longBorder->get()) : shortBorder;
-
-    Matrix* t = target.get();
-    const bool fresh = vrt::allocateFresh(t, 1, static_cast<int>(positions));
     const int matches = findAll(text, aIsPattern ? lengthB : lengthA, pattern, patternLength, border, t->pr);
     // Positions are real: a reused pi must not lend them imaginary parts.
     vrt::clearStaleImaginary(t, static_cast<std::size_t>(matches), fresh);

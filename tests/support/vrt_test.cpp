@@ -1,6 +1,7 @@
 #include "vrt_test.hpp"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +11,27 @@ namespace {
 
 [[noreturn]] void throwHostError(const char* text) { throw HostError{text}; }
 
+std::jmp_buf jumpTarget;
+char jumpText[1024];
+
+[[noreturn]] void jumpOut(const char* text) {
+    std::strncpy(jumpText, text, sizeof jumpText - 1);
+    jumpText[sizeof jumpText - 1] = '\0';
+    std::longjmp(jumpTarget, 1);
+}
+
 }  // namespace
+
+std::string raisedThroughLongjmp(const std::function<void()>& f) {
+    const QornuErrorHandler previous = qornuSetErrorHandler(&jumpOut);
+    if (setjmp(jumpTarget) != 0) {
+        qornuSetErrorHandler(previous);
+        return jumpText;
+    }
+    f();
+    qornuSetErrorHandler(previous);
+    return "<nothing raised>";
+}
 
 Rec::Rec(std::int32_t flags) : rec_(vrtInitialMatrix) { rec_.flags = flags; }
 
@@ -241,9 +262,18 @@ void releaseHost(SweepOperands& o) {
 
 }  // namespace
 
-::testing::AssertionResult survivesAllocationFailures(const SweepCase& c, int& failures) {
+::testing::AssertionResult survivesAllocationFailures(const SweepCase& c, int& failures, ErrorExit exit) {
     // Generous, so that a sweep that never ends says so.
     constexpr int kMostFailurePoints = 64;
+    const auto run = [&](SweepOperands& o) {
+        if (exit == ErrorExit::kLongjmp) return raisedThroughLongjmp([&] { c.op(o); });
+        return raised([&] { c.op(o); });
+    };
+    // Any operation that builds a result begins by reclaiming the holdings.
+    const auto nextOperation = [] {
+        Rec r = real(1, 1, {-2.0});
+        vrtAbs(r, r);
+    };
     for (failures = 0; failures < kMostFailurePoints; ++failures) {
         const long baseline = qornuLiveBlocks();
         {
@@ -253,7 +283,7 @@ void releaseHost(SweepOperands& o) {
             for (Rec& r : o.recs) before.push_back(*r.get());
 
             qornuFailCallocAfter(failures);
-            const std::string text = raised([&] { c.op(o); });
+            const std::string text = run(o);
             qornuFailCallocAfter(-1);
             if (text == "<nothing raised>") {
                 releaseHost(o);
@@ -275,8 +305,19 @@ void releaseHost(SweepOperands& o) {
                     return ::testing::AssertionFailure() << c.name << ", allocation " << failures + 1
                                                          << " failing: record " << i << " " << fault;
             }
+            // ... and usable: a record left half built must not become a
+            // broken one at its next allocation.
+            for (std::size_t i = 0; i < o.recs.size(); ++i) {
+                Matrix* a = o.recs[i].get();
+                vrtAllocateMatrix(a, 3, 3);
+                if (const char* fault = vrt::recordFault(a))
+                    return ::testing::AssertionFailure() << c.name << ", allocation " << failures + 1
+                                                         << " failing: record " << i << " resized "
+                                                         << fault;
+            }
             releaseHost(o);
         }
+        if (exit == ErrorExit::kLongjmp) nextOperation();
         if (qornuLiveBlocks() != baseline)
             return ::testing::AssertionFailure() << c.name << ", allocation " << failures + 1 << " failing: "
                                                  << qornuLiveBlocks() - baseline << " host blocks leaked";

@@ -34,6 +34,11 @@ std::string raised(F&& f) {
 #define EXPECT_RAISES(statement, text) \
     EXPECT_EQ(::vrt_test::raised([&] { statement; }), std::string(text))
 
+// The text f raises through a host whose error channel leaves by longjmp
+// (no destructor between the report and here runs), or "<nothing raised>".
+// f must hold nothing that needs a destructor itself.
+std::string raisedThroughLongjmp(const std::function<void()>& f);
+
 // A record owned by a test. It starts as vrtInitialMatrix with the given
 // flags and releases whatever it owns when the test ends.
 class Rec {
@@ -162,10 +167,21 @@ struct SweepCase {
     const char* name;
     std::function<void(SweepOperands&)> setup;
     std::function<void(SweepOperands&)> op;
+    // The operation allocates inside a host operation too, whose blocks
+    // are the host's to keep safe from a longjmp.
+    bool allocatesInHost = false;
 };
 
+// How the sweep's host leaves its error channel. Through longjmp, what an
+// abandoned operation held outside the records may wait in the library's
+// holdings until the next operation begins; the sweep starts one (a small
+// in-place operation) before it counts blocks.
+enum class ErrorExit { kThrow, kLongjmp };
+
 // Passes when every failure point is survived; `failures` receives how many
-// allocations the operation made before it succeeded.
-::testing::AssertionResult survivesAllocationFailures(const SweepCase& c, int& failures);
+// allocations the operation made before it succeeded. After each failure
+// every record must also take a new shape and stay valid.
+::testing::AssertionResult survivesAllocationFailures(const SweepCase& c, int& failures,
+                                                      ErrorExit exit = ErrorExit::kThrow);
 
 }  // namespace vrt_test

@@ -1,0 +1,145 @@
+// The operations of the allocation-failure sweep, built afresh for each
+// run. The operands cover the paths that allocate more than once: COMPLEX
+// destinations (pr and pi), aliased destinations (a temporary), heap
+// deletion masks, packed products, copies of host matrices and records
+// handed back to the host.
+#include "sweep_cases.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using vrt_test::cplx;
+using vrt_test::real;
+using vrt_test::Rec;
+using vrt_test::SweepCase;
+using vrt_test::SweepOperands;
+
+std::vector<double> ramp(int count, double from = 1.0) {
+    std::vector<double> v(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) v[static_cast<std::size_t>(i)] = from + i;
+    return v;
+}
+
+Rec complexRamp(int m, int n) { return cplx(m, n, ramp(m * n), ramp(m * n, -3.0)); }
+
+// Operands: record 0 is the destination (COMPLEX, holding an old 1x1
+// value in storage for 8 elements), then the listed sources.
+template <class... Sources>
+std::function<void(SweepOperands&)> operands(Sources... sources) {
+    return [=](SweepOperands& o) {
+        o.recs.push_back(complexRamp(1, 1));
+        (o.recs.push_back(sources()), ...);
+    };
+}
+
+// The same with a COMPLEX destination that has no storage yet, for results
+// that would fit the 8 elements of the other.
+template <class... Sources>
+std::function<void(SweepOperands&)> intoEmpty(Sources... sources) {
+    return [=](SweepOperands& o) {
+        o.recs.push_back(Rec(COMPLEX));
+        (o.recs.push_back(sources()), ...);
+    };
+}
+
+auto complexSource(int m, int n) {
+    return [=] { return complexRamp(m, n); };
+}
+auto realSource(int m, int n) {
+    return [=] { return real(m, n, ramp(m * n)); };
+}
+auto textSource(const char* s) {
+    return [=] { return vrt_test::text(s); };
+}
+
+}  // namespace
+
+std::vector<SweepCase> allocationSweepCases() {
+    return {
+        {"vrtAllocateMatrix, spreading a 1x1 value", operands(),
+         [](SweepOperands& o) { vrtAllocateMatrix(o[0], 5, 5); }},
+        {"vrtAllocateMatrix, a new shape past the capacity", operands(complexSource(2, 3)),
+         [](SweepOperands& o) { vrtAllocateMatrix(o[1], 4, 4); }},
+        {"vrtCopy", operands(complexSource(3, 3)), [](SweepOperands& o) { vrtCopy(o[0], o[1]); }},
+        {"vrtCopy over a larger record", operands(complexSource(3, 1), complexSource(3, 3)),
+         [](SweepOperands& o) { vrtCopy(o[1], o[2]); }},
+        {"vrtImport of a real host matrix into COMPLEX",
+         [](SweepOperands& o) {
+             o.recs.push_back(Rec(COMPLEX));
+             o.host.push_back(vrt_test::hostReal(3, 4, ramp(12)));
+         },
+         [](SweepOperands& o) {
+             Matrix* h = o.host[0];
+             o.host.clear();  // consumed: the import releases it, also when it fails
+             vrtImport(o[0], h, 1, 0);
+         }},
+        {"vrtImportCopy without consuming",
+         [](SweepOperands& o) {
+             o.recs.push_back(complexRamp(1, 1));
+             o.host.push_back(vrt_test::hostComplex(3, 4, ramp(12), ramp(12, 9.0)));
+         },
+         [](SweepOperands& o) { vrtImportCopy(o[0], o.host[0], 0, 0); }},
+        {"vrtReturnValue of a STATIC record",
+         [](SweepOperands& o) {
+             Rec a(STATIC | COMPLEX);
+             vrtAllocateMatrix(a, 2, 2);
+             for (int i = 0; i < 4; ++i) a->pr[i] = a->pi[i] = i + 1;
+             o.recs.push_back(std::move(a));
+         },
+         [](SweepOperands& o) {
+             Matrix* h = nullptr;
+             vrtReturnValue(&h, o[0]);
+             hstFreeMatrix(h);
+         }},
+        {"vrtReturnScalar", operands(),
+         [](SweepOperands&) {
+             Matrix* h = nullptr;
+             vrtReturnScalar(&h, 1.0, 2.0, ATTR_SET | ATTR_COMPLEX);
+             hstFreeMatrix(h);
+         }},
+        {"vrtCatenateColumns into its first operand", operands(complexSource(2, 2), realSource(2, 3)),
+         [](SweepOperands& o) { vrtCatenateColumns(o[1], o[1], o[2]); }},
+        {"vrtCatenateRows", operands(complexSource(2, 3), realSource(1, 3)),
+         [](SweepOperands& o) { vrtCatenateRows(o[0], o[1], o[2]); }},
+        {"vrtZapElements with a heap mask, in place", operands(complexSource(1, 2000), realSource(1, 3)),
+         [](SweepOperands& o) { vrtZapElements(o[1], o[1], o[2]); }},
+        {"vrtZapColumns into the subscript", operands(realSource(3, 4), realSource(1, 2)),
+         [](SweepOperands& o) { vrtZapColumns(o[2], o[1], o[2]); }},
+        {"vrtMultiply, blocked and in place", operands(complexSource(24, 24), complexSource(24, 24)),
+         [](SweepOperands& o) { vrtMultiply(o[1], o[1], o[2]); }},
+        {"vrtRealMatrixMultiply, blocked", operands(realSource(40, 30), realSource(30, 20)),
+         [](SweepOperands& o) { vrtRealMatrixMultiply(o[0], o[1], o[2]); }},
+        {"vrtConjTrans in place", operands(complexSource(3, 5)),
+         [](SweepOperands& o) { vrtConjTrans(o[1], o[1]); }},
+        {"vrtGrowVector", operands(complexSource(1, 2)), [](SweepOperands& o) { vrtGrowVector(o[1], 40); }},
+        {"vrtGrowMatrix", operands(complexSource(2, 2)), [](SweepOperands& o) { vrtGrowMatrix(o[1], 5, 6); }},
+        {"vrtSum", intoEmpty(realSource(3, 4)), [](SweepOperands& o) { vrtSum(o[0], o[1]); }},
+        {"vrtFind in place", operands(realSource(3, 3)), [](SweepOperands& o) { vrtFind(o[1], o[1]); }},
+        {"vrtFindstr into an operand", operands(textSource("abcabcab"), textSource("ab")),
+         [](SweepOperands& o) { vrtFindstr(o[2], o[1], o[2]); }},
+        {"vrtAbs in place", operands(complexSource(4, 4)), [](SweepOperands& o) { vrtAbs(o[1], o[1]); }},
+        {"vrtSqrt", operands(realSource(4, 4)), [](SweepOperands& o) { vrtSqrt(o[0], o[1]); }},
+        {"vrtColon", operands(), [](SweepOperands& o) { vrtColon(o[0], 1.0, 0.5, 20.0); }},
+        {"vrtOnesMN", operands(), [](SweepOperands& o) { vrtOnesMN(o[0], 3, 7); }},
+        {"vrtMr", intoEmpty(), [](SweepOperands& o) {
+             double values[6] = {1, 2, 3, 4, 5, 6};
+             vrtMr(o[0], 2, 3, values);
+         }},
+        {"vrtReshape", operands(complexSource(2, 6)), [](SweepOperands& o) { vrtReshape(o[0], o[1], 3, 4); }},
+        {"vrtCreateString", operands(), [](SweepOperands& o) { vrtCreateString(o[0], "a longer text"); }},
+        {"vrtUpper", operands(textSource("mixed Case")), [](SweepOperands& o) { vrtUpper(o[0], o[1]); }},
+        {"vrtFindIndex", intoEmpty(realSource(1, 5), realSource(1, 5)),
+         [](SweepOperands& o) {
+             double* s = o[1]->pr;
+             s[0] = 1, s[1] = 0, s[2] = 1, s[3] = 1, s[4] = 0;
+             vrtFindIndex(o[0], o[1], o[2], 0);
+         }},
+        {"vrtForCol", intoEmpty(complexSource(4, 3)), [](SweepOperands& o) { vrtForCol(o[0], o[1], 2); }},
+        {"vrtArrayRightDivide through the host", operands(complexSource(3, 3), realSource(3, 3)),
+         [](SweepOperands& o) { vrtArrayRightDivide(o[0], o[1], o[2]); }, true},
+        {"vrtArrayRightDivide, a real result copied into COMPLEX", operands(realSource(3, 3), realSource(3, 3)),
+         [](SweepOperands& o) { vrtArrayRightDivide(o[0], o[1], o[2]); }, true},
+    };
+}
