@@ -48,52 +48,38 @@ void install(Matrix* a, const Matrix& g) {
     a->string_flag = stringFlag;
 }
 
-}  // namespace
-
-extern "C" {
-
-VRT_API void vrtGrowVector(Matrix* a, int k) {
-    vrt::resetIfNeverSet(a);
-    const std::size_t len = vrt::elementCount(a);
-    if (k <= 0 || len >= static_cast<std::size_t>(k)) return;
-    if (a->m > 1 && a->n > 1) vrtCheckVectorSize(a, k);
-
-    const bool row = a->m <= 1;
-    if (a->pr != nullptr && a->capacity >= k) {
-        std::fill(a->pr + len, a->pr + k, 0.0);
-        if (a->pi != nullptr) std::fill(a->pi + len, a->pi + k, 0.0);
-    } else {
-        vrt::HeldRecord held(a->flags);
-        Matrix* g = held.get();
-        sizeGrown(g, a, row ? 1 : k, row ? k : 1);
-        if (len > 0) {
-            vrt::copyRun(g->pr, a->pr, len);
-            if (g->pi != nullptr && a->pi != nullptr) vrt::copyRun(g->pi, a->pi, len);
-        }
-        install(a, held.take());
-    }
-    a->m = row ? 1 : k;
-    a->n = row ? k : 1;
+// Positions from .. from+count-1 of a's arrays become zeros. Growth one
+// element at a time zeros one position per call: it is stored inline, and
+// longer runs go out of line, so that the in-place path needs no call
+// and no saved registers (the length of a fill would otherwise compile to
+// a library call in the middle of it).
+__attribute__((noinline)) void zeroRuns(Matrix* a, std::size_t from, std::size_t count) {
+    std::fill_n(a->pr + from, count, 0.0);
+    if (a->pi != nullptr) std::fill_n(a->pi + from, count, 0.0);
 }
 
-VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
-    vrt::resetIfNeverSet(a);
-    if (a->m >= i && a->n >= j) return;
-    // An empty record's extents do not survive growth.
+inline void zeroElements(Matrix* a, std::size_t from, std::size_t count) {
+    if (count != 1) return zeroRuns(a, from, count);
+    a->pr[from] = 0.0;
+    if (a->pi != nullptr) a->pi[from] = 0.0;
+}
+
+// The moves are kept out of line for the same reason.
+__attribute__((noinline)) void moveVector(Matrix* a, std::size_t len, int m, int n) {
+    vrt::HeldRecord held(a->flags);
+    Matrix* const g = held.get();
+    sizeGrown(g, a, m, n);
+    if (len > 0) {
+        vrt::copyRun(g->pr, a->pr, len);
+        if (g->pi != nullptr && a->pi != nullptr) vrt::copyRun(g->pi, a->pi, len);
+    }
+    install(a, held.take());
+}
+
+__attribute__((noinline)) void moveMatrix(Matrix* a, int i, int j) {
     const bool empty = vrt::isEmptyRecord(a);
     const int p = empty ? 0 : a->m;
     const int q = empty ? 0 : a->n;
-
-    // Columns added to a record of the same height land after the old
-    // elements (column-major): in place while the capacity lasts.
-    const std::int64_t grown = static_cast<std::int64_t>(p) * j;
-    if (!empty && i <= p && a->pr != nullptr && a->capacity >= grown) {
-        const std::size_t len = vrt::elementCount(a);
-        std::fill(a->pr + len, a->pr + grown, 0.0);
-        if (a->pi != nullptr) std::fill(a->pi + len, a->pi + grown, 0.0);
-        a->n = j;
-        return;
-    }
     vrt::HeldRecord held(a->flags);
     Matrix* const g = held.get();
     sizeGrown(g, a, std::max(i, p), std::max(j, q));
@@ -106,6 +92,37 @@ VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
         if (withImag) vrt::copyRun(g->pi + c * rows, a->pi + c * p, static_cast<std::size_t>(p));
     }
     install(a, held.take());
+}
+
+}  // namespace
+
+extern "C" {
+
+VRT_API void vrtGrowVector(Matrix* a, int k) {
+    vrt::resetIfNeverSet(a);
+    const std::size_t len = vrt::elementCount(a);
+    if (k <= 0 || len >= static_cast<std::size_t>(k)) return;
+    if (a->m > 1 && a->n > 1) vrtCheckVectorSize(a, k);
+
+    const bool row = a->m <= 1;
+    if (a->pr == nullptr || a->capacity < k) return moveVector(a, len, row ? 1 : k, row ? k : 1);
+    a->m = row ? 1 : k;
+    a->n = row ? k : 1;
+    zeroElements(a, len, static_cast<std::size_t>(k) - len);
+}
+
+VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
+    vrt::resetIfNeverSet(a);
+    if (a->m >= i && a->n >= j) return;
+    // Columns added to a record of the same height land after the old
+    // elements (column-major): in place while the capacity lasts. An empty
+    // record's extents do not survive growth, so it never takes this path.
+    const std::int64_t grown = static_cast<std::int64_t>(a->m) * j;
+    if (vrt::isEmptyRecord(a) || i > a->m || a->pr == nullptr || a->capacity < grown)
+        return moveMatrix(a, i, j);
+    const std::size_t len = vrt::elementCount(a);
+    a->n = j;
+    zeroElements(a, len, static_cast<std::size_t>(grown) - len);
 }
 
 VRT_API void vrtCheckVectorSize(Matrix* a, int k) {

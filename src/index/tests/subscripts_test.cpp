@@ -74,6 +74,49 @@ TEST_F(Growth, VectorGrowsInPlaceWhileCapacityLastsThenMovesToRoundedStorage) {
     EXPECT_TRUE(bitsEqual({1, 2, 3, 0, 0, 0, 0, 0, 0}, re(a)));
 }
 
+// Spare room may hold old values (storage reused after a smaller shape):
+// in-place growth zeros every new position of both arrays, whether it adds
+// one element, several, or whole columns.
+TEST_F(Growth, InPlaceGrowthZerosStaleSpareRoom) {
+    const struct {
+        const char* what;
+        int m, n;  // starting shape, elements 1 .. m*n
+        bool vector;
+        int k, j;  // vrtGrowVector(a, k) or vrtGrowMatrix(a, m, j)
+        int wantM, wantN;
+    } cases[] = {{"row by one", 1, 3, true, 4, 0, 1, 4},
+                 {"column by one", 3, 1, true, 4, 0, 4, 1},
+                 {"row by three", 1, 2, true, 5, 0, 1, 5},
+                 {"scalar by one column", 1, 1, false, 0, 2, 1, 2},
+                 {"two rows by two columns", 2, 1, false, 0, 3, 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int len = c.m * c.n;
+        std::vector<double> values(len), imag(len);
+        for (int e = 0; e < len; ++e) {
+            values[e] = e + 1;
+            imag[e] = -(e + 1);
+        }
+        Rec a = cplx(c.m, c.n, values, imag);
+        ASSERT_EQ(a->capacity, 8);
+        double* pr = a->pr;
+        std::fill(pr + len, pr + 8, 99.0);
+        std::fill(a->pi + len, a->pi + 8, 99.0);
+        if (c.vector)
+            vrtGrowVector(a, c.k);
+        else
+            vrtGrowMatrix(a, c.m, c.j);
+        EXPECT_EQ(a->pr, pr);
+        EXPECT_EQ(a->m, c.wantM);
+        EXPECT_EQ(a->n, c.wantN);
+        values.resize(static_cast<std::size_t>(c.wantM) * c.wantN, 0.0);
+        imag.resize(values.size(), 0.0);
+        EXPECT_TRUE(bitsEqual(values, re(a)));
+        EXPECT_TRUE(bitsEqual(imag, im(a)));
+        EXPECT_EQ(a->pr[values.size()], 99.0);  // nothing beyond the new shape is written
+    }
+}
+
 // Storage that must move reserves half as much again as the old capacity,
 // so growing one element or one column at a time moves the elements a
 // logarithmic number of times, not once per 8 elements; columns added to a
