@@ -477,12 +477,11 @@ void settleImport(Matrix* dst, Matrix* src, const double* srcPr, bool consume, b
     if (src == nullptr) return;
     const bool tookOver = srcPr != nullptr && dst->pr == srcPr && !(dst->flags & NEVER_SET);
     if (consume) {
-        // Handed over: the library disposed of it, on success and when it
-        // refused a dense matrix itself (complex for a real record). A
-        // sparse one, or a report from further on (out of memory while
-        // copying), leaves it the host's.
+        // Handed over: the library disposes of a dense one on success and
+        // on every report (refused, too large, out of memory while
+        // copying). A refused sparse one stays the host's.
         unhold(src);
-        if (raised && !std::strstr(raisedText, "Encountered a complex value")) hstFreeMatrix(src);
+        if (raised && std::strstr(raisedText, "Sparse matrix encountered")) hstFreeMatrix(src);
     } else if (tookOver) {
         // dst adopted the arrays while the host matrix still points at them.
         if (src->pi != nullptr && src->pi == dst->pi) src->pi = nullptr;

@@ -64,6 +64,13 @@ inline void zeroElements(Matrix* a, std::size_t from, std::size_t count) {
     if (a->pi != nullptr) a->pi[from] = 0.0;
 }
 
+// Whether a's own arrays can take `count` elements where they are: a
+// COMPLEX record whose pi request failed owns a pr without its pi, and
+// takes the moving path, which gives it both.
+inline bool roomInPlace(const Matrix* a, std::int64_t count) {
+    return a->pr != nullptr && a->capacity >= count && (a->pi != nullptr || !(a->flags & COMPLEX));
+}
+
 // The moves are kept out of line for the same reason.
 __attribute__((noinline)) void moveVector(Matrix* a, std::size_t len, int m, int n) {
     vrt::HeldRecord held(a->flags);
@@ -105,7 +112,7 @@ VRT_API void vrtGrowVector(Matrix* a, int k) {
     if (a->m > 1 && a->n > 1) vrtCheckVectorSize(a, k);
 
     const bool row = a->m <= 1;
-    if (a->pr == nullptr || a->capacity < k) return moveVector(a, len, row ? 1 : k, row ? k : 1);
+    if (!roomInPlace(a, k)) return moveVector(a, len, row ? 1 : k, row ? k : 1);
     a->m = row ? 1 : k;
     a->n = row ? k : 1;
     zeroElements(a, len, static_cast<std::size_t>(k) - len);
@@ -118,7 +125,7 @@ VRT_API void vrtGrowMatrix(Matrix* a, int i, int j) {
     // elements (column-major): in place while the capacity lasts. An empty
     // record's extents do not survive growth, so it never takes this path.
     const std::int64_t grown = static_cast<std::int64_t>(a->m) * j;
-    if (vrt::isEmptyRecord(a) || i > a->m || a->pr == nullptr || a->capacity < grown)
+    if (vrt::isEmptyRecord(a) || i > a->m || !roomInPlace(a, grown))
         return moveMatrix(a, i, j);
     const std::size_t len = vrt::elementCount(a);
     a->n = j;

@@ -259,6 +259,24 @@ TEST_F(Growth, FailedAllocationLeavesTheRecord) {
     EXPECT_TRUE(bitsEqual({3, 4}, im(a)));
 }
 
+// A COMPLEX record whose pi request failed is left 0x0 owning only its
+// pr; growing it within that pr's capacity must still give it a pi.
+TEST_F(Growth, ComplexRecordLeftWithoutItsPiGetsOneWhenItGrows) {
+    for (const bool byMatrix : {false, true}) {
+        Rec a;
+        a->flags |= COMPLEX;
+        qornuFailCallocAfter(1);
+        EXPECT_RAISES(vrtAllocateMatrix(a, 1, 16), "Out of memory");
+        qornuFailCallocAfter(-1);
+        ASSERT_NE(a->pr, nullptr);
+        ASSERT_EQ(a->pi, nullptr);
+        byMatrix ? vrtGrowMatrix(a, 1, 3) : vrtGrowVector(a, 3);
+        ASSERT_NE(a->pi, nullptr) << (byMatrix ? "vrtGrowMatrix" : "vrtGrowVector");
+        EXPECT_TRUE(bitsEqual({0, 0, 0}, re(a)));
+        EXPECT_TRUE(bitsEqual({0, 0, 0}, im(a)));
+    }
+}
+
 TEST_F(Checks, VectorSizeReportsUseTheRecordsShapeForTheirWording) {
     Rec row = real(1, 5, {1, 2, 3, 4, 5});
     Rec square = real(2, 2, {1, 2, 3, 4});
