@@ -17,7 +17,10 @@ constexpr std::size_t kHeader = 16;  // keeps the size, and malloc's alignment
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Never inlined: under Valgrind, whose own operator new and delete take the
+// place of these, no block may be allocated by one pair and released by
+// the other.
+__attribute__((noinline)) void* operator new(std::size_t size) {
     if (newsBeforeFailure >= 0 && newsBeforeFailure-- == 0) throw std::bad_alloc();
     void* block = std::malloc(size + kHeader);
     if (block == nullptr) throw std::bad_alloc();
@@ -26,7 +29,7 @@ void* operator new(std::size_t size) {
     peakBytes = std::max(peakBytes, liveBytes);
     return static_cast<char*>(block) + kHeader;
 }
-void operator delete(void* p) noexcept {
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     if (p == nullptr) return;
     void* block = static_cast<char*>(p) - kHeader;
     liveBytes -= *static_cast<std::size_t*>(block);
@@ -49,6 +52,7 @@ protected:
 #if defined(_WIN32)
         GTEST_SKIP() << "a program's operator new replaces that of its DLLs only under ELF symbol interposition";
 #endif
+        if (vrt_test::underValgrind()) GTEST_SKIP() << "Valgrind's operator new replaces the program's";
     }
 };
 
