@@ -17,9 +17,12 @@ constexpr std::size_t kHeader = 16;  // keeps the size, and malloc's alignment
 
 }  // namespace
 
-// Never inlined: under Valgrind, whose own operator new and delete take the
+// Not on Windows, where the C++ run-time DLL keeps its own operator new
+// while the program's inlined code would release its blocks here. Never
+// inlined: under Valgrind, whose own operator new and delete take the
 // place of these, no block may be allocated by one pair and released by
 // the other.
+#if !defined(_WIN32)
 __attribute__((noinline)) void* operator new(std::size_t size) {
     if (newsBeforeFailure >= 0 && newsBeforeFailure-- == 0) throw std::bad_alloc();
     void* block = std::malloc(size + kHeader);
@@ -39,6 +42,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#endif
 
 namespace {
 
@@ -50,7 +54,7 @@ class HostAllocation : public testing::Test {
 protected:
     void SetUp() override {
 #if defined(_WIN32)
-        GTEST_SKIP() << "a program's operator new replaces that of its DLLs only under ELF symbol interposition";
+        GTEST_SKIP() << "operator new is not replaced on Windows";
 #endif
         if (vrt_test::underValgrind()) GTEST_SKIP() << "Valgrind's operator new replaces the program's";
     }
