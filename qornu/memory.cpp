@@ -56,17 +56,18 @@ HST_API void hstErrMsgTxt(const char* text) {
 }
 
 HST_API void* hstCalloc(size_t count, size_t size) {
-    return qornu::entry([&] {
-        if (callocsBeforeFailure >= 0 && callocsBeforeFailure-- == 0) hstErrMsgTxt("Out of memory");
-        if (size != 0 && count > SIZE_MAX / size) hstErrMsgTxt("Out of memory");
-        // A zero-byte request still yields a distinct block the caller may free.
-        void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
-        if (p == nullptr) hstErrMsgTxt("Out of memory");
+    if (callocsBeforeFailure >= 0 && callocsBeforeFailure-- == 0) hstErrMsgTxt("Out of memory");
+    if (size != 0 && count > SIZE_MAX / size) hstErrMsgTxt("Out of memory");
+    // A zero-byte request still yields a distinct block the caller may free.
+    void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (p == nullptr) hstErrMsgTxt("Out of memory");
+    qornu::entry([p] {
         // Given back if the bookkeeping cannot grow to hold it.
         std::unique_ptr<void, void (*)(void*)> block(p, std::free);
         liveBlocks().insert(hidden(p));
-        return block.release();
+        block.release();
     });
+    return p;
 }
 
 HST_API void hstFree(void* p) {
