@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unordered_set>
 
+#include "entry.hpp"
 #include "qornu.h"
 
 namespace {
@@ -35,7 +37,9 @@ HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler) {
     return previous;
 }
 
-HST_API long qornuLiveBlocks(void) { return static_cast<long>(liveBlocks().size()); }
+HST_API long qornuLiveBlocks(void) {
+    return qornu::entry([] { return static_cast<long>(liveBlocks().size()); });
+}
 
 HST_API void qornuFailNextCalloc(void) { callocsBeforeFailure = 0; }
 
@@ -57,15 +61,22 @@ HST_API void* hstCalloc(size_t count, size_t size) {
     // A zero-byte request still yields a distinct block the caller may free.
     void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
     if (p == nullptr) hstErrMsgTxt("Out of memory");
-    liveBlocks().insert(hidden(p));
+    qornu::entry([p] {
+        // Given back if the bookkeeping cannot grow to hold it.
+        std::unique_ptr<void, void (*)(void*)> block(p, std::free);
+        liveBlocks().insert(hidden(p));
+        block.release();
+    });
     return p;
 }
 
 HST_API void hstFree(void* p) {
     if (p == nullptr) return;
-    if (liveBlocks().erase(hidden(p)) == 0)
-        hstErrMsgTxt("hstFree: the block was not allocated by the host or was already released");
-    std::free(p);
+    qornu::entry([p] {
+        if (liveBlocks().erase(hidden(p)) == 0)
+            hstErrMsgTxt("hstFree: the block was not allocated by the host or was already released");
+        std::free(p);
+    });
 }
 
 HST_API void hstFreeMatrix(Matrix* a) {

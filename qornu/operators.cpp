@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "entry.hpp"
 #include "operators.hpp"
 
 namespace qornu {
@@ -179,32 +180,36 @@ using namespace qornu;
 extern "C" {
 
 HST_API Matrix* hqoPower(Matrix* a, Matrix* b) {
-    return elementwise(a, b, ".^", true, power);
+    return entry([&] { return elementwise(a, b, ".^", true, power); });
 }
 
 HST_API Matrix* hqoRdivide(Matrix* a, Matrix* b) {
-    return elementwise(a, b, "./", false, quotient);
+    return entry([&] { return elementwise(a, b, "./", false, quotient); });
 }
 
 HST_API Matrix* hqoLdivide(Matrix* a, Matrix* b) {
-    return elementwise(a, b, ".\\", false, [](Complex x, Complex y) { return quotient(y, x); });
+    return entry([&] {
+        return elementwise(a, b, ".\\", false, [](Complex x, Complex y) { return quotient(y, x); });
+    });
 }
 
 // A 1x1 divisor divides element by element.
 HST_API Matrix* hqoMldivide(Matrix* a, Matrix* b) {
-    return isScalar(a) ? hqoLdivide(a, b) : leftDivide(a, b);
+    return entry([&] { return isScalar(a) ? hqoLdivide(a, b) : leftDivide(a, b); });
 }
 
 HST_API Matrix* hqoMrdivide(Matrix* a, Matrix* b) {
-    return isScalar(b) ? hqoRdivide(a, b) : rightDivide(a, b);
+    return entry([&] { return isScalar(b) ? hqoRdivide(a, b) : rightDivide(a, b); });
 }
 
 HST_API Matrix* hqoMpower(Matrix* a, Matrix* b) {
-    if (isScalar(a) && isScalar(b)) return hqoPower(a, b);
-    if (!isScalar(b) || a->m != a->n)
-        raise("Matrix power needs a square matrix and a scalar exponent (%dx%d ^ %dx%d)", a->m,
-              a->n, b->m, b->n);
-    return matrixPower(a, Complex(b->pr[0], b->pi != nullptr ? b->pi[0] : 0.0));
+    return entry([&] {
+        if (isScalar(a) && isScalar(b)) return hqoPower(a, b);
+        if (!isScalar(b) || a->m != a->n)
+            raise("Matrix power needs a square matrix and a scalar exponent (%dx%d ^ %dx%d)", a->m,
+                  a->n, b->m, b->n);
+        return matrixPower(a, Complex(b->pr[0], b->pi != nullptr ? b->pi[0] : 0.0));
+    });
 }
 
 }  // extern "C"

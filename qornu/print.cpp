@@ -9,14 +9,15 @@
 // scalar. Complex elements print as a + bi. Columns are
 // right-aligned and split into groups ("Columns 1 through 8") so that no
 // line exceeds 80 characters. Text prints as its characters, an empty
-// matrix as "[]".
+// matrix as "[]". The display is written as it is formed, in memory that
+// does not grow with the matrix.
 #include <cmath>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <cstring>
 
+#include "entry.hpp"
 #include "qornu.h"
 
 namespace {
@@ -59,35 +60,49 @@ double unscaled(double v, int e) {
     return v / std::pow(10.0, e);
 }
 
+// Every text of a cell is short (a whole number below 10^10, a value
+// under its scale, Inf or NaN), so it fits fixed storage.
+constexpr std::size_t kTextSize = 64;
+
 // "%.4e" with an exponent of at least two digits on every C library (some
 // print three).
-std::string exponentForm(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4e", v);
-    std::string s = text;
-    const std::size_t digits = s.find_first_of("+-", s.find('e')) + 1;
-    while (s.size() - digits > 2 && s[digits] == '0') s.erase(digits, 1);
-    return s;
+void exponentForm(double v, char* text) {
+    std::snprintf(text, kTextSize, "%.4e", v);
+    char* digits = std::strpbrk(std::strchr(text, 'e'), "+-") + 1;
+    while (std::strlen(digits) > 2 && digits[0] == '0') std::memmove(digits, digits + 1, std::strlen(digits));
 }
 
-std::string number(double v, const Format& f) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
-    char text[64];
-    if (f.exponential) return exponentForm(v);
-    if (f.whole)
-        std::snprintf(text, sizeof text, "%.0f", v == 0.0 ? 0.0 : v);
+void number(double v, const Format& f, char* text) {
+    if (std::isnan(v))
+        std::snprintf(text, kTextSize, "NaN");
+    else if (std::isinf(v))
+        std::snprintf(text, kTextSize, "%s", v < 0 ? "-Inf" : "Inf");
+    else if (f.exponential)
+        exponentForm(v, text);
+    else if (f.whole)
+        std::snprintf(text, kTextSize, "%.0f", v == 0.0 ? 0.0 : v);
     else
-        std::snprintf(text, sizeof text, "%.4f", unscaled(v, f.scaleExponent));
-    return text;
+        std::snprintf(text, kTextSize, "%.4f", unscaled(v, f.scaleExponent));
 }
 
 // The element as printed, without alignment: "3", "-1.5000", "1 + 2i".
 struct Cell {
-    std::string real;
-    std::string sign;  // " + " or " - " for complex elements
-    std::string imag;
+    char real[kTextSize];
+    const char* sign = "";  // " + " or " - " for complex elements
+    char imag[kTextSize + 1] = "";
 };
+
+Cell cellOf(const Matrix* a, std::size_t k, const Format& f) {
+    Cell c;
+    number(a->pr[k], f, c.real);
+    if (a->pi != nullptr) {
+        const double im = a->pi[k];
+        c.sign = std::signbit(im) && !std::isnan(im) ? " - " : " + ";
+        number(std::isnan(im) ? im : std::fabs(im), f, c.imag);
+        std::strcat(c.imag, "i");
+    }
+    return c;
+}
 
 void printText(const Matrix* a) {
     for (int i = 0; i < a->m; ++i) {
@@ -101,21 +116,17 @@ void printText(const Matrix* a) {
     }
 }
 
+// One pass finds the widths of the columns, a second formats each cell
+// again as its row of its column group is written: the display holds no
+// more than one cell at a time, whatever the size of the matrix.
 void printNumbers(const Matrix* a, std::size_t count) {
     const Format f = chooseFormat(a, count);
     const bool complex = a->pi != nullptr;
-    std::vector<Cell> cells(count);
     std::size_t realWidth = 0, imagWidth = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        Cell& c = cells[k];
-        c.real = number(a->pr[k], f);
-        if (complex) {
-            const double im = a->pi[k];
-            c.sign = std::signbit(im) && !std::isnan(im) ? " - " : " + ";
-            c.imag = number(std::isnan(im) ? im : std::fabs(im), f) + "i";
-        }
-        realWidth = std::max(realWidth, c.real.size());
-        imagWidth = std::max(imagWidth, c.imag.size());
+        const Cell c = cellOf(a, k, f);
+        realWidth = std::max(realWidth, std::strlen(c.real));
+        imagWidth = std::max(imagWidth, std::strlen(c.imag));
     }
     const std::size_t cellWidth = 3 + realWidth + (complex ? 3 + imagWidth : 0);
     const std::size_t perGroup = std::max<std::size_t>(1, kLineWidth / cellWidth);
@@ -132,9 +143,9 @@ void printNumbers(const Matrix* a, std::size_t count) {
         }
         for (std::size_t i = 0; i < m; ++i) {
             for (std::size_t j = first; j < last; ++j) {
-                const Cell& c = cells[j * m + i];
-                std::printf("   %*s", static_cast<int>(realWidth), c.real.c_str());
-                if (complex) std::printf("%s%-*s", c.sign.c_str(), static_cast<int>(imagWidth), c.imag.c_str());
+                const Cell c = cellOf(a, j * m + i, f);
+                std::printf("   %*s", static_cast<int>(realWidth), c.real);
+                if (complex) std::printf("%s%-*s", c.sign, static_cast<int>(imagWidth), c.imag);
             }
             std::putchar('\n');
         }
@@ -155,16 +166,18 @@ HST_API int ioPrintf(const char* format, ...) {
 }
 
 HST_API void hqoPrintMatrix(Matrix* a) {
-    std::printf("%.20s =\n\n", a->name[0] != '\0' ? a->name : "ans");
-    const std::size_t count = static_cast<std::size_t>(a->m) * static_cast<std::size_t>(a->n);
-    if (count == 0)
-        std::puts("     []");
-    else if (a->string_flag == 1)
-        printText(a);
-    else
-        printNumbers(a, count);
-    std::putchar('\n');
-    std::fflush(stdout);
+    qornu::entry([a] {
+        std::printf("%.20s =\n\n", a->name[0] != '\0' ? a->name : "ans");
+        const std::size_t count = static_cast<std::size_t>(a->m) * static_cast<std::size_t>(a->n);
+        if (count == 0)
+            std::puts("     []");
+        else if (a->string_flag == 1)
+            printText(a);
+        else
+            printNumbers(a, count);
+        std::putchar('\n');
+        std::fflush(stdout);
+    });
 }
 
 }  // extern "C"

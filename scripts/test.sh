@@ -39,9 +39,10 @@ bash compiler/tests/run_corpus.sh --install build/windows-32 --work "$corpus" --
   --target windows-32 --prefix "$corpus/prefix" --runner "$runner"
 echo "== windows-32 corpus: $((SECONDS - started)) s"
 
-# Hostile input: two minutes of coverage-guided fuzzing from the committed
+# Hostile input: the runner of the normal build under address-space
+# limits, two minutes of coverage-guided fuzzing from the committed
 # corpus, then the 32-bit suite under Valgrind memcheck.
-for check in fuzz memcheck; do
+for check in memlimit fuzz memcheck; do
   started=$SECONDS
   echo "== $check"
   bash "scripts/$check.sh"

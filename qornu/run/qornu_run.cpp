@@ -30,6 +30,7 @@
 #  include <unistd.h>
 #endif
 
+#include "entry.hpp"
 #include "literal.hpp"
 
 namespace {
@@ -110,9 +111,7 @@ CompiledFunction load(const char* library, const char* function) {
     return symbol;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int nargout = 1;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -163,4 +162,12 @@ int main(int argc, char** argv) {
         hstFreeMatrix(out);
     }
     return 0;
+}
+
+}  // namespace
+
+// Memory running out in the runner's own work (the literals, the lists of
+// arguments and results) is reported as in the host: "Out of memory", exit 1.
+int main(int argc, char** argv) {
+    return qornu::entry([&] { return run(argc, argv); });
 }
