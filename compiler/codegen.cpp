@@ -1333,7 +1333,12 @@ private:
             const std::string mn = name == "zeros" ? "vrtZerosMN(" : name == "ones" ? "vrtOnesMN(" : "vrtcEye(";
             if (a.size() == 1 && !a[0].scalar) {
                 if (name == "eye") {
-                    writeReal(d, "vrtcEye(" + d.ptr + ", vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 1)), vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 2)));");
+                    // eye(n) is n x n, eye([m n]) m x n.
+                    const std::string m = newInt(), n = newInt();
+                    line(m + " = vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 1));");
+                    line(n + " = (double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") +
+                         " >= 2.0 ? vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 2)) : " + m + ";");
+                    writeReal(d, "vrtcEye(" + d.ptr + ", " + m + ", " + n + ");");
                 } else {
                     writeReal(d, std::string(name == "zeros" ? "vrtZeros(" : "vrtOnes(") + d.ptr + ", " + a[0].c + ");");
                 }
