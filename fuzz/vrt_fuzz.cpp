@@ -545,8 +545,10 @@ std::int64_t hostResultSize(int op, const Matrix* a, const Matrix* b) {
 // ------------------------------------------------------------- operations
 
 std::int64_t colonEstimate(double start, double step, double stop) {
-    // Halves first: stop - start may overflow where the range is finite.
-    const double q = (std::fabs(0.5 * stop - 0.5 * start) + 2.25e-16 * (std::fabs(stop) + std::fabs(start))) /
+    // Halves first: stop - start, and |stop| + |start|, may overflow where
+    // the range is finite.
+    const double q = (std::fabs(0.5 * stop - 0.5 * start) +
+                      4.5e-16 * (0.5 * std::fabs(stop) + 0.5 * std::fabs(start))) /
                      std::fabs(step) * 2.0;
     if (!(q < 2.2e9)) return 0;  // NaN, infinite or beyond the int range: empty or too large
     return static_cast<std::int64_t>(q) + 2;
