@@ -33,7 +33,8 @@ constexpr IsaKernels kKernels{
         {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
     },
     foldColumnsWith<Avx2, 2, 2>,
-    {transposeBlock<Avx2, false>, transposeBlock<Avx2, true>},
+    {{transposeBlock<Avx2, false, false>, transposeBlock<Avx2, false, true>},
+     {transposeBlock<Avx2, true, false>, transposeBlock<Avx2, true, true>}},
     applyRuleWith<Avx2>,
 };
 

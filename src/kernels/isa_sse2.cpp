@@ -28,7 +28,8 @@ constexpr IsaKernels kKernels{
         {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>},
     },
     foldColumnsWith<Sse2, 4, 1>,
-    {transposeBlock<Sse2, false>, transposeBlock<Sse2, true>},
+    {{transposeBlock<Sse2, false, false>, transposeBlock<Sse2, false, true>},
+     {transposeBlock<Sse2, true, false>, transposeBlock<Sse2, true, true>}},
     applyRuleWith<Sse2>,
 };
 

@@ -7,6 +7,8 @@
 // transposed in registers, so that every store fills 8 consecutive
 // elements of `out` (a whole cache line) and every column of `in` is read
 // down in order. A power-of-two extent then costs no more than any other.
+// A result too large to stay in cache is written with non-temporal stores
+// where its rows allow (transpose_kernel.cpp), as a large memcpy writes.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,14 @@
 // over an ISA's traits I and instantiated by that ISA's file. A micro-tile
 // is I::kLanes rows by kTileCols columns of `in`: each group of I::kLanes
 // columns is loaded down its rows and transposed in registers, and every
-// row of the tile is stored as one run that fills a cache line of `out`. Elements are only moved (and, for the conjugate, sign-flipped).
+// row of the tile is stored as one run that fills a cache line of `out`.
+// Elements are only moved (and, for the conjugate, sign-flipped).
+//
+// The streaming form writes those runs with non-temporal stores, so that
+// no line of `out` is read before it is written (the lines go straight to
+// memory, as a large memcpy writes them). It needs every run it streams to
+// be a whole line: c a multiple of kTileCols and out + j0 on a 64-byte
+// boundary; the columns past the last whole tile are stored as usual.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +33,7 @@ void moveScalar(double* out, const double* in, std::size_t r, std::size_t c, std
         }
 }
 
-template <class I, bool kNegate>
+template <class I, bool kStream, bool kNegate>
 void transposeBlock(double* out, const double* in, std::size_t r, std::size_t c, std::size_t i0,
                     std::size_t i1, std::size_t j0, std::size_t j1) {
     constexpr int kL = I::kLanes;
@@ -50,7 +57,13 @@ void transposeBlock(double* out, const double* in, std::size_t r, std::size_t c,
             VRT_UNROLL
             for (int t = 0; t < kL; ++t)
                 VRT_UNROLL
-                for (int g = 0; g < kGroups; ++g) I::storeu(q + t * c + g * kL, I::bitXor(w[g][t], sign));
+                for (int g = 0; g < kGroups; ++g) {
+                    const typename I::V x = I::bitXor(w[g][t], sign);
+                    if (kStream)
+                        I::stream(q + t * c + g * kL, x);
+                    else
+                        I::storeu(q + t * c + g * kL, x);
+                }
         }
         moveScalar<kNegate>(out, in, r, c, i, i1, j, j + kTileCols);
     }
