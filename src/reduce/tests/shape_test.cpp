@@ -58,7 +58,8 @@ TEST(Transpose, ElementsMoveAcrossTileEdges) {
     const long live = qornuLiveBlocks();
     const std::pair<int, int> shapes[] = {{2, 3},   {31, 33}, {32, 32}, {33, 65},  {70, 31},
                                           {129, 2}, {2, 200}, {4, 8},   {5, 9},    {3, 7},
-                                          {64, 64}, {65, 71}, {67, 130}, {130, 67}, {6, 13}};
+                                          {64, 64}, {65, 71}, {67, 130}, {130, 67}, {6, 13},
+                                          {77, 384}, {3, 128}};
     for (const auto& [r, c] : shapes) checkTransposes(r, c);
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
@@ -70,7 +71,8 @@ TEST(Transpose, EveryThreadCountMovesTheSameElements) {
     for (const std::string& count : vrt_test::kThreadCounts) {
         SCOPED_TRACE("VRT_NUM_THREADS=" + count);
         vrt_test::ScopedThreads threads(count);
-        for (const auto& [r, c] : {std::pair{517, 263}, std::pair{70, 2100}, std::pair{4100, 35}})
+        for (const auto& [r, c] :
+             {std::pair{517, 263}, std::pair{70, 2100}, std::pair{4100, 35}, std::pair{517, 256}})
             checkTransposes(r, c);
     }
     EXPECT_EQ(qornuLiveBlocks(), live);
