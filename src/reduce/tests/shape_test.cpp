@@ -83,7 +83,7 @@ TEST(Transpose, EveryThreadCountMovesTheSameElements) {
 // start at different places in a line, so the columns stored before the
 // first line boundary differ; 1027 rows leave partial bands and tiles, and
 // 2056 columns a partial last block.
-TEST(Transpose, StreamedResultsMoveTheSameElements) {
+TEST(Transpose, StreamedResultsAtEveryThreadCountMoveTheSameElements) {
     const long live = qornuLiveBlocks();
     for (const std::string& count : vrt_test::kThreadCounts) {
         SCOPED_TRACE("VRT_NUM_THREADS=" + count);
