@@ -81,7 +81,8 @@ void transposeBlock(double* out, const double* in, std::size_t r, std::size_t c,
             std::size_t j = j0;
             for (; j + kTileCols <= j1; j += kTileCols)
                 VRT_UNROLL
-                for (std::size_t h = 0; h < kTileCols; h += kL) moveTile<I, kStream, kNegate>(out, in, r, c, i + h, j);
+                for (std::size_t h = 0; h < kTileCols; h += kL)
+                    moveTile<I, kStream, kNegate>(out, in, r, c, i + h, j);
             moveScalar<kNegate>(out, in, r, c, i, i + kTileCols, j, j1);
         }
     }
