@@ -45,8 +45,9 @@ void registerCopies() {
         addTranspose(conjugate, 4096, 4096, 0.5);
         addTranspose(conjugate, 4097, 4095, 0.5);
     }
-    // Scaling of the real transpose.
-    for (int n : {256, 1024}) addTranspose(false, n, n, 0.0);
+    // Scaling of the real transpose (1000: rows of `out` that are no
+    // multiple of 1 KiB apart, walked down the columns).
+    for (int n : {256, 1000, 1024}) addTranspose(false, n, n, 0.0);
 
     const int half = 2048;
     const std::size_t joined = static_cast<std::size_t>(half) * half * 2 * sizeof(double);

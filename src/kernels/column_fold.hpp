@@ -7,7 +7,9 @@
 //
 // The kernels put one column in each vector lane and transpose blocks of
 // rows into place, so every column is folded in its own order; only
-// independent columns run side by side. The result for a group of columns
+// independent columns run side by side. A maximum or minimum of a long
+// column is read straight down by several lanes instead, and comes out as
+// the element the fold keeps (column_fold_lanes.hpp says why). The result for a group of columns
 // is written after the whole group has been read, so out may be x itself
 // (out[j] lies in a column already read when m > 1).
 #pragma once

@@ -3,7 +3,9 @@
 // Each lane's running value takes its column's elements one at a time from
 // the top, exactly as the scalar fold does; several vectors of columns run
 // side by side so that the latency of one column's chain of additions is
-// hidden behind the others.
+// hidden behind the others. Maxima and minima of long columns are instead
+// read straight down by several lanes per column (extremeDown), which
+// selects the very element the fold keeps.
 #pragma once
 
 #include <cstddef>
@@ -104,11 +106,58 @@ void foldGroup(double* out, const double* x, std::size_t m, std::size_t j) {
     for (int c = 0; c < kW; ++c) out[j + c] = lanes[c];
 }
 
+// The maximum (minimum) of one column read straight down, kAcc vectors at
+// a time. It equals the fold from the first element, bit for bit:
+// - every lane starts from the first element. A NaN there is never
+//   replaced, in any lane or step, and is the fold's result too;
+// - otherwise the lanes skip NaN as the fold does and end at the largest
+//   (smallest) value M of the column (max and min are exact, and the
+//   order in which the lanes take the elements does not change the value);
+// - the fold's result is the first element equal to M, and all elements
+//   equal to a nonzero M have its bits. Only a zero M, where +0 and -0
+//   are equal, leaves the first zero to be found by the fold itself.
+template <class I, ColumnFold kFold, int kAcc>
+double extremeDown(const double* column, std::size_t m) {
+    constexpr std::size_t kL = I::kLanes;
+    const FoldStep<kFold> step;
+    const double first = column[0];
+    typename I::V acc[kAcc];
+    VRT_UNROLL
+    for (int a = 0; a < kAcc; ++a) acc[a] = I::set1(first);
+    std::size_t l = 1;
+    for (; l + kL * kAcc <= m; l += kL * kAcc)
+        VRT_UNROLL
+        for (int a = 0; a < kAcc; ++a) acc[a] = stepLanes<I, kFold>(acc[a], I::loadu(column + l + kL * a));
+    for (; l + kL <= m; l += kL) acc[0] = stepLanes<I, kFold>(acc[0], I::loadu(column + l));
+    VRT_UNROLL
+    for (int a = 1; a < kAcc; ++a) acc[0] = stepLanes<I, kFold>(acc[0], acc[a]);
+    double lanes[kL];
+    I::storeu(lanes, acc[0]);
+    double extreme = lanes[0];
+    for (std::size_t k = 1; k < kL; ++k) extreme = step(extreme, lanes[k]);
+    for (; l < m; ++l) extreme = step(extreme, column[l]);
+    if (extreme != 0.0) return extreme;
+    double running = first;
+    for (l = 1; l < m; ++l) running = step(running, column[l]);
+    return running;
+}
+
+// Columns of at least this many rows take extremeDown; shorter ones stay
+// side by side in groups, where the horizontal steps and the tail of each
+// column would weigh more.
+constexpr std::size_t kDownRows = 64;
+
 // Groups of kWideG vectors of columns, then single vectors, then the
-// columns left over by the scalar fold.
+// columns left over by the scalar fold. Long columns of a maximum or a
+// minimum are read straight down instead, one after the other (each result
+// written once its column is read).
 template <class I, ColumnFold kFold, int kWideG, int kBlocks>
 void foldAllColumns(double* out, const double* x, std::size_t m, std::size_t n) {
     constexpr std::size_t kL = I::kLanes;
+    if (kFold != ColumnFold::kSum && m >= kDownRows) {
+        for (std::size_t j = 0; j < n; ++j) out[j] = extremeDown<I, kFold, 4>(x + j * m, m);
+        return;
+    }
     std::size_t j = 0;
     for (; j + kL * kWideG <= n; j += kL * kWideG) foldGroup<I, kFold, kWideG, kBlocks>(out, x, m, j);
     for (; j + kL <= n; j += kL) foldGroup<I, kFold, 1, kBlocks>(out, x, m, j);

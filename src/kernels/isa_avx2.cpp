@@ -33,7 +33,12 @@ constexpr IsaKernels kKernels{
         {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
     },
     foldColumnsWith<Avx2, 2, 2>,
-    {transposeBlock<Avx2, false>, transposeBlock<Avx2, true>},
+    {{transposeBlock<Avx2, TransposeWay::kDownColumns, false>,
+      transposeBlock<Avx2, TransposeWay::kDownColumns, true>},
+     {transposeBlock<Avx2, TransposeWay::kAlongRows, false>,
+      transposeBlock<Avx2, TransposeWay::kAlongRows, true>},
+     {transposeBlock<Avx2, TransposeWay::kStreamed, false>,
+      transposeBlock<Avx2, TransposeWay::kStreamed, true>}},
     applyRuleWith<Avx2>,
 };
 

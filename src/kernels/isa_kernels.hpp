@@ -14,6 +14,13 @@
 
 namespace vrt {
 
+// The ways of moving a block of a transposition (transpose_kernel.cpp
+// picks one per call, transpose_tiles.hpp says what each needs): down the
+// columns of `in`, along the rows of `out`, and down the columns with the
+// lines of `out` streamed to memory.
+enum class TransposeWay { kDownColumns, kAlongRows, kStreamed };
+constexpr int kTransposeWays = 3;
+
 // Rows i0..i1-1 by columns j0..j1-1 of `in` (r x c) moved to `out` (c x r).
 using TransposeBlock = void (*)(double* out, const double* in, std::size_t r, std::size_t c,
                                 std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1);
@@ -21,7 +28,7 @@ using TransposeBlock = void (*)(double* out, const double* in, std::size_t r, st
 struct IsaKernels {
     GemmKernels gemm;  // register tiles and block sizes of the blocked product
     void (*foldColumns)(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n);
-    TransposeBlock transpose[2];  // [negate]
+    TransposeBlock transpose[kTransposeWays][2];  // [way][negate]
     void (*applyRule)(ElementRule rule, double* out, const double* in, std::size_t count);
 };
 

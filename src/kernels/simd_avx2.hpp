@@ -21,6 +21,8 @@ struct Avx2 {
     static V loadu(const double* p) { return _mm256_loadu_pd(p); }
     static V broadcast(const double* p) { return _mm256_broadcast_sd(p); }
     static void storeu(double* p, V x) { _mm256_storeu_pd(p, x); }
+    // Non-temporal store to a 32-byte aligned p (see simd_sse2.hpp).
+    static void stream(double* p, V x) { _mm256_stream_pd(p, x); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
     static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
     static V mul(V a, V b) { return _mm256_mul_pd(a, b); }

@@ -2,10 +2,14 @@
 // elements, each moved by the micro-tiles of transpose_tiles.hpp at the
 // level chosen at run time (SSE2 on every x86 build, AVX2 on x86-64).
 // Elements are only moved (and, for the conjugate, sign-flipped), so every
-// level and every thread count gives the same bits.
+// level, every thread count and every way of walking the blocks gives the
+// same bits.
 #include "kernels/transpose_kernel.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "kernels/isa_kernels.hpp"
 #include "kernels/parallel.hpp"
@@ -15,11 +19,38 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
+// Elements per 64-byte line.
+constexpr std::size_t kLine = 8;
+
+// Row strides of `out` that are multiples of this many bytes crowd a
+// block's stores into few sets of the first-level cache.
+constexpr std::size_t kSetStride = 1024;
+
+// From this size of `out` on (with `in`, as much again, it fills a 32 MiB
+// last-level cache), its lines are streamed to memory: the result
+// would not stay in the caches anyway, and a store that reads its line
+// first costs half as much memory traffic again. Smaller results are
+// stored as usual, to be found in cache by whatever reads them next.
+constexpr std::uint64_t kStreamBytes = std::uint64_t{16} << 20;
 
 }  // namespace
 
 void transposeArray(double* out, const double* in, std::size_t r, std::size_t c, bool negate) {
-    const TransposeBlock block = isaKernels().transpose[negate];
+    const auto address = reinterpret_cast<std::uintptr_t>(out);
+    // Streaming needs every row of `out` (c elements) to start at the same
+    // place in a line; `lead` columns then reach the first line boundary.
+    const bool stream = c % kLine == 0 && address % sizeof(double) == 0 &&
+                        std::uint64_t{r} * c * sizeof(double) >= kStreamBytes;
+    const std::size_t lead = stream ? (kLine - address / sizeof(double) % kLine) % kLine : 0;
+    // Rows of `out` a multiple of 1 KiB apart fall into at most 4 of the
+    // 64 sets of a first-level cache (4 KiB per way): down the columns of
+    // `in`, the tiles would store line after line into the same few sets.
+    // Along the rows they store into consecutive sets instead.
+    const TransposeWay way = stream                               ? TransposeWay::kStreamed
+                             : c * sizeof(double) % kSetStride == 0 ? TransposeWay::kAlongRows
+                                                                    : TransposeWay::kDownColumns;
+    const TransposeBlock edge = isaKernels().transpose[static_cast<int>(TransposeWay::kDownColumns)][negate];
+    const TransposeBlock block = isaKernels().transpose[static_cast<int>(way)][negate];
     // Threads share the bands of kBlock rows of `in`, that is of columns
     // of `out`: each writes a contiguous part of out.
     const std::size_t bands = (r + kBlock - 1) / kBlock;
@@ -27,9 +58,15 @@ void transposeArray(double* out, const double* in, std::size_t r, std::size_t c,
     auto share = [&](unsigned t) {
         std::size_t b0, b1;
         shareOf(bands, threads, t, b0, b1);
-        for (std::size_t i0 = b0 * kBlock; i0 < std::min(r, b1 * kBlock); i0 += kBlock)
-            for (std::size_t j0 = 0; j0 < c; j0 += kBlock)
-                block(out, in, r, c, i0, std::min(i0 + kBlock, r), j0, std::min(j0 + kBlock, c));
+        for (std::size_t i0 = b0 * kBlock; i0 < std::min(r, b1 * kBlock); i0 += kBlock) {
+            const std::size_t i1 = std::min(i0 + kBlock, r);
+            if (lead != 0) edge(out, in, r, c, i0, i1, 0, std::min(lead, c));
+            for (std::size_t j0 = lead; j0 < c; j0 += kBlock)
+                block(out, in, r, c, i0, i1, j0, std::min(j0 + kBlock, c));
+        }
+        // Streamed stores are weakly ordered: they must be complete before
+        // the thread reports its share done.
+        if (stream) _mm_sfence();
     };
     runThreads(threads, share);
 }

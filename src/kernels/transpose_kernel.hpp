@@ -6,7 +6,11 @@
 // TLB; inside a block, micro-tiles of 4 rows by 8 columns of `in` are
 // transposed in registers, so that every store fills 8 consecutive
 // elements of `out` (a whole cache line) and every column of `in` is read
-// down in order. A power-of-two extent then costs no more than any other.
+// down in order. Rows of `out` a multiple of 1 KiB apart (power-of-two
+// extents) would crowd a block's stores into a few cache sets, so such
+// blocks are walked along the rows of `out` instead. A result too large
+// to stay in cache is written with non-temporal stores where its rows
+// allow (transpose_kernel.cpp).
 #pragma once
 
 #include <cstddef>

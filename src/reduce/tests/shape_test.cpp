@@ -15,7 +15,7 @@ using vrt_test::im;
 std::vector<double> placeValues(int r, int c, double scale) {
     std::vector<double> v;
     for (int j = 0; j < c; ++j)
-        for (int i = 0; i < r; ++i) v.push_back(scale * (i * 1000 + j) + 0.5);
+        for (int i = 0; i < r; ++i) v.push_back(scale * (i * 10000.0 + j) + 0.5);
     return v;
 }
 
@@ -26,15 +26,15 @@ std::vector<double> transposed(const std::vector<double>& v, int r, int c, doubl
     return t;
 }
 
-// Both transposes of an r x c source, out of place, in place and from a
-// real source into reused complex storage.
-void checkTransposes(int r, int c) {
-    SCOPED_TRACE(testing::Message() << r << "x" << c);
+// Both transposes of an r x c source, out of place (into a destination of
+// `flags`), in place and from a real source into reused complex storage.
+void checkTransposes(int r, int c, std::int32_t flags = 0) {
+    SCOPED_TRACE(testing::Message() << r << "x" << c << " flags " << flags);
     const auto pr = placeValues(r, c, 1), pi = placeValues(r, c, -3);
     for (bool conjugate : {false, true}) {
         const auto transpose = conjugate ? vrtConjTrans : vrtTrans;
         Rec src = vrt_test::cplx(r, c, pr, pi);
-        Rec dst(COMPLEX);
+        Rec dst(COMPLEX | flags);
         transpose(dst, src);
         EXPECT_EQ(dst->m, c);
         EXPECT_EQ(dst->n, r);
@@ -58,7 +58,8 @@ TEST(Transpose, ElementsMoveAcrossTileEdges) {
     const long live = qornuLiveBlocks();
     const std::pair<int, int> shapes[] = {{2, 3},   {31, 33}, {32, 32}, {33, 65},  {70, 31},
                                           {129, 2}, {2, 200}, {4, 8},   {5, 9},    {3, 7},
-                                          {64, 64}, {65, 71}, {67, 130}, {130, 67}, {6, 13}};
+                                          {64, 64}, {65, 71}, {67, 130}, {130, 67}, {6, 13},
+                                          {77, 384}, {3, 128}};
     for (const auto& [r, c] : shapes) checkTransposes(r, c);
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
@@ -70,8 +71,24 @@ TEST(Transpose, EveryThreadCountMovesTheSameElements) {
     for (const std::string& count : vrt_test::kThreadCounts) {
         SCOPED_TRACE("VRT_NUM_THREADS=" + count);
         vrt_test::ScopedThreads threads(count);
-        for (const auto& [r, c] : {std::pair{517, 263}, std::pair{70, 2100}, std::pair{4100, 35}})
+        for (const auto& [r, c] :
+             {std::pair{517, 263}, std::pair{70, 2100}, std::pair{4100, 35}, std::pair{517, 256}})
             checkTransposes(r, c);
+    }
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+// From 16 MiB of result whose columns are whole cache lines (a multiple
+// of 8 elements) the lines are streamed to memory. Heap and static arrays
+// start at different places in a line, so the columns stored before the
+// first line boundary differ; 1027 rows leave partial bands and tiles, and
+// 2056 columns a partial last block.
+TEST(Transpose, StreamedResultsAtEveryThreadCountMoveTheSameElements) {
+    const long live = qornuLiveBlocks();
+    for (const std::string& count : vrt_test::kThreadCounts) {
+        SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+        vrt_test::ScopedThreads threads(count);
+        for (const std::int32_t flags : {0, +STATIC}) checkTransposes(1027, 2056, flags);
     }
     EXPECT_EQ(qornuLiveBlocks(), live);
 }

@@ -211,6 +211,53 @@ TEST(Reductions, ColumnFoldsMatchTheLiteralDefinitionBitForBit) {
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
 
+// Long columns are read straight down by several vectors of lanes, which
+// are then combined; the result must still be the element the fold keeps:
+// the first of equal zeros, a NaN only when it comes first, the extreme
+// wherever it lies (first element, any lane, the tail). One column per
+// case, over negative elements (the maximum decides) and their negations
+// (the minimum decides).
+TEST(Reductions, LongColumnExtremesKeepTheFoldsElement) {
+    struct Plant {
+        int row;  // -1: the last row
+        double value;
+    };
+    const std::vector<std::vector<Plant>> cases = {
+        {},
+        {{0, kNaN}},
+        {{1, kNaN}, {2, kNaN}, {3, kNaN}, {4, kNaN}, {5, kNaN}, {6, kNaN}, {7, kNaN}, {8, kNaN},
+         {9, kNaN}, {10, kNaN}, {11, kNaN}, {12, kNaN}, {13, kNaN}, {14, kNaN}, {15, kNaN}, {16, kNaN}},
+        {{0, 0.0}},
+        {{0, -0.0}, {9, 0.0}},
+        {{3, -0.0}, {40, 0.0}},
+        {{3, 0.0}, {40, -0.0}},
+        {{4, -0.0}, {5, 0.0}},
+        {{12, 0.0}, {13, -0.0}},
+        {{17, 0.0}, {18, -0.0}, {-1, 0.0}},
+        {{-1, -0.0}},
+        {{0, 7.0}},
+        {{-1, 7.0}},
+        {{2, 7.0}, {50, 7.0}, {1, kNaN}},
+        {{10, kInf}, {11, -kInf}},
+    };
+    const int n = static_cast<int>(cases.size());
+    for (int m : {64, 67, 83, 1031})
+        for (double sign : {1.0, -1.0}) {
+            std::vector<double> x;
+            for (const auto& plants : cases) {
+                for (int l = 0; l < m; ++l) x.push_back(-sign * (1.0 + l * 37 % 101));
+                for (const Plant& p : plants) x[x.size() - m + (p.row < 0 ? m - 1 : p.row)] = p.value;
+            }
+            for (int which : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << m << " rows, sign " << sign << ", fold " << which);
+                Rec src = vrt_test::real(m, n, x);
+                Rec dst;
+                (which == 1 ? vrtMax : vrtMin)(dst, src);
+                EXPECT_TRUE(bitsEqual(literalColumns(x, m, n, which), re(dst)));
+            }
+        }
+}
+
 // Matrices large enough to be shared between threads (many short columns,
 // few long ones, a count of columns no group size divides), in place too:
 // the results of every thread count are those of the literal folds.
