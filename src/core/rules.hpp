@@ -100,6 +100,15 @@ inline double* sizeReal(Matrix* dst, int m, int n) {
     return dst->pr;
 }
 
+// A COMPLEX record whose pi request failed after its new pr was obtained
+// is a valid empty record owning a pr without its pi. Its arrays have no
+// room for elements until an allocation gives it the pi
+// (vrtAllocateMatrix does); code that writes elements into a record's own
+// storage without allocating must treat it as having none.
+inline bool lacksItsPi(const Matrix* a) {
+    return (a->flags & COMPLEX) && a->pi == nullptr && a->pr != nullptr;
+}
+
 // What an operation holds outside its callers' records while it runs: a
 // record under construction (the temporary of a result target, a grown
 // record), one scratch block, a host matrix being built for a return, and

@@ -276,8 +276,7 @@ int allocate(Matrix* dst, int m, int n) {
             obtainArrays(dst, size, mode != kNone && oldPr != nullptr, oldCapacity);
             reused = false;
         }
-    } else if ((dst->flags & COMPLEX) && dst->pi == nullptr && dst->capacity > 0 && oldCount == 0 &&
-               count > 0) {
+    } else if (vrt::lacksItsPi(dst) && dst->capacity > 0 && oldCount == 0 && count > 0) {
         // An empty COMPLEX record owning a pr without its pi, as a failed pi
         // request leaves it: the pi comes with its first elements. (A record
         // holding elements without its pi is left to the operations' own

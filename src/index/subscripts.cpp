@@ -64,11 +64,10 @@ inline void zeroElements(Matrix* a, std::size_t from, std::size_t count) {
     if (a->pi != nullptr) a->pi[from] = 0.0;
 }
 
-// Whether a's own arrays can take `count` elements where they are: a
-// COMPLEX record whose pi request failed owns a pr without its pi, and
-// takes the moving path, which gives it both.
+// Whether a's own arrays can take `count` elements where they are (a
+// record that lacks its pi takes the moving path, which gives it both).
 inline bool roomInPlace(const Matrix* a, std::int64_t count) {
-    return a->pr != nullptr && a->capacity >= count && (a->pi != nullptr || !(a->flags & COMPLEX));
+    return a->pr != nullptr && a->capacity >= count && !vrt::lacksItsPi(a);
 }
 
 // The moves are kept out of line for the same reason.

@@ -78,9 +78,9 @@ void reduceRecord(Matrix* dst, Matrix* src, vrt::ColumnFold columns, double (*wh
     const double value = whole(src);
     if (!inPlace) {
         vrtAllocateMatrix(dst, 1, 1);
-    } else if (dst->pr == nullptr || dst->capacity == 0) {
-        // An empty record reduced into itself may have no array to hold
-        // the 1x1 result; it gets one and stays marked as it was.
+    } else if (dst->pr == nullptr || dst->capacity == 0 || vrt::lacksItsPi(dst)) {
+        // An empty record reduced into itself may have no array (or no pi)
+        // to hold the 1x1 result; it gets one and stays marked as it was.
         const std::int32_t stringFlag = dst->string_flag;
         vrtAllocateMatrix(dst, 1, 1);
         dst->string_flag = stringFlag;
