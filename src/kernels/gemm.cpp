@@ -66,31 +66,39 @@ inline void panelLine(double* out, const double* src, std::size_t rows, std::siz
 }
 
 // Packing reads A and B from memory that other threads read too; at many
-// threads it waits on misses more than it copies. So each source column is
-// read front to back while the column two ahead in the block is fetched,
-// one cache line at a time.
+// threads it waits on misses more than it copies. So it fetches the lines
+// it will copy two columns of the source later (of B the column's kc
+// values, of A the panel's MR rows). `ahead` is false for an operand small
+// enough to stay in the caches (below kFetchFrom doubles), where the
+// fetches would only cost instructions.
 constexpr std::size_t kLineDoubles = kAlign / sizeof(double);
+constexpr std::uint64_t kFetchFrom = std::uint64_t{1} << 17;  // 1 MiB
 
 inline void prefetch(const double* p) { __builtin_prefetch(p); }
 
 // A's rows i0 .. i0+mc-1 and columns l0 .. l0+kc-1 as MR-high panels; in a
 // panel each l holds MR real parts, then (complex) MR imaginary parts.
 void packA(double* out, const Operand& a, std::size_t i0, std::size_t mc, std::size_t l0,
-           std::size_t kc, int mr, int parts) {
-    const std::size_t MR = static_cast<std::size_t>(mr), P = static_cast<std::size_t>(parts);
-    const std::size_t step = MR * P, panel = kc * step;
-    for (std::size_t l = 0; l < kc; ++l) {
-        const std::size_t from = i0 + (l0 + l) * a.ld;
-        if (l + 2 < kc)
-            for (std::size_t i = 0; i < mc; i += kLineDoubles) {
-                prefetch(a.re + from + 2 * a.ld + i);
-                if (a.im != nullptr) prefetch(a.im + from + 2 * a.ld + i);
+           std::size_t kc, int mr, int parts, bool ahead) {
+    const std::size_t MR = static_cast<std::size_t>(mr);
+    for (std::size_t ip = 0; ip < mc; ip += MR) {
+        const std::size_t rows = std::min(MR, mc - ip);
+        for (std::size_t l = 0; l < kc; ++l) {
+            const std::size_t from = (i0 + ip) + (l0 + l) * a.ld;
+            if (ahead && l + 2 < kc) {
+                prefetch(a.re + from + 2 * a.ld);
+                prefetch(a.re + from + 2 * a.ld + rows - 1);
+                if (a.im != nullptr) {
+                    prefetch(a.im + from + 2 * a.ld);
+                    prefetch(a.im + from + 2 * a.ld + rows - 1);
+                }
             }
-        double* line = out + l * step;
-        for (std::size_t ip = 0; ip < mc; ip += MR, line += panel) {
-            const std::size_t rows = std::min(MR, mc - ip);
-            panelLine(line, a.re + from + ip, rows, MR);
-            if (P == 2) panelLine(line + MR, a.im != nullptr ? a.im + from + ip : nullptr, rows, MR);
+            panelLine(out, a.re + from, rows, MR);
+            out += MR;
+            if (parts == 2) {
+                panelLine(out, a.im != nullptr ? a.im + from : nullptr, rows, MR);
+                out += MR;
+            }
         }
     }
 }
@@ -98,7 +106,7 @@ void packA(double* out, const Operand& a, std::size_t i0, std::size_t mc, std::s
 // B's rows l0 .. l0+kc-1 and columns j0 .. j0+nc-1 as NR-wide panels; in a
 // panel each l holds NR real parts, then (complex) NR imaginary parts.
 void packB(double* out, const Operand& b, std::size_t l0, std::size_t kc, std::size_t j0,
-           std::size_t nc, int nr, int parts) {
+           std::size_t nc, int nr, int parts, bool ahead) {
     const std::size_t NR = static_cast<std::size_t>(nr), P = static_cast<std::size_t>(parts);
     const std::size_t stride = NR * P;
     for (std::size_t jp = 0; jp < nc; jp += NR) {
@@ -109,7 +117,7 @@ void packB(double* out, const Operand& b, std::size_t l0, std::size_t kc, std::s
                 double* line = out + part * NR + j;
                 if (src != nullptr && j < cols) {
                     const double* column = src + l0 + (j0 + jp + j) * b.ld;
-                    if (jp + j + 2 < nc)
+                    if (ahead && jp + j + 2 < nc)
                         for (std::size_t l = 0; l < kc; l += kLineDoubles)
                             prefetch(column + 2 * b.ld + l);
                     for (std::size_t l = 0; l < kc; ++l) line[l * stride] = column[l];
@@ -149,6 +157,7 @@ void edgeTile(const GemmKernel& k, std::size_t kc, const double* a, const double
 // The block sizes of one product and the scratch one thread packs into.
 struct Blocking {
     std::size_t kc, mc, nc, aSize, total, stride;  // stride: total rounded to a cache line
+    bool aheadA, aheadB;                           // packing fetches ahead (kFetchFrom)
 
     Blocking(const GemmKernel& k, std::size_t parts, std::size_t r, std::size_t depth,
              std::size_t cols) {
@@ -160,6 +169,8 @@ struct Blocking {
         aSize = (mc * kc * parts + kLineDoubles - 1) / kLineDoubles * kLineDoubles;
         total = aSize + nc * kc * parts;
         stride = (total + kLineDoubles - 1) / kLineDoubles * kLineDoubles;
+        aheadA = std::uint64_t{r} * depth * parts >= kFetchFrom;
+        aheadB = std::uint64_t{depth} * cols * parts >= kFetchFrom;
     }
 };
 
@@ -180,10 +191,10 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
         for (std::size_t l0 = 0; l0 < depth; l0 += kc) {
             const std::size_t kcNow = std::min(kc, depth - l0);
             const bool accumulate = l0 > 0;
-            packB(bPack, b, l0, kcNow, j0, ncNow, k.nr, parts);
+            packB(bPack, b, l0, kcNow, j0, ncNow, k.nr, parts, bk.aheadB);
             for (std::size_t i0 = 0; i0 < r; i0 += mc) {
                 const std::size_t mcNow = std::min(mc, r - i0);
-                packA(aPack, a, i0, mcNow, l0, kcNow, k.mr, parts);
+                packA(aPack, a, i0, mcNow, l0, kcNow, k.mr, parts, bk.aheadA);
                 for (std::size_t jp = 0; jp < ncNow; jp += NR) {
                     const double* bPanel = bPack + jp * kcNow * P;
                     const std::size_t tileCols = std::min(NR, ncNow - jp);
