@@ -239,7 +239,8 @@ struct Grid {
         double best = rows / fewest + cols * fewest / p;
         for (std::size_t n = fewest + 1; n <= most; ++n) {
             const double packed = rows / n + cols * n / p;
-            if (rp * (p / n) >= p && packed < best) best = packed, bands = static_cast<unsigned>(n);
+            const bool everyBandRows = std::uint64_t{rp} * (p / n) >= p;
+            if (everyBandRows && packed < best) best = packed, bands = static_cast<unsigned>(n);
         }
     }
 
@@ -250,8 +251,9 @@ struct Grid {
         while (std::uint64_t{threads} * (band + 1) / bands <= t) ++band;
         const unsigned first = static_cast<unsigned>(std::uint64_t{threads} * band / bands);
         const unsigned last = static_cast<unsigned>(std::uint64_t{threads} * (band + 1) / bands);
-        r0 = rowPanels * first / threads;
-        r1 = rowPanels * last / threads;
+        // In 64 bits: on a 32-bit target rowPanels * first can pass 2^32.
+        r0 = static_cast<std::size_t>(std::uint64_t{rowPanels} * first / threads);
+        r1 = static_cast<std::size_t>(std::uint64_t{rowPanels} * last / threads);
         shareOf(colPanels, last - first, t - first, c0, c1);
     }
 };
