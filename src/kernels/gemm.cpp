@@ -14,7 +14,7 @@
 // Scratch for the packed panels comes from the stack or the host
 // allocator, is bounded by the block sizes (per thread), and is released
 // when the call ends (also when a report unwinds through it). Large
-// products are split over threads by panels of C (parallel.hpp).
+// products are split over threads by a grid of blocks of C (parallel.hpp).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -65,15 +65,34 @@ inline void panelLine(double* out, const double* src, std::size_t rows, std::siz
     }
 }
 
+// Packing reads A and B from memory that other threads read too; at many
+// threads it waits on misses more than it copies. So it fetches the lines
+// it will copy two columns of the source later (of B the column's kc
+// values, of A the panel's MR rows). `ahead` is false for an operand small
+// enough to stay in the caches (below kFetchFrom doubles), where the
+// fetches would only cost instructions.
+constexpr std::size_t kLineDoubles = kAlign / sizeof(double);
+constexpr std::uint64_t kFetchFrom = std::uint64_t{1} << 17;  // 1 MiB
+
+inline void prefetch(const double* p) { __builtin_prefetch(p); }
+
 // A's rows i0 .. i0+mc-1 and columns l0 .. l0+kc-1 as MR-high panels; in a
 // panel each l holds MR real parts, then (complex) MR imaginary parts.
 void packA(double* out, const Operand& a, std::size_t i0, std::size_t mc, std::size_t l0,
-           std::size_t kc, int mr, int parts) {
+           std::size_t kc, int mr, int parts, bool ahead) {
     const std::size_t MR = static_cast<std::size_t>(mr);
     for (std::size_t ip = 0; ip < mc; ip += MR) {
         const std::size_t rows = std::min(MR, mc - ip);
         for (std::size_t l = 0; l < kc; ++l) {
             const std::size_t from = (i0 + ip) + (l0 + l) * a.ld;
+            if (ahead && l + 2 < kc) {
+                prefetch(a.re + from + 2 * a.ld);
+                prefetch(a.re + from + 2 * a.ld + rows - 1);
+                if (a.im != nullptr) {
+                    prefetch(a.im + from + 2 * a.ld);
+                    prefetch(a.im + from + 2 * a.ld + rows - 1);
+                }
+            }
             panelLine(out, a.re + from, rows, MR);
             out += MR;
             if (parts == 2) {
@@ -85,10 +104,9 @@ void packA(double* out, const Operand& a, std::size_t i0, std::size_t mc, std::s
 }
 
 // B's rows l0 .. l0+kc-1 and columns j0 .. j0+nc-1 as NR-wide panels; in a
-// panel each l holds NR real parts, then (complex) NR imaginary parts. Each
-// column of B is read down its contiguous storage.
+// panel each l holds NR real parts, then (complex) NR imaginary parts.
 void packB(double* out, const Operand& b, std::size_t l0, std::size_t kc, std::size_t j0,
-           std::size_t nc, int nr, int parts) {
+           std::size_t nc, int nr, int parts, bool ahead) {
     const std::size_t NR = static_cast<std::size_t>(nr), P = static_cast<std::size_t>(parts);
     const std::size_t stride = NR * P;
     for (std::size_t jp = 0; jp < nc; jp += NR) {
@@ -99,6 +117,9 @@ void packB(double* out, const Operand& b, std::size_t l0, std::size_t kc, std::s
                 double* line = out + part * NR + j;
                 if (src != nullptr && j < cols) {
                     const double* column = src + l0 + (j0 + jp + j) * b.ld;
+                    if (ahead && jp + j + 2 < nc)
+                        for (std::size_t l = 0; l < kc; l += kLineDoubles)
+                            prefetch(column + 2 * b.ld + l);
                     for (std::size_t l = 0; l < kc; ++l) line[l * stride] = column[l];
                 } else {
                     for (std::size_t l = 0; l < kc; ++l) line[l * stride] = 0.0;
@@ -136,6 +157,7 @@ void edgeTile(const GemmKernel& k, std::size_t kc, const double* a, const double
 // The block sizes of one product and the scratch one thread packs into.
 struct Blocking {
     std::size_t kc, mc, nc, aSize, total, stride;  // stride: total rounded to a cache line
+    bool aheadA, aheadB;                           // packing fetches ahead (kFetchFrom)
 
     Blocking(const GemmKernel& k, std::size_t parts, std::size_t r, std::size_t depth,
              std::size_t cols) {
@@ -144,10 +166,11 @@ struct Blocking {
         mc = std::min(k.mc, (r + MR - 1) / MR * MR);
         nc = std::min(k.nc, (cols + NR - 1) / NR * NR);
         // Both packed blocks in one area, B's 64-byte aligned after A's.
-        constexpr std::size_t kLine = kAlign / sizeof(double);
-        aSize = (mc * kc * parts + kLine - 1) / kLine * kLine;
+        aSize = (mc * kc * parts + kLineDoubles - 1) / kLineDoubles * kLineDoubles;
         total = aSize + nc * kc * parts;
-        stride = (total + kLine - 1) / kLine * kLine;
+        stride = (total + kLineDoubles - 1) / kLineDoubles * kLineDoubles;
+        aheadA = std::uint64_t{r} * depth * parts >= kFetchFrom;
+        aheadB = std::uint64_t{depth} * cols * parts >= kFetchFrom;
     }
 };
 
@@ -168,10 +191,10 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
         for (std::size_t l0 = 0; l0 < depth; l0 += kc) {
             const std::size_t kcNow = std::min(kc, depth - l0);
             const bool accumulate = l0 > 0;
-            packB(bPack, b, l0, kcNow, j0, ncNow, k.nr, parts);
+            packB(bPack, b, l0, kcNow, j0, ncNow, k.nr, parts, bk.aheadB);
             for (std::size_t i0 = 0; i0 < r; i0 += mc) {
                 const std::size_t mcNow = std::min(mc, r - i0);
-                packA(aPack, a, i0, mcNow, l0, kcNow, k.mr, parts);
+                packA(aPack, a, i0, mcNow, l0, kcNow, k.mr, parts, bk.aheadA);
                 for (std::size_t jp = 0; jp < ncNow; jp += NR) {
                     const double* bPanel = bPack + jp * kcNow * P;
                     const std::size_t tileCols = std::min(NR, ncNow - jp);
@@ -196,19 +219,58 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
 // (a 64 x 64 product is 2^18 terms and runs on the caller alone).
 constexpr std::uint64_t kTermsPerThread = std::uint64_t{1} << 18;
 
+// The grid of shares: C's row panels cut into `bands` bands, band b run by
+// the threads [threads * b / bands, threads * (b + 1) / bands) and holding
+// row panels in proportion to them; a band's columns cut evenly among its
+// threads. Each thread packs only its own rows of A and columns of B, so
+// the more square the shares, the less of either is packed more than once.
+struct Grid {
+    std::size_t rowPanels, colPanels;
+    unsigned threads, bands;
+
+    Grid(std::size_t rp, std::size_t cp, unsigned p, std::size_t MR, std::size_t NR)
+        : rowPanels(rp), colPanels(cp), threads(p), bands(1) {
+        // A share of rows / n by cols * n / p elements packs their sum times
+        // the depth. A band's threads never outnumber its column panels, and
+        // every band gets a row panel when rp * floor(p / n) >= p.
+        const double rows = static_cast<double>(rp * MR), cols = static_cast<double>(cp * NR);
+        const std::size_t fewest = (p + cp - 1) / cp, most = std::min<std::size_t>(p, rp);
+        bands = static_cast<unsigned>(fewest);
+        double best = rows / fewest + cols * fewest / p;
+        for (std::size_t n = fewest + 1; n <= most; ++n) {
+            const double packed = rows / n + cols * n / p;
+            const bool everyBandRows = std::uint64_t{rp} * (p / n) >= p;
+            if (everyBandRows && packed < best) best = packed, bands = static_cast<unsigned>(n);
+        }
+    }
+
+    // Thread t's row panels [r0, r1) and column panels [c0, c1).
+    void share(unsigned t, std::size_t& r0, std::size_t& r1, std::size_t& c0,
+               std::size_t& c1) const {
+        unsigned band = 0;
+        while (std::uint64_t{threads} * (band + 1) / bands <= t) ++band;
+        const unsigned first = static_cast<unsigned>(std::uint64_t{threads} * band / bands);
+        const unsigned last = static_cast<unsigned>(std::uint64_t{threads} * (band + 1) / bands);
+        // In 64 bits: on a 32-bit target rowPanels * first can pass 2^32.
+        r0 = static_cast<std::size_t>(std::uint64_t{rowPanels} * first / threads);
+        r1 = static_cast<std::size_t>(std::uint64_t{rowPanels} * last / threads);
+        shareOf(colPanels, last - first, t - first, c0, c1);
+    }
+};
+
 // The whole product: scratch for every thread from the stack or one host
-// block, taken here on the calling thread, then C cut into column panels
-// (or, for products with few columns, row panels) of whole register tiles,
-// one share per thread. Each share runs the same blocked loops, so every
-// element gets the same terms in the same order for any cut.
+// block, taken here on the calling thread, then C cut into a grid of
+// shares of whole register tiles, one per thread. Each share runs the same
+// blocked loops with the same blocks of l, so every element gets the same
+// terms in the same order for any cut.
 void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Operand& a,
              const Operand& b, std::size_t r, std::size_t depth, std::size_t cols) {
     const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
     const Blocking bk(k, static_cast<std::size_t>(parts), r, depth, cols);
     const std::size_t colPanels = (cols + NR - 1) / NR, rowPanels = (r + MR - 1) / MR;
     const std::uint64_t terms = std::uint64_t{r} * depth * cols * static_cast<unsigned>(parts);
-    unsigned threads = threadsFor(terms, kTermsPerThread, std::max(colPanels, rowPanels));
-    const bool byColumns = colPanels >= rowPanels || colPanels >= 4 * std::size_t{threads};
+    const unsigned threads = threadsFor(terms, kTermsPerThread, colPanels * rowPanels);
+    const Grid grid(rowPanels, colPanels, threads, MR, NR);
 
     alignas(kAlign) double local[kStackDoubles];
     std::optional<HostBlock> heap;
@@ -218,22 +280,16 @@ void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
         scratch = aligned(*heap);
     }
     auto share = [&](unsigned t) {
-        std::size_t p0, p1;
-        shareOf(byColumns ? colPanels : rowPanels, threads, t, p0, p1);
-        double* pack = scratch + t * bk.stride;
-        if (byColumns) {
-            const std::size_t j0 = p0 * NR, j1 = std::min(cols, p1 * NR);
-            if (j0 >= j1) return;
-            const Operand bj{b.re + j0 * b.ld, b.im != nullptr ? b.im + j0 * b.ld : nullptr, b.ld};
-            blocked(k, bk, parts, cRe + j0 * r, cIm != nullptr ? cIm + j0 * r : nullptr, r, a, bj,
-                    r, depth, j1 - j0, pack);
-        } else {
-            const std::size_t i0 = p0 * MR, i1 = std::min(r, p1 * MR);
-            if (i0 >= i1) return;
-            const Operand ai{a.re + i0, a.im != nullptr ? a.im + i0 : nullptr, a.ld};
-            blocked(k, bk, parts, cRe + i0, cIm != nullptr ? cIm + i0 : nullptr, r, ai, b,
-                    i1 - i0, depth, cols, pack);
-        }
+        std::size_t r0, r1, c0, c1;
+        grid.share(t, r0, r1, c0, c1);
+        const std::size_t i0 = r0 * MR, i1 = std::min(r, r1 * MR);
+        const std::size_t j0 = c0 * NR, j1 = std::min(cols, c1 * NR);
+        if (i0 >= i1 || j0 >= j1) return;
+        const Operand ai{a.re + i0, a.im != nullptr ? a.im + i0 : nullptr, a.ld};
+        const Operand bj{b.re + j0 * b.ld, b.im != nullptr ? b.im + j0 * b.ld : nullptr, b.ld};
+        const std::size_t at = i0 + j0 * r;
+        blocked(k, bk, parts, cRe + at, cIm != nullptr ? cIm + at : nullptr, r, ai, bj, i1 - i0,
+                depth, j1 - j0, scratch + t * bk.stride);
     };
     runThreads(threads, share);
 }

@@ -6,6 +6,10 @@
 // rounded products with I::mul and adds them with I::add: separate
 // operations, never fused, so every element sees exactly the additions of
 // the literal loop in the same order, at every level.
+//
+// A tile starts from C's sums, read from memory on every block of l, so it
+// fetches the lines of the tile below it (the next one the driver runs)
+// before its own loop; past the last row that is a harmless stray fetch.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +18,19 @@
 
 namespace vrt {
 namespace {
+
+template <class I, int kMR, int kNR>
+inline void prefetchNextTile(const double* c, const double* ci, std::size_t ldc) {
+    VRT_UNROLL
+    for (int j = 0; j < kNR; ++j) {
+        I::prefetch(c + j * ldc + kMR);
+        I::prefetch(c + j * ldc + 2 * kMR - 1);
+        if (ci != nullptr) {
+            I::prefetch(ci + j * ldc + kMR);
+            I::prefetch(ci + j * ldc + 2 * kMR - 1);
+        }
+    }
+}
 
 // Real tile. Per l, a holds kV * I::kLanes values of A's column, b holds
 // kNR values of B's row.
@@ -26,6 +43,7 @@ void realTile(std::size_t kc, const double* a, const double* b, double* c, doubl
     for (int j = 0; j < kNR; ++j)
         VRT_UNROLL
         for (int v = 0; v < kV; ++v) acc[j][v] = accumulate ? I::loadu(c + j * ldc + kL * v) : I::zero();
+    prefetchNextTile<I, kL * kV, kNR>(c, nullptr, ldc);
 #pragma GCC unroll 4
     for (std::size_t l = 0; l < kc; ++l) {
         typename I::V x[kV];
@@ -63,6 +81,7 @@ void complexTile(std::size_t kc, const double* a, const double* b, double* c, do
             re[j][v] = accumulate ? I::loadu(c + j * ldc + kL * v) : I::zero();
             if (kIm) im[j][v] = accumulate ? I::loadu(ci + j * ldc + kL * v) : I::zero();
         }
+    prefetchNextTile<I, kMR, kNR>(c, kIm ? ci : nullptr, ldc);
     for (std::size_t l = 0; l < kc; ++l) {
         typename I::V ar[kV], ai[kV];
         VRT_UNROLL

@@ -28,8 +28,8 @@ namespace {
 // per step.
 constexpr IsaKernels kKernels{
     {
-        {8, 6, 256, 96, 4080, realTile<Avx2, 2, 6>},
-        {8, 2, 256, 64, 2048, complexTile<Avx2, 2, 2, true>},
+        {8, 6, 256, 192, 4080, realTile<Avx2, 2, 6>},
+        {8, 2, 256, 128, 2048, complexTile<Avx2, 2, 2, true>},
         {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
     },
     foldColumnsWith<Avx2, 2, 2>,

@@ -37,11 +37,12 @@ void runThreads(unsigned count, F& body) {
 }
 
 // The half-open share [begin, end) of thread t out of `count` of `n`
-// pieces, as even as possible.
+// pieces, as even as possible. In 64 bits: on a 32-bit target n * t can
+// pass 2^32.
 inline void shareOf(std::size_t n, unsigned count, unsigned t, std::size_t& begin,
                     std::size_t& end) {
-    begin = n * t / count;
-    end = n * (t + 1) / count;
+    begin = static_cast<std::size_t>(std::uint64_t{n} * t / count);
+    end = static_cast<std::size_t>(std::uint64_t{n} * (t + 1) / count);
 }
 
 // body(from, to) over [0, count) in shares of whole 64-byte lines of

@@ -212,15 +212,19 @@ TEST(MatrixProduct, BlockedShapesMatchTheLiteralDefinitionBitForBit) {
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
 
-// Products large enough to be split over threads, by columns and (few
-// columns, many rows) by rows, with edge tiles in every share, continued
-// blocks of l and every aliasing: each thread count must give the literal
-// definition, and the very bits (NaN payloads too) of the single thread.
+// Products large enough to be split over threads, into a grid of row
+// bands and column shares (bands of unequal thread counts at 3 and 7
+// threads), into rows alone (few columns) or columns alone (few rows), with
+// edge tiles, continued blocks of l and every aliasing: each thread count
+// must give the literal definition, and the very bits (NaN payloads too) of
+// the single thread.
 TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
     const long live = qornuLiveBlocks();
     struct Shape { int r, k, c; };
     const Shape shapes[] = {{131, 97, 67}, {2000, 130, 3}, {5, 200, 1100}, {67, 600, 61}};
-    for (const std::string& count : vrt_test::kThreadCounts) {
+    std::vector<std::string> counts = vrt_test::kThreadCounts;
+    counts.push_back("7");
+    for (const std::string& count : counts) {
         SCOPED_TRACE("VRT_NUM_THREADS=" + count);
         vrt_test::ScopedThreads threads(count);
         std::mt19937_64 rng(4242);
@@ -235,7 +239,7 @@ TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
             vrt_test::ScopedThreads threads("1");
             product(single, ra, rb);
         }
-        for (const std::string& count : vrt_test::kThreadCounts) {
+        for (const std::string& count : counts) {
             SCOPED_TRACE("VRT_NUM_THREADS=" + count);
             vrt_test::ScopedThreads threads(count);
             Rec dst = vrt_test::real(1, 1, {0});
