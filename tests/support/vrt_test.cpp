@@ -68,6 +68,17 @@ Rec text(const std::string& s) {
     return r;
 }
 
+Rec lackingItsPi() {
+    Rec r;
+    r->flags |= COMPLEX;
+    qornuFailCallocAfter(1);
+    EXPECT_EQ(raised([&] { vrtAllocateMatrix(r, 1, 16); }), "Out of memory");
+    qornuFailCallocAfter(-1);
+    EXPECT_NE(r->pr, nullptr);
+    EXPECT_EQ(r->pi, nullptr);
+    return r;
+}
+
 Matrix* hostReal(int m, int n, const std::vector<double>& values) {
     Matrix* a = hstCreateFull(m, n, 0);
     std::copy(values.begin(), values.end(), a->pr);

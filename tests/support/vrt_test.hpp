@@ -62,6 +62,9 @@ Rec real(int m, int n, const std::vector<double>& values, std::int32_t flags = 0
 Rec cplx(int m, int n, const std::vector<double>& re, const std::vector<double>& im,
          std::int32_t flags = COMPLEX);
 Rec text(const std::string& s);
+// An empty COMPLEX record that owns a pr without its pi, as a pi request
+// that failed after its pr was obtained leaves it.
+Rec lackingItsPi();
 
 // Host matrices built with the host allocator, as the host passes them.
 Matrix* hostReal(int m, int n, const std::vector<double>& values);

@@ -263,13 +263,7 @@ TEST_F(Growth, FailedAllocationLeavesTheRecord) {
 // pr; growing it within that pr's capacity must still give it a pi.
 TEST_F(Growth, ComplexRecordLeftWithoutItsPiGetsOneWhenItGrows) {
     for (const bool byMatrix : {false, true}) {
-        Rec a;
-        a->flags |= COMPLEX;
-        qornuFailCallocAfter(1);
-        EXPECT_RAISES(vrtAllocateMatrix(a, 1, 16), "Out of memory");
-        qornuFailCallocAfter(-1);
-        ASSERT_NE(a->pr, nullptr);
-        ASSERT_EQ(a->pi, nullptr);
+        Rec a = vrt_test::lackingItsPi();
         byMatrix ? vrtGrowMatrix(a, 1, 3) : vrtGrowVector(a, 3);
         ASSERT_NE(a->pi, nullptr) << (byMatrix ? "vrtGrowMatrix" : "vrtGrowVector");
         EXPECT_TRUE(bitsEqual({0, 0, 0}, re(a)));

@@ -40,12 +40,7 @@ TEST(Reductions, EmptySourcesGiveTheNeutralValues) {
 // A COMPLEX record left owning only its pr by a failed pi request, summed
 // into itself: the 1x1 result gets its pi (zero) like any other.
 TEST(Reductions, InPlaceSumOfARecordLackingItsPiGivesItOne) {
-    Rec a;
-    a->flags |= COMPLEX;
-    qornuFailCallocAfter(1);
-    EXPECT_RAISES(vrtAllocateMatrix(a, 1, 16), "Out of memory");
-    qornuFailCallocAfter(-1);
-    ASSERT_EQ(a->pi, nullptr);
+    Rec a = vrt_test::lackingItsPi();
     vrtSum(a, a);
     ASSERT_NE(a->pi, nullptr);
     EXPECT_TRUE(bitsEqual({0.0}, re(a)));
