@@ -25,7 +25,7 @@ struct Sse2 {
     static void storeu(double* p, V x) { _mm_storeu_pd(p, x); }
     // Non-temporal store to a 16-byte aligned p: the line is not read
     // first and bypasses the caches. Weakly ordered: the thread that
-    // streams issues an sfence before its results are handed on.
+    // streams runs an sfence before its results are handed on.
     static void stream(double* p, V x) { _mm_stream_pd(p, x); }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V sub(V a, V b) { return _mm_sub_pd(a, b); }
