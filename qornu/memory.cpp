@@ -5,14 +5,16 @@
 // (or one already released) raises an error instead of corrupting the heap.
 // The bookkeeping holds each address complemented: a leak checker scanning
 // memory for pointers must not find a block reachable through it, so a
-// block that nothing else refers to shows as leaked.
+// block that nothing else refers to shows as leaked. The host's own code
+// allocates through qornu::tryCalloc (memory.hpp), which reports nothing,
+// so that it can give back what it holds before it raises.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <unordered_set>
 
 #include "entry.hpp"
+#include "memory.hpp"
 #include "qornu.h"
 
 namespace {
@@ -26,8 +28,46 @@ std::uintptr_t hidden(void* p) { return ~reinterpret_cast<std::uintptr_t>(p); }
 
 QornuErrorHandler errorHandler = nullptr;
 int callocsBeforeFailure = -1;  // -1: never fail
+thread_local bool quietRefusal = false;  // set while qornu::tryCalloc asks
+
+// What hstCalloc does when it cannot give a block.
+void* refused() {
+    if (!quietRefusal) hstErrMsgTxt("Out of memory");
+    return nullptr;
+}
 
 }  // namespace
+
+namespace qornu {
+
+// Through hstCalloc, so that the host has one allocation path and calloc
+// is called from hstCalloc itself (scripts/memcheck.sh suppresses the
+// impossible counts the tests ask for there).
+void* tryCalloc(std::size_t count, std::size_t size) {
+    quietRefusal = true;
+    void* p = hstCalloc(count, size);
+    quietRefusal = false;
+    return p;
+}
+
+Matrix* tryCreateFull(int m, int n, int complexity) {
+    Matrix* a = static_cast<Matrix*>(tryCalloc(1, sizeof(Matrix)));
+    if (a == nullptr) return nullptr;
+    a->m = m;
+    a->n = n;
+    const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    if (count > 0) {
+        a->pr = static_cast<double*>(tryCalloc(count, sizeof(double)));
+        if (a->pr != nullptr && complexity != 0) a->pi = static_cast<double*>(tryCalloc(count, sizeof(double)));
+        if (a->pr == nullptr || (complexity != 0 && a->pi == nullptr)) {
+            hstFreeMatrix(a);
+            return nullptr;
+        }
+    }
+    return a;
+}
+
+}  // namespace qornu
 
 extern "C" {
 
@@ -56,17 +96,16 @@ HST_API void hstErrMsgTxt(const char* text) {
 }
 
 HST_API void* hstCalloc(size_t count, size_t size) {
-    if (callocsBeforeFailure >= 0 && callocsBeforeFailure-- == 0) hstErrMsgTxt("Out of memory");
-    if (size != 0 && count > SIZE_MAX / size) hstErrMsgTxt("Out of memory");
+    if (callocsBeforeFailure >= 0 && callocsBeforeFailure-- == 0) return refused();
+    if (size != 0 && count > SIZE_MAX / size) return refused();
     // A zero-byte request still yields a distinct block the caller may free.
     void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
-    if (p == nullptr) hstErrMsgTxt("Out of memory");
-    qornu::entry([p] {
-        // Given back if the bookkeeping cannot grow to hold it.
-        std::unique_ptr<void, void (*)(void*)> block(p, std::free);
-        liveBlocks().insert(hidden(p));
-        block.release();
-    });
+    if (p == nullptr) return refused();
+    char text[qornu::kFailureTextSize];
+    if (!qornu::completes([p] { liveBlocks().insert(hidden(p)); }, text)) {
+        std::free(p);  // the bookkeeping could not grow to hold it
+        return refused();
+    }
     return p;
 }
 
@@ -88,20 +127,8 @@ HST_API void hstFreeMatrix(Matrix* a) {
 
 HST_API Matrix* hstCreateFull(int m, int n, int complexity) {
     if (m < 0 || n < 0) hstErrMsgTxt("hstCreateFull: negative size");
-    const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    // Built in a holder that gives everything back if an allocation raises.
-    struct Pending {
-        Matrix* a;
-        ~Pending() { hstFreeMatrix(a); }
-    } pending{static_cast<Matrix*>(hstCalloc(1, sizeof(Matrix)))};
-    Matrix* a = pending.a;
-    a->m = m;
-    a->n = n;
-    if (count > 0) {
-        a->pr = static_cast<double*>(hstCalloc(count, sizeof(double)));
-        if (complexity != 0) a->pi = static_cast<double*>(hstCalloc(count, sizeof(double)));
-    }
-    pending.a = nullptr;
+    Matrix* a = qornu::tryCreateFull(m, n, complexity);
+    if (a == nullptr) hstErrMsgTxt("Out of memory");
     return a;
 }
 

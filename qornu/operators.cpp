@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "entry.hpp"
+#include "memory.hpp"
 #include "operators.hpp"
 
 namespace qornu {
@@ -29,8 +31,14 @@ Dense<Complex> complexCopy(const Matrix* a) {
     return d;
 }
 
+Matrix* newMatrix(int m, int n, bool complex) {
+    Matrix* r = tryCreateFull(m, n, complex ? 1 : 0);
+    if (r == nullptr) throw std::bad_alloc();
+    return r;
+}
+
 Matrix* toHost(const Dense<double>& a) {
-    Matrix* r = hstCreateFull(a.m, a.n, 0);
+    Matrix* r = newMatrix(a.m, a.n, false);
     for (std::size_t k = 0; k < a.v.size(); ++k) r->pr[k] = a.v[k];
     return r;
 }
@@ -38,7 +46,7 @@ Matrix* toHost(const Dense<double>& a) {
 Matrix* toHost(const Dense<Complex>& a) {
     bool complex = false;
     for (const Complex& z : a.v) complex = complex || z.imag() != 0;
-    Matrix* r = hstCreateFull(a.m, a.n, complex ? 1 : 0);
+    Matrix* r = newMatrix(a.m, a.n, complex);
     for (std::size_t k = 0; k < a.v.size(); ++k) {
         r->pr[k] = a.v[k].real();
         if (complex) r->pi[k] = a.v[k].imag();
@@ -47,13 +55,12 @@ Matrix* toHost(const Dense<Complex>& a) {
 }
 
 void raise(const char* format, ...) {
-    char text[256];
+    Failure failure;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(failure.text, sizeof failure.text, format, args);
     va_end(args);
-    hstErrMsgTxt(text);
-    std::abort();  // the error channel never returns
+    throw failure;
 }
 
 void warn(const char* format, ...) {
@@ -133,7 +140,7 @@ template <class F>
 Matrix* elementwise(const Matrix* a, const Matrix* b, const char* op, bool mayTurnComplex, F f) {
     const Pairing p = pairShapes(a, b, op);
     const bool complexIn = a->pi != nullptr || b->pi != nullptr;
-    Matrix* r = hstCreateFull(p.m, p.n, complexIn || mayTurnComplex ? 1 : 0);
+    Matrix* r = newMatrix(p.m, p.n, complexIn || mayTurnComplex);
     const std::size_t count = countOf(r);
     bool anyImag = false;
     for (std::size_t k = 0; k < count; ++k) {

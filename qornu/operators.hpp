@@ -43,12 +43,18 @@ inline std::size_t countOf(const Matrix* a) {
 inline bool isWhole(double y) { return std::isfinite(y) && std::floor(y) == y; }
 inline constexpr double kWholeCountLimit = 9223372036854775808.0;  // 2^63
 
+// Every failure of an operator unwinds to its entry point's guard
+// (entry.hpp), which raises through the host's error channel once the
+// working copies are gone.
+
 Dense<double> realCopy(const Matrix* a);
 Dense<Complex> complexCopy(const Matrix* a);  // a missing pi reads as zeros
+// A new host matrix; std::bad_alloc when the host allocator refuses it.
+Matrix* newMatrix(int m, int n, bool complex);
 Matrix* toHost(const Dense<double>& a);
 Matrix* toHost(const Dense<Complex>& a);
 
-// Raises the printf-formatted text through the host's error channel.
+// Throws the printf-formatted text as a Failure for the guard to raise.
 [[noreturn]] void raise(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One line on standard error; the computation goes on.
 void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));

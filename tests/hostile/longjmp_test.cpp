@@ -147,6 +147,14 @@ TEST(LongjmpHost, EveryReportKindLeavesNoBlock) {
              vrtFreeStorage(&never, 3);
          },
          "Runtime Error: Freeing uninitialized matrix"},
+        // Raised by the host's solver, past its own guard.
+        {"shape of a matrix division in the host",
+         [](SweepOperands& o) {
+             o.recs.push_back(complexOnes(1, 1));
+             o.recs.push_back(complexOnes(2, 3));
+             o.recs.push_back(complexOnes(3, 3));
+         },
+         [](SweepOperands& o) { vrtLeftDivide(o[0], o[1], o[2]); }, "Matrix dimensions must agree for \\"},
         {"eval", [](SweepOperands&) {}, [](SweepOperands&) { vrtEval(); },
          "Runtime Error: compiled programs cannot call eval"},
         {"save", [](SweepOperands&) {}, [](SweepOperands&) { vrtSave(); },
@@ -183,13 +191,10 @@ TEST(LongjmpHost, EveryReportKindLeavesNoBlock) {
 }
 
 TEST(LongjmpHost, AllocationFailuresAtEveryStepLeaveNoBlock) {
-    // The first range asks the host for eps, through a host operation of
-    // its own; the sweep judges libvrt's allocations, so eps is known first.
+    // The first range asks the host for eps once and keeps it: known
+    // first, it takes none of the failure points meant for the range's own.
     vshEps();
     for (const vrt_test::SweepCase& c : allocationSweepCases()) {
-        // The stand-in host builds its results with holders that release in
-        // destructors; what it loses under longjmp is not libvrt's.
-        if (c.allocatesInHost) continue;
         int failures = 0;
         EXPECT_TRUE(vrt_test::survivesAllocationFailures(c, failures, vrt_test::ErrorExit::kLongjmp));
         EXPECT_GT(failures, 0) << c.name;

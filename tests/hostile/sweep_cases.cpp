@@ -50,6 +50,15 @@ auto complexSource(int m, int n) {
 auto realSource(int m, int n) {
     return [=] { return real(m, n, ramp(m * n)); };
 }
+// Full rank, so that the host's solvers warn of nothing: a ramp with a
+// heavy diagonal.
+auto dominantSource(int m, int n, bool complex) {
+    return [=] {
+        Rec a = complex ? complexRamp(m, n) : real(m, n, ramp(m * n));
+        for (int i = 0; i < m && i < n; ++i) a->pr[i * m + i] += 100;
+        return a;
+    };
+}
 auto textSource(const char* s) {
     return [=] { return vrt_test::text(s); };
 }
@@ -138,8 +147,23 @@ std::vector<SweepCase> allocationSweepCases() {
          }},
         {"vrtForCol", intoEmpty(complexSource(4, 3)), [](SweepOperands& o) { vrtForCol(o[0], o[1], 2); }},
         {"vrtArrayRightDivide through the host", operands(complexSource(3, 3), realSource(3, 3)),
-         [](SweepOperands& o) { vrtArrayRightDivide(o[0], o[1], o[2]); }, true},
+         [](SweepOperands& o) { vrtArrayRightDivide(o[0], o[1], o[2]); }},
         {"vrtArrayRightDivide, a real result copied into COMPLEX", operands(realSource(3, 3), realSource(3, 3)),
-         [](SweepOperands& o) { vrtArrayRightDivide(o[0], o[1], o[2]); }, true},
+         [](SweepOperands& o) { vrtArrayRightDivide(o[0], o[1], o[2]); }},
+        // The host's solvers hold working copies while they build a result.
+        {"vrtLeftDivide, a square complex system", operands(dominantSource(3, 3, true), complexSource(3, 2)),
+         [](SweepOperands& o) { vrtLeftDivide(o[0], o[1], o[2]); }},
+        {"vrtRightDivide, least squares", operands(realSource(2, 3), dominantSource(4, 3, false)),
+         [](SweepOperands& o) { vrtRightDivide(o[0], o[1], o[2]); }},
+        {"vrtPower, a whole power", operands(dominantSource(3, 3, true), realSource(1, 1)),
+         [](SweepOperands& o) {
+             o[2]->pr[0] = -3;
+             vrtPower(o[0], o[1], o[2]);
+         }},
+        {"vrtPower through the eigendecomposition", operands(dominantSource(3, 3, false), realSource(1, 1)),
+         [](SweepOperands& o) {
+             o[2]->pr[0] = 0.5;
+             vrtPower(o[0], o[1], o[2]);
+         }},
     };
 }

@@ -170,9 +170,6 @@ struct SweepCase {
     const char* name;
     std::function<void(SweepOperands&)> setup;
     std::function<void(SweepOperands&)> op;
-    // The operation allocates inside a host operation too, whose blocks
-    // are the host's to keep safe from a longjmp.
-    bool allocatesInHost = false;
 };
 
 // How the sweep's host leaves its error channel. Through longjmp, what an
