@@ -229,15 +229,15 @@ void obtainArrays(Matrix* dst, std::size_t size, bool carriesOld, std::int32_t o
         else if (oldCapacity <= 0)
             dst->pi = nullptr;  // a borrowed pi cannot describe the new pr
         dst->pr = pr.take();
+        dst->capacity = static_cast<std::int32_t>(size);
     } else {
         // Borrowed arrays are dropped, owned ones were released already.
         dst->m = dst->n = 0;
         dst->pi = nullptr;
         dst->pr = obtainArray(dst, size);
-        dst->capacity = static_cast<std::int32_t>(size);
+        dst->capacity = static_cast<std::int32_t>(size);  // owns pr while pi is requested
         if (complex) dst->pi = obtainArray(dst, size);
     }
-    dst->capacity = static_cast<std::int32_t>(size);
 }
 
 int allocate(Matrix* dst, int m, int n) {

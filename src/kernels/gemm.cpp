@@ -14,7 +14,8 @@
 // Scratch for the packed panels comes from the stack or the host
 // allocator, is bounded by the block sizes (per thread), and is released
 // when the call ends (also when a report unwinds through it). Large
-// products are split over threads by a grid of blocks of C (parallel.hpp).
+// products are split over threads (parallel.hpp) by a grid of blocks of C
+// (Grid, below).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
