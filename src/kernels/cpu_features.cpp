@@ -13,12 +13,17 @@ namespace {
 Isa detect() {
     Isa best = Isa::kSse2;
 #if VRT_HAVE_AVX2_KERNELS
-    // Also false when the operating system does not save the AVX state.
+    // Each also false when the operating system does not save the state
+    // of the level's registers.
     if (__builtin_cpu_supports("avx2")) best = Isa::kAvx2;
+    if (best == Isa::kAvx2 && __builtin_cpu_supports("avx512f")) best = Isa::kAvx512;
 #endif
     const char* wanted = std::getenv("VRT_ISA");
-    if (wanted != nullptr && std::strcmp(wanted, "sse2") == 0) return Isa::kSse2;
-    return best;
+    if (wanted == nullptr) return best;
+    const Isa named = std::strcmp(wanted, "sse2") == 0   ? Isa::kSse2
+                      : std::strcmp(wanted, "avx2") == 0 ? Isa::kAvx2
+                                                         : best;
+    return named < best ? named : best;
 }
 
 }  // namespace
@@ -30,6 +35,14 @@ Isa isa() {
 
 const IsaKernels& isaKernels() {
 #if VRT_HAVE_AVX2_KERNELS
+    if (useAvx512()) {
+        static const IsaKernels avx512 = [] {
+            IsaKernels k = isaKernelsAvx2();
+            k.gemm = gemmKernelsAvx512();
+            return k;
+        }();
+        return avx512;
+    }
     if (useAvx2()) return isaKernelsAvx2();
 #endif
     return isaKernelsSse2();

@@ -4,13 +4,14 @@
 // fast on a current CPU and still runs on a plain x86 (SSE2 is the
 // baseline of every build). The level is decided once per process: the
 // highest one the CPU and the operating system support, lowered to the
-// level named in the environment variable VRT_ISA ("sse2" or "avx2") when
-// that is set. The tests use VRT_ISA to run every kernel the machine can
-// execute; results are bit-identical at every level.
+// level named in the environment variable VRT_ISA ("sse2", "avx2" or
+// "avx512") when that is set. The tests use VRT_ISA to run every kernel
+// the machine can execute; results are bit-identical at every level.
 #pragma once
 
 // The AVX2 kernels need the sixteen vector registers of x86-64; they are
-// isa_avx2.cpp, the one file the build compiles with -mavx2 -mno-fma.
+// isa_avx2.cpp, the one file the build compiles with -mavx2 -mno-fma. The
+// AVX-512 tiles (isa_avx512.cpp, -mavx512f) exist where these do.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VRT_HAVE_AVX2_KERNELS 1
 #else
@@ -23,10 +24,11 @@
 
 namespace vrt {
 
-enum class Isa { kSse2, kAvx2 };
+enum class Isa { kSse2, kAvx2, kAvx512 };
 
 Isa isa();
 
-inline bool useAvx2() { return VRT_HAVE_AVX2_KERNELS && isa() == Isa::kAvx2; }
+inline bool useAvx2() { return VRT_HAVE_AVX2_KERNELS && isa() >= Isa::kAvx2; }
+inline bool useAvx512() { return VRT_HAVE_AVX2_KERNELS && isa() == Isa::kAvx512; }
 
 }  // namespace vrt

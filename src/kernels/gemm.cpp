@@ -135,8 +135,7 @@ void packB(double* out, const Operand& b, std::size_t l0, std::size_t kc, std::s
 // accumulating) and out again, only the part inside C.
 void edgeTile(const GemmKernel& k, std::size_t kc, const double* a, const double* b, double* c,
               double* ci, std::size_t ldc, std::size_t rows, std::size_t cols, bool accumulate) {
-    constexpr std::size_t kMaxTile = 64;
-    double re[kMaxTile] = {}, im[kMaxTile] = {};
+    double re[kMaxTileElements] = {}, im[kMaxTileElements] = {};
     const std::size_t MR = static_cast<std::size_t>(k.mr);
     auto move = [&](bool in) {
         for (std::size_t j = 0; j < cols; ++j) {

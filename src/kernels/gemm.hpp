@@ -35,10 +35,14 @@ using GemmTile = void (*)(std::size_t kc, const double* a, const double* b, doub
                           std::size_t ldc, bool accumulate);
 
 struct GemmKernel {
-    int mr, nr;              // the register tile's rows and columns
+    int mr, nr;              // the register tile's rows and columns, mr * nr <= kMaxTileElements
     std::size_t kc, mc, nc;  // the blocks of l, of rows and of columns
     GemmTile tile;
 };
+
+// The largest register tile of any level, in elements (the driver's edge
+// tiles go through a buffer of this size).
+constexpr int kMaxTileElements = 192;
 
 // Per level (isa_kernels.hpp) and kind: real, complex, and the real part
 // of a complex product.

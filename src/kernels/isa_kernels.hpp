@@ -1,7 +1,8 @@
 // What each instruction-set level provides: one file per level
-// (isa_sse2.cpp, isa_avx2.cpp) instantiates the kernel templates with its
-// traits into one table, and is compiled with that level's flags only, so
-// AVX2 code never reaches a machine without AVX2. The drivers (gemm.cpp,
+// (isa_sse2.cpp, isa_avx2.cpp, isa_avx512.cpp) instantiates the kernel
+// templates with its traits into one table, and is compiled with that
+// level's flags only, so AVX2 code never reaches a machine without AVX2,
+// nor AVX-512 code one without AVX-512. The drivers (gemm.cpp,
 // column_fold.cpp, transpose_kernel.cpp, element_rules.cpp) take the table
 // of the level chosen at run time from isaKernels().
 #pragma once
@@ -34,6 +35,8 @@ struct IsaKernels {
 
 const IsaKernels& isaKernelsSse2();
 const IsaKernels& isaKernelsAvx2();
+// The AVX-512 level has product tiles of its own and AVX2's other kernels.
+const GemmKernels& gemmKernelsAvx512();
 
 // The table of the level chosen at run time (cpu_features.hpp).
 const IsaKernels& isaKernels();

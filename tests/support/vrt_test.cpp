@@ -246,6 +246,7 @@ std::vector<std::string> isaLevels() {
     std::vector<std::string> levels{"sse2"};
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2")) levels.push_back("avx2");
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f")) levels.push_back("avx512");
 #endif
     return levels;
 }

@@ -119,7 +119,7 @@ namespace vrt_test {
 int runAtIsaLevel(const char* isa, const char* filter);
 
 // The levels the machine can execute, lowest first ("sse2", then "avx2"
-// where the CPU has it).
+// and "avx512" where the CPU has them).
 std::vector<std::string> isaLevels();
 
 // Runs the tests matching `filter` again at every level of isaLevels();
