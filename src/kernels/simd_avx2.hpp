@@ -13,7 +13,6 @@ namespace {
 struct Avx2 {
     using V = __m256d;
     static constexpr int kLanes = 4;
-    static constexpr bool kPrefetch = true;
 
     static V zero() { return _mm256_setzero_pd(); }
     static V set1(double x) { return _mm256_set1_pd(x); }

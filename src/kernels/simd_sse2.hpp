@@ -15,7 +15,6 @@ namespace {
 struct Sse2 {
     using V = __m128d;
     static constexpr int kLanes = 2;
-    static constexpr bool kPrefetch = false;
 
     static V zero() { return _mm_setzero_pd(); }
     static V set1(double x) { return _mm_set1_pd(x); }
