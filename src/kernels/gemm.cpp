@@ -135,7 +135,7 @@ void packB(double* out, const Operand& b, std::size_t l0, std::size_t kc, std::s
 // accumulating) and out again, only the part inside C.
 void edgeTile(const GemmKernel& k, std::size_t kc, const double* a, const double* b, double* c,
               double* ci, std::size_t ldc, std::size_t rows, std::size_t cols, bool accumulate) {
-    double re[kMaxTileElements] = {}, im[kMaxTileElements] = {};
+    double re[kMaxTileElements], im[kMaxTileElements];
     const std::size_t MR = static_cast<std::size_t>(k.mr);
     auto move = [&](bool in) {
         for (std::size_t j = 0; j < cols; ++j) {
@@ -149,7 +149,15 @@ void edgeTile(const GemmKernel& k, std::size_t kc, const double* a, const double
             }
         }
     };
-    if (accumulate) move(true);
+    if (accumulate) {
+        // An accumulating tile reads all of its elements: the padding
+        // lanes start from zeros, never from stale bits (a subnormal or a
+        // NaN would only cost time, but cost it on every term).
+        const std::size_t elements = MR * static_cast<std::size_t>(k.nr);
+        std::fill_n(re, elements, 0.0);
+        if (ci != nullptr) std::fill_n(im, elements, 0.0);
+        move(true);
+    }
     k.tile(kc, a, b, re, ci != nullptr ? im : nullptr, MR, accumulate);
     move(false);
 }
