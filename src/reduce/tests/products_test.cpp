@@ -191,13 +191,13 @@ TEST(MatrixProduct, MatchesTheLiteralDefinitionBitForBit) {
 }
 
 // Shapes large enough for the blocked product: every remainder of the
-// register tiles' rows and columns (tiles are at most 8 x 6), more rows
+// register tiles' rows and columns (tiles are at most 24 x 8), more rows
 // than one block of rows, more columns than one block of columns, blocks
 // of l continued from the partial sums, and rows or columns of one.
 TEST(MatrixProduct, BlockedShapesMatchTheLiteralDefinitionBitForBit) {
     const long live = qornuLiveBlocks();
     std::mt19937_64 rng(77);
-    for (int r = 1; r <= 17; ++r) checkShape(rng, r, 100, 13);
+    for (int r = 1; r <= 25; ++r) checkShape(rng, r, 100, 13);
     for (int c = 1; c <= 13; ++c) checkShape(rng, 33, 40, c);
     for (int r : {63, 65, 95, 97, 127, 129, 200}) checkShape(rng, r, 11, 9);
     for (int k : {191, 193, 255, 257, 385, 520}) checkShape(rng, 9, k, 7);
