@@ -9,6 +9,8 @@
 // the machine can execute; results are bit-identical at every level.
 #pragma once
 
+#include <cstddef>
+
 // The AVX2 kernels need the sixteen vector registers of x86-64; they are
 // isa_avx2.cpp, the one file the build compiles with -mavx2 -mno-fma. The
 // AVX-512 tiles (isa_avx512.cpp, -mavx512f) exist where these do.
@@ -23,6 +25,10 @@
 #define VRT_UNROLL _Pragma("GCC unroll 16")
 
 namespace vrt {
+
+// Doubles in a 64-byte cache line, the unit in which threads share
+// element-wise work, transposes store runs and the product packs and fetches.
+constexpr std::size_t kLineDoubles = 8;
 
 enum class Isa { kSse2, kAvx2, kAvx512 };
 

@@ -29,7 +29,7 @@
 namespace vrt {
 namespace {
 
-constexpr std::size_t kAlign = 64;
+constexpr std::size_t kAlign = kLineDoubles * sizeof(double);
 constexpr std::size_t kStackDoubles = 8192;  // 64 KiB
 
 double* aligned(const HostBlock& block) {
@@ -72,7 +72,6 @@ inline void panelLine(double* out, const double* src, std::size_t rows, std::siz
 // values, of A the panel's MR rows). `ahead` is false for an operand small
 // enough to stay in the caches (below kFetchFrom doubles), where the
 // fetches would only cost instructions.
-constexpr std::size_t kLineDoubles = kAlign / sizeof(double);
 constexpr std::uint64_t kFetchFrom = std::uint64_t{1} << 17;  // 1 MiB
 
 inline void prefetch(const double* p) { __builtin_prefetch(p); }

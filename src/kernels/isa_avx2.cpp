@@ -33,12 +33,7 @@ constexpr IsaKernels kKernels{
         {8, 4, 256, 64, 2048, complexTile<Avx2, 2, 4, false>},
     },
     foldColumnsWith<Avx2, 2, 2>,
-    {{transposeBlock<Avx2, TransposeWay::kDownColumns, false>,
-      transposeBlock<Avx2, TransposeWay::kDownColumns, true>},
-     {transposeBlock<Avx2, TransposeWay::kAlongRows, false>,
-      transposeBlock<Avx2, TransposeWay::kAlongRows, true>},
-     {transposeBlock<Avx2, TransposeWay::kStreamed, false>,
-      transposeBlock<Avx2, TransposeWay::kStreamed, true>}},
+    transposeBlocksWith<Avx2>,
     applyRuleWith<Avx2>,
 };
 

@@ -26,10 +26,17 @@ constexpr int kTransposeWays = 3;
 using TransposeBlock = void (*)(double* out, const double* in, std::size_t r, std::size_t c,
                                 std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1);
 
+// A level's blocks, per way and for the plain and the conjugate move.
+struct TransposeBlocks {
+    TransposeBlock block[kTransposeWays][2];  // [way][negate]
+
+    TransposeBlock of(TransposeWay way, bool negate) const { return block[static_cast<int>(way)][negate]; }
+};
+
 struct IsaKernels {
     GemmKernels gemm;  // register tiles and block sizes of the blocked product
     void (*foldColumns)(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n);
-    TransposeBlock transpose[kTransposeWays][2];  // [way][negate]
+    TransposeBlocks transpose;
     void (*applyRule)(ElementRule rule, double* out, const double* in, std::size_t count);
 };
 

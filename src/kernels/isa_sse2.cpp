@@ -28,12 +28,7 @@ constexpr IsaKernels kKernels{
         {2, kComplexCols, 192, 64, 2048, complexTile<Sse2, 1, kComplexCols, false>},
     },
     foldColumnsWith<Sse2, 4, 1>,
-    {{transposeBlock<Sse2, TransposeWay::kDownColumns, false>,
-      transposeBlock<Sse2, TransposeWay::kDownColumns, true>},
-     {transposeBlock<Sse2, TransposeWay::kAlongRows, false>,
-      transposeBlock<Sse2, TransposeWay::kAlongRows, true>},
-     {transposeBlock<Sse2, TransposeWay::kStreamed, false>,
-      transposeBlock<Sse2, TransposeWay::kStreamed, true>}},
+    transposeBlocksWith<Sse2>,
     applyRuleWith<Sse2>,
 };
 

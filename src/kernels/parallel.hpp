@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/cpu_features.hpp"
+
 namespace vrt {
 
 // How many threads an operation of `work` units should use when one thread
@@ -52,19 +54,18 @@ inline void shareOf(std::size_t n, unsigned count, unsigned t, std::size_t& begi
 // one comparison.
 template <class F>
 inline void splitElements(std::size_t count, std::uint64_t minPerThread, F body) {
-    constexpr std::size_t kLine = 8;
     const unsigned threads =
-        count < 2 * minPerThread ? 1u : threadsFor(count, minPerThread, count / kLine);
+        count < 2 * minPerThread ? 1u : threadsFor(count, minPerThread, count / kLineDoubles);
     if (threads <= 1) {
         body(std::size_t{0}, count);
         return;
     }
-    const std::size_t lines = (count + kLine - 1) / kLine;
+    const std::size_t lines = (count + kLineDoubles - 1) / kLineDoubles;
     auto share = [&](unsigned t) {
         std::size_t from, to;
         shareOf(lines, threads, t, from, to);
-        from *= kLine;
-        to = to * kLine < count ? to * kLine : count;
+        from *= kLineDoubles;
+        to = to * kLineDoubles < count ? to * kLineDoubles : count;
         if (from < to) body(from, to);
     };
     runThreads(threads, share);

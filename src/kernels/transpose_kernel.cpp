@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 
-// Elements per 64-byte line.
-constexpr std::size_t kLine = 8;
-
 // Row strides of `out` that are multiples of this many bytes crowd a
 // block's stores into few sets of the first-level cache.
 constexpr std::size_t kSetStride = 1024;
@@ -39,9 +36,10 @@ void transposeArray(double* out, const double* in, std::size_t r, std::size_t c,
     const auto address = reinterpret_cast<std::uintptr_t>(out);
     // Streaming needs every row of `out` (c elements) to start at the same
     // place in a line; `lead` columns then reach the first line boundary.
-    const bool stream = c % kLine == 0 && address % sizeof(double) == 0 &&
+    const bool stream = c % kLineDoubles == 0 && address % sizeof(double) == 0 &&
                         std::uint64_t{r} * c * sizeof(double) >= kStreamBytes;
-    const std::size_t lead = stream ? (kLine - address / sizeof(double) % kLine) % kLine : 0;
+    const std::size_t offset = address / sizeof(double) % kLineDoubles;
+    const std::size_t lead = stream ? (kLineDoubles - offset) % kLineDoubles : 0;
     // Rows of `out` a multiple of 1 KiB apart fall into at most 4 of the
     // 64 sets of a first-level cache (4 KiB per way): down the columns of
     // `in`, the tiles would store line after line into the same few sets.
@@ -49,8 +47,8 @@ void transposeArray(double* out, const double* in, std::size_t r, std::size_t c,
     const TransposeWay way = stream                               ? TransposeWay::kStreamed
                              : c * sizeof(double) % kSetStride == 0 ? TransposeWay::kAlongRows
                                                                     : TransposeWay::kDownColumns;
-    const TransposeBlock edge = isaKernels().transpose[static_cast<int>(TransposeWay::kDownColumns)][negate];
-    const TransposeBlock block = isaKernels().transpose[static_cast<int>(way)][negate];
+    const TransposeBlock edge = isaKernels().transpose.of(TransposeWay::kDownColumns, negate);
+    const TransposeBlock block = isaKernels().transpose.of(way, negate);
     // Threads share the bands of kBlock rows of `in`, that is of columns
     // of `out`: each writes a contiguous part of out.
     const std::size_t bands = (r + kBlock - 1) / kBlock;

@@ -24,7 +24,7 @@ namespace vrt {
 namespace {
 
 // Micro-tiles span this many columns of `in`: one cache line of `out`.
-constexpr std::size_t kTileCols = 8;
+constexpr std::size_t kTileCols = kLineDoubles;
 
 // Rows i0..i1-1 by columns j0..j1-1 of `in`, element by element.
 template <bool kNegate>
@@ -96,6 +96,15 @@ void transposeBlock(double* out, const double* in, std::size_t r, std::size_t c,
     }
     moveScalar<kNegate>(out, in, r, c, i, i1, j, j1);
 }
+
+// A level's table of blocks: every way, plain and conjugate.
+template <class I>
+constexpr TransposeBlocks transposeBlocksWith{{
+    {transposeBlock<I, TransposeWay::kDownColumns, false>,
+     transposeBlock<I, TransposeWay::kDownColumns, true>},
+    {transposeBlock<I, TransposeWay::kAlongRows, false>, transposeBlock<I, TransposeWay::kAlongRows, true>},
+    {transposeBlock<I, TransposeWay::kStreamed, false>, transposeBlock<I, TransposeWay::kStreamed, true>},
+}};
 
 }  // namespace
 }  // namespace vrt
