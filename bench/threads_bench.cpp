@@ -101,6 +101,24 @@ void registerThreads() {
     compare({"vrtSqrt" + onThreads(all) + " allowed", "10^3", id("small/sqrt", all), id("small/sqrt", 1),
              "ours on 1 thread", 0.95, "≥ 0.95×"});
 
+    // Operations of different sizes in turn use teams of different sizes
+    // (here all threads, then 3): the smaller team must not end the
+    // threads the larger one needs again.
+    for (int p : {all, 1})
+        add(id("mixed/sqrt", p), 1.0, "call", [=](benchmark::State& state) {
+            ThreadCount threads(p);
+            Record large, medium, dst;
+            fillRandom(large, 1, 1000000, 3);
+            fillRandom(medium, 1, 3 << 16, 4);
+            for (auto _ : state) {
+                vrtSqrt(dst, large);
+                vrtSqrt(dst, medium);
+                keep(dst->pr);
+            }
+        });
+    compare({"vrtSqrt, 10^6 then 196,608 elements in turn" + onThreads(all), "10^6 + 196,608",
+             id("mixed/sqrt", all), id("mixed/sqrt", 1), "ours on 1 thread", 1.0, "≥ 1×"});
+
     const std::size_t square = std::size_t{4096} * 4096 * sizeof(double);
     const std::size_t elements = std::size_t{10000000} * sizeof(double);
     for (int p : counts) {

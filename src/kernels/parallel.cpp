@@ -2,6 +2,7 @@
 // team persists between calls and does not keep the process from exiting.
 #include "kernels/parallel.hpp"
 
+#include <atomic>
 #include <cfenv>
 #include <cstdlib>
 
@@ -105,18 +106,29 @@ void runThreads(unsigned count, void (*body)(void*, unsigned), void* context) {
     body(context, 0);
     for (std::thread& worker : team) worker.join();
 #elif defined(_OPENMP)
-    // A team smaller than asked (a nested call, a limit of the run time)
-    // takes over the missing shares itself. Workers take the caller's
-    // floating-point environment (rounding, flush-to-zero), so that a share
-    // is computed as the caller would compute it.
+    // The team never shrinks. The OpenMP run time ends the threads a
+    // smaller team leaves over (and starts them again for the next larger
+    // one), and on Windows a thread still ending when the process exits is
+    // killed holding the threading library's key lock, which the unloading
+    // DLLs then wait for: the exit never finishes. So every region asks for
+    // the largest team asked so far, and its threads past `count` only pass
+    // the closing barrier. A team smaller than asked (a nested call, a
+    // limit of the run time) takes over the missing shares itself. Workers
+    // take the caller's floating-point environment (rounding,
+    // flush-to-zero), so that a share is computed as the caller would.
+    static std::atomic<unsigned> largestTeam{0};
+    unsigned team = largestTeam.load(std::memory_order_relaxed);
+    while (team < count && !largestTeam.compare_exchange_weak(team, count, std::memory_order_relaxed)) {
+    }
+    if (team < count) team = count;
     std::fenv_t env;
     std::fegetenv(&env);
-#pragma omp parallel num_threads(count)
+#pragma omp parallel num_threads(team)
     {
-        if (omp_get_thread_num() != 0) std::fesetenv(&env);
         const unsigned have = static_cast<unsigned>(omp_get_num_threads());
-        for (unsigned t = static_cast<unsigned>(omp_get_thread_num()); t < count; t += have)
-            body(context, t);
+        unsigned t = static_cast<unsigned>(omp_get_thread_num());
+        if (t != 0 && t < count) std::fesetenv(&env);
+        for (; t < count; t += have) body(context, t);
     }
 #else
     for (unsigned t = 0; t < count; ++t) body(context, t);

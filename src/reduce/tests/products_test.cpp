@@ -6,12 +6,18 @@
 // on random operands holding -0.0, NaN, infinities and widely different
 // magnitudes, for many shapes, real and complex, in place and not. The
 // reference lives here so that the check holds against any kernel.
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#include <tlhelp32.h>
+#else
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -249,6 +255,59 @@ TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
         }
     }
     EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+// The threads of this process, or 0 if they cannot be counted.
+long processThreads() {
+#if defined(_WIN32)
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    long n = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    CloseHandle(snapshot);
+    return n;
+#else
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    long n = 0;
+    while (const dirent* entry = readdir(tasks))
+        if (entry->d_name[0] != '.') ++n;
+    closedir(tasks);
+    return n;
+#endif
+}
+
+// A product split over fewer threads than the one before it ends none of
+// the worker threads: a thread that is still ending when the process exits
+// can keep the exit from finishing on Windows.
+TEST(MatrixProduct, ASmallerTeamEndsNoThread) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "this build starts and joins its threads in each call";
+#endif
+    std::mt19937_64 rng(8);
+    const Dense a = randomOperand(rng, 400, 400, false, false);
+    Rec ra = record(a), dst = vrt_test::real(1, 1, {0});
+    {
+        vrt_test::ScopedThreads threads("6");
+        vrtMultiply(dst, ra, ra);
+    }
+    const long before = processThreads();
+    ASSERT_GT(before, 0);
+    {
+        vrt_test::ScopedThreads threads("2");
+        vrtMultiply(dst, ra, ra);
+    }
+    // Ending threads leave on their own time: look for a while.
+    long least = before;
+    for (int i = 0; i < 40 && least == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const long now = processThreads();
+        if (now < least) least = now;
+    }
+    EXPECT_EQ(least, before);
 }
 
 #if !defined(_WIN32)
