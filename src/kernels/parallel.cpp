@@ -1,5 +1,6 @@
 // The thread count and the worker team behind parallel.hpp, on OpenMP: its
-// team persists between calls and does not keep the process from exiting.
+// team persists between calls, never shrinks (runThreads says why) and does
+// not keep the process from exiting.
 #include "kernels/parallel.hpp"
 
 #include <atomic>
