@@ -22,8 +22,9 @@ seconds=${1:-120}
 vrtc_seconds=${2:-60}
 dir=${FUZZ_BUILD_DIR:-build/fuzz}
 
-# Debian 12's Clang and its runtime libraries (libFuzzer among them).
-bash scripts/setup.sh clang-14 libclang-rt-14-dev
+# Debian 12's Clang, its runtime libraries (libFuzzer among them) and its
+# OpenMP library, which the library's threaded split needs under Clang.
+bash scripts/setup.sh clang-14 libclang-rt-14-dev libomp-14-dev
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVRT_FUZZ=ON \
   -DVRT_BUILD_TESTS=OFF -DVRT_BUILD_EXAMPLES=OFF -DVRT_BUILD_BENCH=OFF >/dev/null
