@@ -7,9 +7,10 @@
 // names it, so the later stages see only the compiled subset.
 //
 // Invariants: the token vector ends with Eof and next() never moves past it;
-// the nesting of blocks, the recursion of expressions and the height of
-// every expression tree are each bounded by maxDepth, so neither this file
-// nor a later stage walking the tree recurses without bound; every
+// the nesting of blocks and the recursion of expressions are each bounded
+// by maxDepth and the height of every expression tree by maxHeight, so
+// neither this file nor a later stage walking the tree recurses without
+// bound; every
 // look-ahead scan covers tokens the statement then consumes (or fails on),
 // so parsing stays linear.
 #include <algorithm>
@@ -21,6 +22,11 @@ namespace vrtc {
 namespace {
 
 constexpr int maxDepth = 500;
+// A chain such as 1+1+...+1 is read in a loop, not by recursion, but its
+// left-deep tree is as high as the chain is long, and the later stages walk
+// trees recursively, at under 1 KB of stack a level in an optimised build
+// (10,000 levels fit in 8 MB): 2000 levels leave a wide margin.
+constexpr int maxHeight = 2000;
 
 struct BinaryOp {
     const char* text;
@@ -533,9 +539,8 @@ private:
 
     // ---- expressions
 
-    // An expression with the height of its tree. Heights are bounded as the
-    // recursion is: the later stages walk trees recursively, and a flat chain
-    // such as 1+1+...+1 or x'''' is as deep as it is long.
+    // An expression with the height of its tree, bounded by maxHeight: a flat
+    // chain such as 1+1+...+1 or x'''' is as high as it is long.
     struct Expr {
         NodePtr node;
         int height = 0;
@@ -545,7 +550,7 @@ private:
 
     // node over operands of which the tallest is `below` high.
     static Expr grown(NodePtr node, int below) {
-        if (below + 1 > maxDepth) errorAt(node->loc, "expression nested too deeply");
+        if (below + 1 > maxHeight) errorAt(node->loc, "expression too long: split it over several statements");
         return Expr{std::move(node), below + 1};
     }
 
