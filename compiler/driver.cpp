@@ -77,7 +77,7 @@ const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::vector<std::string> temporaries;
 
 // The program vrtc is running (the leader of its process group), or 0.
-pid_t child = 0;
+volatile pid_t child = 0;
 
 // Blocks the stopping signals for its lifetime.
 class SignalsBlocked {
@@ -126,13 +126,16 @@ void forget(const std::string& path) {
 }
 
 // Stops the running program's whole group (a C compiler's own passes
-// too) with the same signal, waits for it, removes what vrtc made, and
-// ends vrtc by the signal, so that its parent sees why it ended.
+// too) with the same signal, so that it can clean up after itself, waits
+// for it, and kills what is left of the group (a process that ignores the
+// signal); then removes what vrtc made and ends vrtc by the signal, so
+// that its parent sees why it ended.
 extern "C" void onStopSignal(int sig) {
     if (child > 0) {
         ::kill(-child, sig);
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
+        ::kill(-child, SIGKILL);
     }
     unlinkTemporaries();
     ::signal(sig, SIG_DFL);
