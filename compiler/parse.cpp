@@ -24,9 +24,14 @@ namespace {
 constexpr int maxDepth = 500;
 // A chain such as 1+1+...+1 is read in a loop, not by recursion, but its
 // left-deep tree is as high as the chain is long, and the later stages walk
-// trees recursively, at under 1 KB of stack a level in an optimised build
-// (10,000 levels fit in 8 MB): 2000 levels leave a wide margin.
+// trees recursively. The height is therefore a budget of their stack: a
+// level costs 1, a unary operator or a transpose unaryCost, whose
+// generation takes about three times the stack of a binary level. On an
+// 8 MB stack the sanitized build overflows past about 2,750 binary levels
+// or 850 transposes (the optimised build past 10,000 levels), so the
+// budget allows 2000 binary levels or 500 transposes.
 constexpr int maxHeight = 2000;
+constexpr int unaryCost = 4;
 
 struct BinaryOp {
     const char* text;
@@ -539,8 +544,9 @@ private:
 
     // ---- expressions
 
-    // An expression with the height of its tree, bounded by maxHeight: a flat
-    // chain such as 1+1+...+1 or x'''' is as high as it is long.
+    // An expression with the height of its tree (in stack cost, see
+    // maxHeight): a flat chain such as 1+1+...+1 or x'''' is as high as it
+    // is long.
     struct Expr {
         NodePtr node;
         int height = 0;
@@ -548,10 +554,10 @@ private:
 
     static Expr leaf(NodePtr node) { return Expr{std::move(node), 1}; }
 
-    // node over operands of which the tallest is `below` high.
-    static Expr grown(NodePtr node, int below) {
-        if (below + 1 > maxHeight) errorAt(node->loc, "expression too long: split it over several statements");
-        return Expr{std::move(node), below + 1};
+    // node, costing `cost`, over operands of which the tallest is `below` high.
+    static Expr grown(NodePtr node, int below, int cost = 1) {
+        if (below + cost > maxHeight) errorAt(node->loc, "expression too long: split it over several statements");
+        return Expr{std::move(node), below + cost};
     }
 
     NodePtr expr() { return subexpr(0).node; }
@@ -584,7 +590,7 @@ private:
             next();
             Expr operand = subexpr(std::max(limit, unaryPriority));
             unary->kids.push_back(std::move(operand.node));
-            left = grown(std::move(unary), operand.height);
+            left = grown(std::move(unary), operand.height, unaryCost);
         } else {
             left = suffixed();
         }
@@ -626,7 +632,7 @@ private:
             NodePtr t = makeNode(NodeKind::Unary, cur().loc);
             t->op = cur().text == "'" ? Op::CTrans : Op::Trans;
             t->kids.push_back(std::move(e.node));
-            e = grown(std::move(t), e.height);
+            e = grown(std::move(t), e.height, unaryCost);
             next();
         }
         refuseSuffix();

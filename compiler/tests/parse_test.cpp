@@ -691,7 +691,7 @@ TEST(Robust, NestingIsBounded) {
     EXPECT_EQ(firstLine(diagnostic("function f\nx = 1" + sum)),
               "f.qm:2:4004: error: expression too long: split it over several statements");
     EXPECT_EQ(firstLine(diagnostic("function f\nx = a" + std::string(100000, '\'') + ";\n")),
-              "f.qm:2:2005: error: expression too long: split it over several statements");
+              "f.qm:2:505: error: expression too long: split it over several statements");
     std::string ifs;
     for (int i = 0; i < 1000; ++i) ifs += "if x\n";
     EXPECT_EQ(firstLine(diagnostic("function f\n" + ifs)), "f.qm:502:1: error: blocks nested too deeply");
