@@ -8,8 +8,8 @@
 // into place only once complete; any other existing output (a FIFO, a
 // device, a symbolic link) is written through, once the whole output
 // exists. The C compiler and pkg-config run without a shell
-// (posix_spawnp), each in a process group of its own that a stopping
-// signal is passed on to, so paths with blanks or quotes need no care.
+// (posix_spawnp), so paths with blanks or quotes need no care, each in a
+// process group of its own that a stopping signal is passed on to.
 //
 // libvrt is found, in this order: --prefix; the installation vrtc itself
 // belongs to (its executable's folder, so a moved installation works);

@@ -198,10 +198,13 @@ check_error() {
   fi
 }
 
-# vrtc stopped by SIGTERM while its C compiler runs (a stand-in that
-# waits on a process of its own): vrtc ends by the signal, and neither
+# vrtc stopped by the signal SIG while its C compiler runs (a stand-in
+# that waits on a process of its own): vrtc ends by the signal, and neither
 # that process nor a file of vrtc's may be left (its temporary folder goes
-# to tmp/, listed here; the rest shows in the files left).
+# to tmp/, listed here; the rest shows in the files left). SIGINT cannot be
+# sent this way: a background job of a script starts with it ignored, and
+# vrtc leaves an ignored signal ignored.
+#   interrupted_build SIG
 interrupted_build() {
   mkdir -p tmp stub
   printf '#!/bin/sh\nsleep 60 &\necho $! >stub/sleeper\nwait\n' >stub/slowcc
@@ -212,8 +215,8 @@ interrupted_build() {
     [[ -s stub/sleeper ]] && break
     sleep 0.05
   done
-  kill -TERM "$pid"
-  wait "$pid"
+  kill -"$1" "$pid"
+  wait "$pid" 2>/dev/null  # without the shell's report of the signal
   echo "vrtc ended with status $?"
   sleeper=$(<stub/sleeper)
   # Ended, or a zombie that no one reaps in a container without an init.
@@ -256,7 +259,8 @@ command_cases=(
   # Line ends of carriage returns alone, in a program and in a message.
   "printf 'function y = f(x)\\ry = x + 1;\\rend\\r' >cr.qm && vrtc cr.qm && run cr.so f 2 && rm cr.qm cr.so"
   "printf 'function y = f(x)\\ry = x +;\\rend\\r' >cr.qm && vrtc cr.qm || { rm cr.qm; false; }"
-  "interrupted_build"
+  "interrupted_build TERM"
+  "interrupted_build HUP"
 )
 check_command_line() {
   local key="command line" dir="$work/command_line" command status
