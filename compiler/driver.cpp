@@ -2,10 +2,14 @@
 // and either writes that C (-S) or builds one shared library from it with
 // the target's C compiler, libvrtcrt and libvrt.
 //
-// Nothing is left behind on failure: each output is written under a
-// temporary name in its destination folder and renamed into place only
-// once complete. The C compiler and pkg-config run without a shell
-// (posix_spawnp), so paths with blanks or quotes need no care.
+// Nothing is left behind on failure, nor when SIGINT, SIGTERM or SIGHUP
+// stops vrtc: an output that is a regular file (or is not there yet) is
+// written under a temporary name in its destination folder and renamed
+// into place only once complete; any other existing output (a FIFO, a
+// device, a symbolic link) is written through, once the whole output
+// exists. The C compiler and pkg-config run without a shell
+// (posix_spawnp), so paths with blanks or quotes need no care, each in a
+// process group of its own that a stopping signal is passed on to.
 //
 // libvrt is found, in this order: --prefix; the installation vrtc itself
 // belongs to (its executable's folder, so a moved installation works);
@@ -13,6 +17,7 @@
 // (VRTC_BINDIR, VRTC_INCLUDEDIR, VRTC_LIBDIR).
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdint.h>
 #include <sys/stat.h>
@@ -60,23 +65,99 @@ const char kUsage[] =
     "usage: vrtc [-o LIBRARY] [--target linux-64|linux-32|windows-32] [--prefix DIR] [-v] FILE.qm...\n"
     "       vrtc -S [-o OUT.c] FILE.qm...\n";
 
+// ---- What a stop must undo
+//
+// The handler of the stopping signals reads `temporaries` and `child`, so
+// both change only while those signals are blocked (vrtc has one thread).
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Files and folders to remove if vrtc stops before they are renamed into
 // place or done with.
 std::vector<std::string> temporaries;
 
-void removeTemporaries() {
+// The program vrtc is running (the leader of its process group), or 0.
+volatile pid_t child = 0;
+
+// Blocks the stopping signals for its lifetime.
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (int sig : kStopSignals) sigaddset(&stop, sig);
+        ::sigprocmask(SIG_BLOCK, &stop, &saved_);
+    }
+    ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+    // The mask outside, which a spawned program starts with.
+    const sigset_t& outside() const { return saved_; }
+
+private:
+    sigset_t saved_;
+};
+
+// Only async-signal-safe calls: the handler runs this too.
+void unlinkTemporaries() {
     // Newest first: a temporary folder is made before the files inside it.
     for (auto it = temporaries.rbegin(); it != temporaries.rend(); ++it)
         if (::unlink(it->c_str()) != 0) ::rmdir(it->c_str());
+}
+
+void removeTemporaries() {
+    SignalsBlocked blocked;
+    unlinkTemporaries();
     temporaries.clear();
 }
 
+void remember(const std::string& path) {
+    SignalsBlocked blocked;
+    temporaries.push_back(path);
+}
+
 void forget(const std::string& path) {
+    SignalsBlocked blocked;
     for (auto it = temporaries.begin(); it != temporaries.end(); ++it)
         if (*it == path) {
             temporaries.erase(it);
             return;
         }
+}
+
+// Stops the running program's whole group (a C compiler's own passes
+// too) with the same signal, so that it can clean up after itself, waits
+// for it, and kills what is left of the group (a process that ignores the
+// signal); then removes what vrtc made and ends vrtc by the signal, so
+// that its parent sees why it ended.
+extern "C" void onStopSignal(int sig) {
+    if (child > 0) {
+        ::kill(-child, sig);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        ::kill(-child, SIGKILL);
+    }
+    unlinkTemporaries();
+    ::signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+// A signal that vrtc was started with ignored (nohup, a background job of
+// a script) stays ignored.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kStopSignals) sigaddset(&action.sa_mask, sig);
+    for (int sig : kStopSignals) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::sigaction(sig, &action, nullptr);
+    }
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -174,7 +255,20 @@ int run(const std::vector<std::string>& argv, bool withStderr, std::string& outp
     else
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int started;
+    {
+        // The handler must know the program from the moment it exists; the
+        // program itself starts with vrtc's mask from outside the block.
+        SignalsBlocked blocked;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setsigmask(&attributes, &blocked.outside());
+        started = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        if (started == 0) child = pid;
+    }
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (started != 0) {
@@ -191,21 +285,61 @@ int run(const std::vector<std::string>& argv, bool withStderr, std::string& outp
             break;
     }
     ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
+    int status = 0, waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    const int waitError = errno;
+    {
+        SignalsBlocked blocked;
+        child = 0;
+    }
+    if (waited < 0) {
+        errno = waitError;
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
+// The whole file, or the end of vrtc with the system's reason (a folder
+// opens but cannot be read).
+std::string readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("cannot read '" + path + "': " + std::strerror(errno));
+    std::string text;
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            fail("cannot read '" + path + "': " + std::strerror(error));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// Line ends as the lexer and every message expect them: a carriage return
+// not followed by a line feed (old Mac files) becomes one. CR LF stays as
+// it is (its CR is a blank), so offsets and columns do not move.
+void lineFeedsForCarriageReturns(std::string& text) {
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n')) text[k] = '\n';
+}
+
+// True when the output `path` is to be replaced by a rename: it is a
+// regular file or not there yet. Anything else that exists (a FIFO, a
+// device, a symbolic link such as /dev/stdout) is written through instead,
+// since a rename would replace it by a regular file. A folder is refused.
+bool replacedByRename(const std::string& path) {
+    struct stat st;
+    if ((!path.empty() && path.back() == '/') || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        fail("cannot write '" + path + "': it is a folder; give the output's file name");
+    return ::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
 // A new empty file beside `path`, to be renamed onto it: in the same
@@ -219,7 +353,7 @@ std::string temporaryBeside(const std::string& path) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) fail("cannot write '" + path + "': " + std::strerror(errno));
     ::close(fd);
-    temporaries.push_back(name);
+    remember(name);
     return name;
 }
 
@@ -229,6 +363,8 @@ void renameInto(const std::string& temporary, const std::string& path) {
     forget(temporary);
 }
 
+// Also what writes through a FIFO or a device, where O_CREAT and O_TRUNC
+// do nothing.
 void writeFile(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = fd >= 0;
@@ -407,7 +543,8 @@ Options parseOptions(int argc, char** argv) {
 void buildLibrary(const Options& o, const std::string& stem, const std::string& c) {
     const Target& target = *o.target;
     const std::string out = o.output.empty() ? stem + target.libraryExtension : o.output;
-    const std::string library = temporaryBeside(out);
+    const bool renamed = replacedByRename(out);
+    const std::string besideOut = renamed ? temporaryBeside(out) : "";
     const Libvrt libvrt = findLibvrt(o.prefix);
 
     // The C goes to a private folder, under the first source's name so that
@@ -417,10 +554,16 @@ void buildLibrary(const Options& o, const std::string& stem, const std::string& 
     std::string folder = tmpdir + "/vrtc-XXXXXX";
     if (::mkdtemp(&folder[0]) == nullptr)
         fail("cannot make a temporary folder in '" + tmpdir + "': " + std::strerror(errno));
-    temporaries.push_back(folder);
+    remember(folder);
     const std::string source = folder + "/" + stem + ".c";
-    temporaries.push_back(source);
+    remember(source);
     writeFile(source, c);
+    // Written through, the output is copied from a library built here.
+    std::string library = besideOut;
+    if (!renamed) {
+        library = folder + "/" + stem + target.libraryExtension;
+        remember(library);
+    }
 
     const char* cc = std::getenv("CC");
     std::vector<std::string> argv = splitWords(cc != nullptr ? cc : "");
@@ -448,13 +591,17 @@ void buildLibrary(const Options& o, const std::string& stem, const std::string& 
     }
     // Warnings the user asked for through CFLAGS.
     std::fputs(output.c_str(), stderr);
-    renameInto(library, out);
+    if (renamed)
+        renameInto(library, out);
+    else
+        writeFile(out, readFile(library));
     removeTemporaries();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    catchStopSignals();
     const Options options = parseOptions(argc, argv);
     vrtc::Program program;
     for (const auto& path : options.files) {
@@ -462,7 +609,8 @@ int main(int argc, char** argv) {
             fail("'" + path + "' is not a source file: sources end in .qm");
         auto file = std::make_unique<vrtc::SourceFile>();
         file->path = path;
-        if (!readFile(path, file->text)) fail("cannot read '" + path + "'");
+        file->text = readFile(path);
+        lineFeedsForCarriageReturns(file->text);
         program.files.push_back(std::move(file));
     }
     std::string c;
@@ -478,6 +626,10 @@ int main(int argc, char** argv) {
     const std::string stem = stemOf(options.files[0]);
     if (options.cOnly) {
         const std::string out = options.output.empty() ? stem + ".c" : options.output;
+        if (!replacedByRename(out)) {
+            writeFile(out, c);
+            return 0;
+        }
         const std::string temporary = temporaryBeside(out);
         writeFile(temporary, c);
         renameInto(temporary, out);

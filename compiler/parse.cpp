@@ -7,9 +7,10 @@
 // names it, so the later stages see only the compiled subset.
 //
 // Invariants: the token vector ends with Eof and next() never moves past it;
-// the nesting of blocks, the recursion of expressions and the height of
-// every expression tree are each bounded by maxDepth, so neither this file
-// nor a later stage walking the tree recurses without bound; every
+// the nesting of blocks and the recursion of expressions are each bounded
+// by maxDepth and the height of every expression tree by maxHeight, so
+// neither this file nor a later stage walking the tree recurses without
+// bound; every
 // look-ahead scan covers tokens the statement then consumes (or fails on),
 // so parsing stays linear.
 #include <algorithm>
@@ -21,6 +22,16 @@ namespace vrtc {
 namespace {
 
 constexpr int maxDepth = 500;
+// A chain such as 1+1+...+1 is read in a loop, not by recursion, but its
+// left-deep tree is as high as the chain is long, and the later stages walk
+// trees recursively. The height is therefore a budget of their stack: a
+// level costs 1, a unary operator or a transpose unaryCost, whose
+// generation takes about three times the stack of a binary level. On an
+// 8 MB stack the sanitized build overflows past about 2,750 binary levels
+// or 850 transposes (the optimised build past 10,000 levels), so the
+// budget allows 2000 binary levels or 500 transposes.
+constexpr int maxHeight = 2000;
+constexpr int unaryCost = 4;
 
 struct BinaryOp {
     const char* text;
@@ -533,9 +544,9 @@ private:
 
     // ---- expressions
 
-    // An expression with the height of its tree. Heights are bounded as the
-    // recursion is: the later stages walk trees recursively, and a flat chain
-    // such as 1+1+...+1 or x'''' is as deep as it is long.
+    // An expression with the height of its tree (in stack cost, see
+    // maxHeight): a flat chain such as 1+1+...+1 or x'''' is as high as it
+    // is long.
     struct Expr {
         NodePtr node;
         int height = 0;
@@ -543,10 +554,10 @@ private:
 
     static Expr leaf(NodePtr node) { return Expr{std::move(node), 1}; }
 
-    // node over operands of which the tallest is `below` high.
-    static Expr grown(NodePtr node, int below) {
-        if (below + 1 > maxDepth) errorAt(node->loc, "expression nested too deeply");
-        return Expr{std::move(node), below + 1};
+    // node, costing `cost`, over operands of which the tallest is `below` high.
+    static Expr grown(NodePtr node, int below, int cost = 1) {
+        if (below + cost > maxHeight) errorAt(node->loc, "expression too long: split it over several statements");
+        return Expr{std::move(node), below + cost};
     }
 
     NodePtr expr() { return subexpr(0).node; }
@@ -579,7 +590,7 @@ private:
             next();
             Expr operand = subexpr(std::max(limit, unaryPriority));
             unary->kids.push_back(std::move(operand.node));
-            left = grown(std::move(unary), operand.height);
+            left = grown(std::move(unary), operand.height, unaryCost);
         } else {
             left = suffixed();
         }
@@ -621,7 +632,7 @@ private:
             NodePtr t = makeNode(NodeKind::Unary, cur().loc);
             t->op = cur().text == "'" ? Op::CTrans : Op::Trans;
             t->kids.push_back(std::move(e.node));
-            e = grown(std::move(t), e.height);
+            e = grown(std::move(t), e.height, unaryCost);
             next();
         }
         refuseSuffix();

@@ -31,4 +31,7 @@ cases=(
   "empty_rows_literal|RUN LIB checked_sqrt '[;4;;9;]'"
   "inf_nan_spellings|RUN LIB checked_sqrt '[inf nan Inf NaN]'"
   "negative_inf_literal|RUN LIB f -Inf"
+  "runner_help|RUN --help"
+  "double_quoted_literals|RUN --nargout 3 LIB text_report '\"The cat and the hat\"' '[\"TH\" \"E\"]'"
+  "range_and_constructor_literals|RUN LIB checked_sqrt '[0:2:4; ones(1, 3); pi 4 zeros(1, 1)]'"
 )

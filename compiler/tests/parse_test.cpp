@@ -421,16 +421,23 @@ TEST(Parse, ExpressionTrees) {
 }
 
 TEST(Parse, LongChainsAreLoopsUpToTheHeightBound) {
-    // 1+1+...+1 builds a left-deep tree, as deep as the chain is long; the
-    // parser climbs it in a loop, and refuses chains taller than the bound.
+    // 1+1+...+1 builds a left-deep tree, as high as the chain is long; the
+    // parser climbs it in a loop, so a long chain is not nesting: only the
+    // height bound, four times the nesting bound, refuses it.
     std::string sum = "1";
-    for (int i = 0; i < 499; ++i) sum += "+1";
+    for (int i = 0; i < 1999; ++i) sum += "+1";
     auto p = parseText("function f\nx = " + sum + ";\n");
     const Node* n = p->functions[0]->body[0]->kids[0].get();
     int depth = 0;
     for (; n->kind == NodeKind::Binary; n = n->kids[0].get()) ++depth;
-    EXPECT_EQ(depth, 499);
-    EXPECT_EQ(firstLine(diagnostic("function f\nx = " + sum + "+1;\n")), "f.qm:2:1004: error: expression nested too deeply");
+    EXPECT_EQ(depth, 1999);
+    EXPECT_EQ(firstLine(diagnostic("function f\nx = " + sum + "+1;\n")),
+              "f.qm:2:4004: error: expression too long: split it over several statements");
+    // Real nesting still meets the nesting bound, in a chain or not.
+    std::string nested = "1";
+    for (int i = 0; i < 500; ++i) nested = "1+(" + nested + ")";
+    EXPECT_EQ(firstLine(diagnostic("function f\nx = " + nested + ";\n")),
+              "f.qm:2:755: error: expression nested too deeply");
 }
 
 // ---- statements and functions
@@ -681,9 +688,10 @@ TEST(Robust, NestingIsBounded) {
               "f.qm:2:505: error: expression nested too deeply");
     std::string sum;
     for (int i = 0; i < 100000; ++i) sum += "+1";
-    EXPECT_EQ(firstLine(diagnostic("function f\nx = 1" + sum)), "f.qm:2:1004: error: expression nested too deeply");
+    EXPECT_EQ(firstLine(diagnostic("function f\nx = 1" + sum)),
+              "f.qm:2:4004: error: expression too long: split it over several statements");
     EXPECT_EQ(firstLine(diagnostic("function f\nx = a" + std::string(100000, '\'') + ";\n")),
-              "f.qm:2:505: error: expression nested too deeply");
+              "f.qm:2:505: error: expression too long: split it over several statements");
     std::string ifs;
     for (int i = 0; i < 1000; ++i) ifs += "if x\n";
     EXPECT_EQ(firstLine(diagnostic("function f\n" + ifs)), "f.qm:502:1: error: blocks nested too deeply");

@@ -198,9 +198,41 @@ check_error() {
   fi
 }
 
+# vrtc stopped by the signal SIG while its C compiler runs (a stand-in
+# that waits on a process of its own): vrtc ends by the signal, and neither
+# that process nor a file of vrtc's may be left (its temporary folder goes
+# to tmp/, listed here; the rest shows in the files left). SIGINT cannot be
+# sent this way: a background job of a script starts with it ignored, and
+# vrtc leaves an ignored signal ignored.
+#   interrupted_build SIG
+interrupted_build() {
+  mkdir -p tmp stub
+  printf '#!/bin/sh\nsleep 60 &\necho $! >stub/sleeper\nwait\n' >stub/slowcc
+  chmod +x stub/slowcc
+  PATH="$PWD/stub:$PATH" CC=slowcc TMPDIR="$PWD/tmp" "$vrtc" prog.qm &
+  local pid=$! k sleeper
+  for ((k = 0; k < 400; ++k)); do
+    [[ -s stub/sleeper ]] && break
+    sleep 0.05
+  done
+  kill -"$1" "$pid"
+  wait "$pid" 2>/dev/null  # without the shell's report of the signal
+  echo "vrtc ended with status $?"
+  sleeper=$(<stub/sleeper)
+  # Ended, or a zombie that no one reaps in a container without an init.
+  if [[ -e /proc/$sleeper ]] && ! grep -q ') Z ' "/proc/$sleeper/stat"; then
+    echo "the C compiler's process still runs"
+    kill "$sleeper"
+  fi
+  rm -r stub
+  ls -A tmp
+  rmdir tmp
+}
+
 # The driver's own behaviour, in a folder holding prog.qm (the program
-# square_then_set), "with blank/prog.qm" and notes.txt. The last block lists
-# what is left there: a failed command must leave nothing behind.
+# square_then_set), "with blank/prog.qm", notes.txt and the folder
+# folder.qm. The last block lists what is left there: a failed command
+# must leave nothing behind.
 command_cases=(
   "vrtc --version"
   "vrtc"
@@ -214,6 +246,21 @@ command_cases=(
   "vrtc -S 'with blank/prog.qm' && test -s prog.c"
   "vrtc -S -o 'with blank/out.c' prog.qm && test -s 'with blank/out.c'"
   "vrtc -o 'with blank/lib prog.so' 'with blank/prog.qm' && run 'with blank/lib prog.so' f 3"
+  "vrtc --help | head -1"
+  "vrtc folder.qm"
+  "vrtc notes.txt/prog.qm"
+  "vrtc -o ./ prog.qm"
+  "vrtc -S -o 'with blank' prog.qm"
+  "vrtc -S -o folder.qm/ prog.qm"
+  # An output that is not a regular file is written through, never replaced.
+  "vrtc -S -o plain.c prog.qm && mkfifo pipe && { timeout 20 cat pipe >got.c & vrtc -S -o pipe prog.qm; wait; } && test -p pipe && cmp got.c plain.c && rm pipe got.c"
+  "mkfifo pipe && { timeout 20 cat pipe >got.so & vrtc -o pipe prog.qm; wait; } && test -p pipe && run ./got.so f 2 && rm pipe got.so"
+  "echo old >target.c && ln -s target.c link.c && vrtc -S -o link.c prog.qm && test -L link.c && cmp target.c plain.c && rm link.c target.c plain.c"
+  # Line ends of carriage returns alone, in a program and in a message.
+  "printf 'function y = f(x)\\ry = x + 1;\\rend\\r' >cr.qm && vrtc cr.qm && run cr.so f 2 && rm cr.qm cr.so"
+  "printf 'function y = f(x)\\ry = x +;\\rend\\r' >cr.qm && vrtc cr.qm || { rm cr.qm; false; }"
+  "interrupted_build TERM"
+  "interrupted_build HUP"
 )
 check_command_line() {
   local key="command line" dir="$work/command_line" command status
@@ -221,6 +268,7 @@ check_command_line() {
   cp "$here/programs/square_then_set.qm" "$dir/cwd/prog.qm"
   cp "$here/programs/square_then_set.qm" "$dir/cwd/with blank/prog.qm"
   echo "not a program" >"$dir/cwd/notes.txt"
+  mkdir "$dir/cwd/folder.qm"
   for command in "${command_cases[@]}"; do
     echo "=== $command"
     (

@@ -1,6 +1,10 @@
-// Matrix-language literals for the runner's arguments: numbers (3, -2.5e3,
-// Inf, NaN), complex numbers (3+4i, -2i), matrices ([1 2; 3 4], [1, 2, 3],
-// []) and texts ('it''s'). A literal becomes a new host matrix.
+// Matrix-language literals for the runner's arguments, each as the
+// language gives it: numbers (3, -2.5e3, Inf, NaN, pi, true, false),
+// complex numbers (3+4i, -2i), texts ('it''s', "a\tb"), ranges (1:5,
+// 0:0.25:1), the constructors zeros, ones and eye (and the constants
+// above) with constant sizes (zeros(2), ones(2, 3), eye([2 3])), and
+// brackets that concatenate any of these ([1 2; 3 4], ['ab'; 'cd'],
+// [1:3 zeros(1, 2)], []). A literal becomes a new host matrix.
 #pragma once
 
 #include <string>

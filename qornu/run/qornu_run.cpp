@@ -2,7 +2,7 @@
 // host does.
 //
 //   qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]
-//   qornu-run --version
+//   qornu-run --help | --version
 //
 // LIBRARY is a file name (one that exists is used as it is, also without a
 // folder) and FUNCTION a function the library itself defines. Each ARG is
@@ -37,15 +37,24 @@ namespace {
 
 using CompiledFunction = void (*)(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]);
 
+const char kUsage[] =
+    "usage: qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]\n"
+    "       qornu-run --help | --version\n"
+    "Calls FUNCTION of LIBRARY with each ARG (a literal) and prints its N results (default 1).\n"
+    "Exit status: 0 after the call, 1 when the function raised an error,\n"
+    "2 for a bad command line, library, function or literal.\n";
+
+const char kHelp[] =
+    "\n"
+    "Each ARG is one literal of the matrix language (quote it for the shell):\n"
+    "  numbers      3  -2.5e3  3+4i  -2i  Inf  NaN  pi  true  false\n"
+    "  texts        'it''s'  \"tab\\there\"  (backslash escapes in double quotes)\n"
+    "  ranges       1:5  0:0.25:1  10:-2:1\n"
+    "  sizes        zeros(2)  ones(2, 3)  eye([2 3])  (also true, false, Inf, NaN, pi)\n"
+    "  brackets     [1 2; 3 4]  [1, 2, 3]  ['ab'; 'cd']  [1:3 zeros(1, 2)]  []\n";
+
 [[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr,
-                 "qornu-run: %s\n"
-                 "usage: qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]\n"
-                 "       qornu-run --version\n"
-                 "Calls FUNCTION of LIBRARY with each ARG (a literal) and prints its N results (default 1).\n"
-                 "Exit status: 0 after the call, 1 when the function raised an error,\n"
-                 "2 for a bad command line, library, function or literal.\n",
-                 why);
+    std::fprintf(stderr, "qornu-run: %s\n%s", why, kUsage);
     std::exit(2);
 }
 
@@ -115,6 +124,11 @@ int run(int argc, char** argv) {
     int nargout = 1;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("LIBVRT 1.1");
             return 0;
