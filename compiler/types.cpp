@@ -49,26 +49,34 @@ public:
     void run() {
         collectVariables();
         resolveBody(f_.body);
-        // Fixpoint: types only lose precision (scalar -> not, real -> not,
-        // numeric -> text), so this ends after a few rounds.
-        for (int round = 0; round < 64; ++round) {
-            changed_ = false;
-            typeBody(f_.body);
-            if (!changed_) break;
-        }
+        settle();
         definiteAssignment();
         decideStorage();
         // Again with the storage decided: a variable that stays a record
         // reads as non-scalar, which may demote what is assigned from it.
         // Joins only lower types, so the demotions above stay.
-        for (int round = 0; round < 64; ++round) {
-            changed_ = false;
-            typeBody(f_.body);
-            if (!changed_) break;
-        }
+        settle();
     }
 
 private:
+    // Types every statement until a whole round changes no variable.
+    //
+    // It ends, without a cap: a variable's state lives in a finite lattice
+    // (unassigned above the eight types; scalar > not, real > not, numeric >
+    // text), and join() only ever moves it down (the first value replaces
+    // "unassigned", every later one meets with the current state), whatever
+    // the expressions compute. The height is four, so a round that changes
+    // something lowers some variable at least one step, and there are at
+    // most 4 * vars + 1 rounds. A chain of n assignments written against
+    // the loop's order needs n of them, so any fixed cap would be wrong for
+    // some program.
+    void settle() {
+        do {
+            changed_ = false;
+            typeBody(f_.body);
+        } while (changed_);
+    }
+
     const FunctionIndex& functions_;
     Function& f_;
     std::map<std::string, int> index_;

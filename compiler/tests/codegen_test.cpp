@@ -79,6 +79,22 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
     }
 }
 
+// A complex value passed down a chain of assignments written against the
+// loop's order reaches one more variable per round of the type pass, so
+// the pass must run as many rounds as the chain is long: the end of a
+// 140-long chain may be complex and cannot be a C double.
+TEST(Codegen, TypesSettleAlongALongChain) {
+    const int n = 140;
+    std::string source = "function y = f(m)\n";
+    for (int k = 1; k <= n; ++k) source += "  a" + std::to_string(k) + " = 0;\n";
+    source += "  for t = 1:m\n";
+    for (int k = n; k > 1; --k) source += "    a" + std::to_string(k) + " = a" + std::to_string(k - 1) + ";\n";
+    source += "    a1 = 1i;\n  end\n  y = a" + std::to_string(n) + ";\n";
+    const std::string c = compile(source);
+    for (int k = 1; k <= n; ++k)
+        EXPECT_NE(c.find("Matrix v_a" + std::to_string(k) + " = vrtInitialMatrix;"), std::string::npos) << "a" << k;
+}
+
 TEST(Codegen, TypeErrorsNameTheConstruct) {
     struct Case {
         const char* source;
