@@ -6,15 +6,38 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "vrtc.hpp"
 
 namespace {
 
-std::string compile(const std::string& text) {
+std::string compile(const std::string& text, const std::string& path = "t.qm") {
     vrtc::Program program;
-    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{"t.qm", text}));
+    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{path, text}));
     return vrtc::compileToC(program);
+}
+
+// The C as a compiler reads it: the code outside comments and string
+// literals (each left as "") is returned, the inside of each comment goes
+// to *comments.
+std::string codeOutsideComments(const std::string& c, std::vector<std::string>* comments) {
+    std::string code;
+    for (std::size_t k = 0; k < c.size();) {
+        if (c[k] == '"') {
+            std::size_t e = k + 1;
+            while (e < c.size() && c[e] != '"') e += c[e] == '\\' ? 2 : 1;
+            code += "\"\"";
+            k = e + 1;
+        } else if (c.compare(k, 2, "/*") == 0) {
+            const std::size_t e = c.find("*/", k + 2);
+            comments->push_back(c.substr(k + 2, e - k - 2));
+            k = e == std::string::npos ? c.size() : e + 2;
+        } else {
+            code += c[k++];
+        }
+    }
+    return code;
 }
 
 // The text between the first occurrence of `from` and the next `to`.
@@ -93,6 +116,28 @@ TEST(Codegen, TypesSettleAlongALongChain) {
     const std::string c = compile(source);
     for (int k = 1; k <= n; ++k)
         EXPECT_NE(c.find("Matrix v_a" + std::to_string(k) + " = vrtInitialMatrix;"), std::string::npos) << "a" << k;
+}
+
+// The path and the statements' text reach the C only inside comments, and
+// nothing in them may end a comment, open one inside it or bring a byte a
+// C source cannot hold.
+TEST(Codegen, UserTextStaysInsideComments) {
+    const std::string c = compile(std::string("function y = f()\n  y = 'a/*b';\n  z = 'c*/ int inStatement; /*d';\n"
+                                              "  w = '?\?/';\n  v = 'e\0f';\n", 91),
+                                  "a*/b */ int inPath; /* c.qm");
+    std::vector<std::string> comments;
+    const std::string code = codeOutsideComments(c, &comments);
+    EXPECT_EQ(code.find("inPath"), std::string::npos) << c;
+    EXPECT_EQ(code.find("int inStatement"), std::string::npos) << c;
+    EXPECT_EQ(c.find('\0'), std::string::npos);
+    bool pathShown = false, statementShown = false;
+    for (const std::string& text : comments) {
+        EXPECT_EQ(text.find("/*"), std::string::npos) << text;
+        EXPECT_EQ(text.find("??"), std::string::npos) << text;
+        if (text.find("int inPath;") != std::string::npos) pathShown = true;
+        if (text.find("int inStatement;") != std::string::npos) statementShown = true;
+    }
+    EXPECT_TRUE(pathShown && statementShown) << c;
 }
 
 TEST(Codegen, TypeErrorsNameTheConstruct) {
