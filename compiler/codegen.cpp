@@ -25,7 +25,7 @@
 #include <set>
 #include <sstream>
 
-#include "builtins.hpp"
+#include "known.hpp"
 #include "vrtc.hpp"
 
 namespace vrtc {
@@ -91,27 +91,12 @@ bool printable(const std::string& text) {
     return true;
 }
 
-bool isCScalar(const Type* t) { return t->scalar && t->real && !t->text; }
-
-// A value: a C double expression, or a pointer to the record holding it.
-struct Val {
-    bool scalar = false;
-    std::string c;
-    bool real = true;  // record: provably without imaginary part
-};
-
-// Where a record result goes.
-struct Dest {
-    std::string ptr;
-    bool real = true;  // the destination never holds complex values
-};
-
 struct CNames {
     std::map<const Function*, std::string> body;  // fn_...
     std::map<const Function*, bool> exported;
 };
 
-class FunctionGen {
+class FunctionGen final : public Emitter {
 public:
     FunctionGen(const Program& program, const Function& f, const CNames& names)
         : program_(program), f_(f), names_(names) {}
@@ -176,13 +161,13 @@ private:
     int held_ = 0, heldInts_ = 0;
     bool usesDouble_ = false;
 
-    void line(const std::string& s) {
+    void line(const std::string& s) override {
         out_->append(static_cast<std::size_t>(indent_) * 4, ' ');
         *out_ += s;
         *out_ += '\n';
     }
 
-    std::string newTemp(bool real) {
+    std::string newTemp(bool real) override {
         if (real) {
             maxRealTemps_ = std::max(maxRealTemps_, ++realTemps_);
             return "&t" + std::to_string(realTemps_);
@@ -194,7 +179,7 @@ private:
         maxDoubleTemps_ = std::max(maxDoubleTemps_, ++doubleTemps_);
         return "x" + std::to_string(doubleTemps_);
     }
-    std::string newInt() {
+    std::string newInt() override {
         maxIntTemps_ = std::max(maxIntTemps_, ++intTemps_);
         return "k" + std::to_string(intTemps_);
     }
@@ -220,10 +205,6 @@ private:
         line("if (" + recordField(varRecord(v), "flags") + " & NEVER_SET) vrtcUndefined(" + cString(x.name) + ");");
     }
 
-    static std::string recordField(const std::string& ptr, const char* field) {
-        if (ptr.compare(0, 1, "&") == 0) return ptr.substr(1) + "." + field;
-        return ptr + "->" + field;
-    }
 
     std::string declarations() const {
         std::string d;
@@ -418,7 +399,7 @@ private:
     }
 
     // Puts a value into a destination record unless it is already there.
-    void storeInto(const Dest& d, const Val& val) {
+    void storeInto(const Dest& d, const Val& val) override {
         if (val.scalar) {
             if (!d.real) line("vrtcPrepare(" + d.ptr + ", 0);");
             line("vrtCreateRealScalar(" + d.ptr + ", " + val.c + ");");
@@ -432,12 +413,12 @@ private:
     }
 
     // A libvrt operation with a real result.
-    void writeReal(const Dest& d, const std::string& call) {
+    void writeReal(const Dest& d, const std::string& call) override {
         if (!d.real) line("vrtcPrepare(" + d.ptr + ", 0);");
         line(call);
     }
     // A libvrt operation whose result is complex when `complex` is.
-    void writeComplex(const Dest& d, const std::string& complex, const std::string& call) {
+    void writeComplex(const Dest& d, const std::string& complex, const std::string& call) override {
         line("vrtcPrepare(" + d.ptr + ", " + complex + ");");
         line(call);
         line("vrtcSettle(" + d.ptr + ");");
@@ -528,12 +509,9 @@ private:
             if (s.display) show(e.var);
             return;
         }
-        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin) {
-            const Builtin* b = findBuiltin(e.text);
-            if (b->maxOut == 0) {
-                voidBuiltin(e);
-                return;
-            }
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
+            genBuiltin(e, nullptr);
+            return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Function) {
             if (e.callee->outputs.empty()) {
@@ -734,31 +712,30 @@ private:
 
     // ---- expressions --------------------------------------------------------------
 
-    std::string scalarOf(const Val& v) {
+    std::string scalarOf(const Val& v) override {
         if (v.scalar) return v.c;
         return "vrtcScalar(" + v.c + ")";
     }
 
     // A record pointer for a value, for the immediate use of one call.
-    std::string operand(const Val& v) {
+    std::string operand(const Val& v) override {
         if (!v.scalar) return v.c;
         return "vrtTempMatrix(" + v.c + ", 0.0, 0)";
     }
 
     // A record of the statement for a value that must outlive other calls.
-    std::string ownedRecord(const Val& v) {
+    std::string ownedRecord(const Val& v) override {
         if (!v.scalar) return v.c;
         const std::string t = newTemp(true);
         line("vrtCreateRealScalar(" + t + ", " + v.c + ");");
         return t;
     }
 
-    Dest destFor(const Node& e, const Dest* hint) {
+    Dest destFor(const Node& e, const Dest* hint) override {
         if (hint) return *hint;
         return Dest{newTemp(e.type->real), e.type->real};
     }
 
-    static Val record(const Dest& d, bool real) { return Val{false, d.ptr, real}; }
 
     // Generates e. A C-scalar type gives a C double; any other a record,
     // written into *hint when given (the caller must still compare: a
@@ -775,7 +752,7 @@ private:
         case NodeKind::Imaginary: {
             const Dest d = destFor(e, hint);
             writeComplex(d, "1", "vrtCreateScalar(" + d.ptr + ", 0.0, " + formatDouble(e.number) + ");");
-            return record(d, false);
+            return recordVal(d, false);
         }
         case NodeKind::String: {
             const Dest d = destFor(e, hint);
@@ -789,7 +766,7 @@ private:
                 writeRealIndented(d, "vrtMr(" + d.ptr + ", 1, " + std::to_string(e.text.size()) + ", " + arr + ");");
                 line("  " + recordField(d.ptr, "string_flag") + " = 1; }");
             }
-            return record(d, true);
+            return recordVal(d, true);
         }
         case NodeKind::End: return Val{true, endValue(e), true};
         case NodeKind::Unary: return genUnary(e, hint);
@@ -797,7 +774,7 @@ private:
         case NodeKind::Range: {
             const Dest d = destFor(e, hint);
             genRange(e, d);
-            return record(d, true);
+            return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
         case NodeKind::Name:
@@ -1195,7 +1172,7 @@ private:
         if (count == 0) {
             const Dest d = destFor(e, hint);
             writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", 0, 0);");
-            return record(d, true);
+            return recordVal(d, true);
         }
         if (count == 1) {
             for (const auto& row : e.rows)
@@ -1227,7 +1204,7 @@ private:
             writeReal(d, "vrtMr(" + d.ptr + ", " + std::to_string(rows) + ", " + std::to_string(width) + ", " + arr + ");");
             --indent_;
             line("}");
-            return record(d, true);
+            return recordVal(d, true);
         }
         // Element by element: each row with vrtCatenateColumns, then the
         // rows with vrtCatenateRows. Elements are computed first, into
@@ -1310,224 +1287,23 @@ private:
     }
 
     // ---- the functions the compiler knows ------------------------------------------
+    //
+    // The arguments in order, then the registry entry's emitter.
+
+    std::vector<Val> arguments(const Node& e) {
+        std::vector<Val> a;
+        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
+        return a;
+    }
 
     Val genBuiltin(const Node& e, const Dest* hint) {
-        const std::string& name = e.text;
-        std::vector<Val> a;
-        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
-        auto scalar = [](const std::string& c) { return Val{true, c, true}; };
-        auto argScalar = [&](std::size_t k) { return k < a.size() && a[k].scalar; };
-
-        if (name == "pi") return scalar("3.1415926535897931");
-        if (name == "eps") return scalar("2.2204460492503131e-16");
-        if (name == "Inf" || name == "inf") return scalar("HUGE_VAL");
-        if (name == "NaN" || name == "nan") return scalar("NAN");
-        if (name == "true") return scalar("1.0");
-        if (name == "false") return scalar("0.0");
-        if (name == "nargin") return scalar("((double)nin)");
-        if (name == "nargout") return scalar("((double)nout)");
-        if (name == "i" || name == "j") {
-            const Dest d = destFor(e, hint);
-            writeComplex(d, "1", "vrtCreateScalar(" + d.ptr + ", 0.0, 1.0);");
-            return record(d, false);
-        }
-        // Shape queries.
-        if (name == "size") {
-            if (a.size() == 2) {
-                if (a[0].scalar) return scalar("1.0");
-                return scalar("((double)vrtGetDimensionSize(" + a[0].c + ", vrtcSize(" + scalarOf(a[1]) + ")))");
-            }
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtSize(" + d.ptr + ", " + operand(a[0]) + ");");
-            return record(d, true);
-        }
-        if (name == "length" || name == "numel" || name == "isempty") {
-            if (a[0].scalar) return scalar(name == "isempty" ? "0.0" : "1.0");
-            if (name == "length") return scalar("((double)vrtGetLength(" + a[0].c + "))");
-            if (name == "isempty") return scalar("((double)vrtIsEmpty(" + a[0].c + "))");
-            return scalar("((double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") + ")");
-        }
-        if (name == "isreal") return scalar(a[0].scalar ? "1.0" : "((double)!vrtcIsComplex(" + a[0].c + "))");
-        if (name == "ischar") return scalar(a[0].scalar ? "0.0" : "((double)vrtIsString(" + a[0].c + "))");
-        if (name == "zeros" || name == "ones" || name == "eye") {
-            if (a.empty()) return scalar(name == "zeros" ? "0.0" : "1.0");
-            const Dest d = destFor(e, hint);
-            const std::string mn = name == "zeros" ? "vrtZerosMN(" : name == "ones" ? "vrtOnesMN(" : "vrtcEye(";
-            if (a.size() == 1 && !a[0].scalar) {
-                if (name == "eye") {
-                    // eye(n) is n x n, eye([m n]) m x n.
-                    const std::string m = newInt(), n = newInt();
-                    line(m + " = vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 1));");
-                    line(n + " = (double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") +
-                         " >= 2.0 ? vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 2)) : " + m + ";");
-                    writeReal(d, "vrtcEye(" + d.ptr + ", " + m + ", " + n + ");");
-                } else {
-                    writeReal(d, std::string(name == "zeros" ? "vrtZeros(" : "vrtOnes(") + d.ptr + ", " + a[0].c + ");");
-                }
-                return record(d, true);
-            }
-            const std::string m = newInt();
-            line(m + " = vrtcSize(" + scalarOf(a[0]) + ");");
-            const std::string n = a.size() > 1 ? newInt() : m;
-            if (a.size() > 1) line(n + " = vrtcSize(" + scalarOf(a[1]) + ");");
-            writeReal(d, mn + d.ptr + ", " + m + ", " + n + ");");
-            return record(d, true);
-        }
-        if (name == "reshape") {
-            const Dest d = destFor(e, hint);
-            const std::string m = newInt(), n = newInt();
-            if (a.size() == 3) {
-                line(m + " = vrtcSize(" + scalarOf(a[1]) + ");");
-                line(n + " = vrtcSize(" + scalarOf(a[2]) + ");");
-            } else {
-                const std::string s = operand(a[1]);
-                line(m + " = vrtcSize(vrtGetRealVectorElement(" + s + ", 1));");
-                line(n + " = vrtcSize(vrtGetRealVectorElement(" + operand(a[1]) + ", 2));");
-            }
-            const std::string x = operand(a[0]);
-            const std::string call = "vrtReshape(" + d.ptr + ", " + x + ", " + m + ", " + n + ");";
-            if (a[0].real)
-                writeReal(d, call);
-            else
-                writeComplex(d, "vrtcIsComplex(" + x + ")", call);
-            return record(d, e.type->real);
-        }
-        // Reductions.
-        static const std::map<std::string, std::string> reductions = {
-            {"sum", "VRTC_SUM"}, {"prod", "VRTC_PROD"}, {"cumsum", "VRTC_CUMSUM"}, {"max", "VRTC_MAX"},
-            {"min", "VRTC_MIN"}, {"any", "VRTC_ANY"}, {"all", "VRTC_ALL"}};
-        if ((name == "max" || name == "min") && a.size() == 2) {
-            if (a[0].scalar && a[1].scalar && isCScalar(e.type))
-                return scalar(std::string(name == "max" ? "vrtcMax(" : "vrtcMin(") + a[0].c + ", " + a[1].c + ")");
-            const Dest d = destFor(e, hint);
-            line("vrtcBinary(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ", " + (name == "max" ? "VRTC_MAX2" : "VRTC_MIN2") + ");");
-            return record(d, e.type->real);
-        }
-        if (reductions.count(name)) {
-            if (a[0].scalar) {
-                if (name == "any" || name == "all") return scalar("(double)(" + a[0].c + " != 0.0)");
-                return a[0];
-            }
-            const Dest d = destFor(e, hint);
-            line("vrtcReduce(" + d.ptr + ", " + a[0].c + ", " + reductions.at(name) + ");");
-            return record(d, e.type->real);
-        }
-        if (name == "find") {
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtFind(" + d.ptr + ", " + operand(a[0]) + ");");
-            return record(d, true);
-        }
-        if (name == "norm") {
-            if (a[0].scalar && a.size() == 1) return scalar("fabs(" + a[0].c + ")");
-            return scalar("vrtcNorm(" + operand(a[0]) + ", " + (a.size() > 1 ? scalarOf(a[1]) : std::string("2.0")) + ")");
-        }
-        // Element-wise functions: C's own for real scalars where the result
-        // stays real, the support library otherwise.
-        static const std::map<std::string, std::string> functions = {
-            {"sqrt", "VRTC_SQRT"}, {"exp", "VRTC_EXP"}, {"log", "VRTC_LOG"}, {"log10", "VRTC_LOG10"},
-            {"sin", "VRTC_SIN"}, {"cos", "VRTC_COS"}, {"tan", "VRTC_TAN"}, {"asin", "VRTC_ASIN"},
-            {"acos", "VRTC_ACOS"}, {"atan", "VRTC_ATAN"}, {"abs", "VRTC_ABS"}, {"round", "VRTC_ROUND"},
-            {"fix", "VRTC_FIX"}, {"floor", "VRTC_FLOOR"}, {"ceil", "VRTC_CEIL"}, {"sign", "VRTC_SIGN"},
-            {"real", "VRTC_REAL"}, {"imag", "VRTC_IMAG"}, {"conj", "VRTC_CONJ"}};
-        static const std::map<std::string, std::string> scalarFunctions = {
-            {"exp", "exp"}, {"sin", "sin"}, {"cos", "cos"}, {"tan", "tan"}, {"atan", "atan"}, {"abs", "fabs"},
-            {"round", "vshRound"}, {"fix", "vrtcFix"}, {"floor", "floor"}, {"ceil", "ceil"}, {"sign", "vrtcSign"}};
-        if (functions.count(name)) {
-            if (argScalar(0) && isCScalar(e.type)) {
-                if (name == "real" || name == "conj") return a[0];
-                if (name == "imag") return scalar("0.0");
-                if (scalarFunctions.count(name)) return scalar(scalarFunctions.at(name) + "(" + a[0].c + ")");
-            }
-            const Dest d = destFor(e, hint);
-            line("vrtcFunction(" + d.ptr + ", " + operand(a[0]) + ", " + functions.at(name) + ");");
-            return record(d, e.type->real);
-        }
-        if (name == "atan2" || name == "rem" || name == "mod") {
-            if (argScalar(0) && argScalar(1)) {
-                const std::string f = name == "atan2" ? "atan2(" : name == "rem" ? "vrtcRem(" : "vrtcMod(";
-                return scalar(f + a[0].c + ", " + a[1].c + ")");
-            }
-            const Dest d = destFor(e, hint);
-            const std::string op = name == "atan2" ? "VRTC_ATAN2" : name == "rem" ? "VRTC_REM" : "VRTC_MOD";
-            line("vrtcBinary(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ", " + op + ");");
-            return record(d, true);
-        }
-        // Text.
-        if (name == "upper" || name == "lower" || name == "isletter" || name == "num2str") {
-            const Dest d = destFor(e, hint);
-            const std::string f = name == "upper" ? "vrtUpper(" : name == "lower" ? "vrtLower(" : name == "isletter" ? "vrtIsLetter(" : "vrtcNum2str(";
-            writeReal(d, f + d.ptr + ", " + operand(a[0]) + ");");
-            return record(d, true);
-        }
-        if (name == "strcmp") return scalar("((double)vrtStrcmp(" + operand(a[0]) + ", " + operand(a[1]) + "))");
-        if (name == "findstr") {
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtFindstr(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ");");
-            return record(d, true);
-        }
-        if (name == "sprintf") {
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtcSprintf(" + d.ptr + ", " + formatted(a, 0) + ");");
-            return record(d, true);
-        }
-        errorAt(e.loc, "'" + name + "' returns no value");
-    }
-
-    // format, count, args for the formatting functions.
-    std::string formatted(const std::vector<Val>& a, std::size_t first) {
-        std::vector<std::string> recs;
-        for (std::size_t k = first; k < a.size(); ++k) recs.push_back(ownedRecord(a[k]));
-        std::string list;
-        for (std::size_t k = 1; k < recs.size(); ++k) list += (list.empty() ? "" : ", ") + recs[k];
-        return recs[0] + ", " + std::to_string(recs.size() - 1) + ", " + (list.empty() ? "0" : "(Matrix*[]){" + list + "}");
-    }
-
-    void voidBuiltin(const Node& e) {
-        std::vector<Val> a;
-        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
-        if (e.text == "disp") {
-            line("vrtcDisp(" + operand(a[0]) + ");");
-        } else if (e.text == "fprintf") {
-            // fprintf(1, ...) and fprintf(2, ...) name an output stream: both
-            // go to the host's output.
-            std::size_t first = 0;
-            if (a.size() > 1 && e.kids[0]->kind == NodeKind::Number) first = 1;
-            line("vrtcFprintf(" + formatted(a, first) + ");");
-        } else if (e.text == "error") {
-            if (a.size() == 1)
-                line("vrtError(" + operand(a[0]) + ");");
-            else
-                line("vrtcErrorFormat(" + formatted(a, 0) + ");");
-        }
+        const std::vector<Val> a = arguments(e);
+        return e.known->emit(Call{*this, *e.known, e, a}, hint);
     }
 
     void multiBuiltin(const Node& e, const std::vector<Dest>& outs) {
-        std::vector<Val> a;
-        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
-        if (e.text == "size") {
-            if (a.size() != 1) errorAt(e.loc, "size with a dimension has one output");
-            const std::string m = newInt(), n = newInt();
-            if (a[0].scalar)
-                line(m + " = 1; " + n + " = 1;");
-            else
-                line("vrtGetMatrixSize(&" + m + ", &" + n + ", " + a[0].c + ");");
-            writeReal(outs[0], "vrtCreateRealScalar(" + outs[0].ptr + ", (double)" + m + ");");
-            if (outs.size() > 1) writeReal(outs[1], "vrtCreateRealScalar(" + outs[1].ptr + ", (double)" + n + ");");
-            return;
-        }
-        if (e.text == "max" || e.text == "min") {
-            if (a.size() != 1) errorAt(e.loc, "two outputs need the one-operand form of '" + e.text + "'");
-            Dest second = outs.size() > 1 ? outs[1] : Dest{newTemp(true), true};
-            std::string x = operand(a[0]);
-            if (x == outs[0].ptr || x == second.ptr) {
-                const Dest copy{newTemp(a[0].real), a[0].real};
-                storeInto(copy, a[0]);
-                x = copy.ptr;
-            }
-            line("vrtcMaxIndex(" + outs[0].ptr + ", " + second.ptr + ", " + x + ", " + (e.text == "min" ? "1" : "0") + ");");
-            return;
-        }
-        errorAt(e.loc, "too many outputs for '" + e.text + "'");
+        const std::vector<Val> a = arguments(e);
+        e.known->emitOutputs(Call{*this, *e.known, e, a}, outs);
     }
 };
 

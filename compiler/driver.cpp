@@ -329,6 +329,8 @@ const char kHelp[] =
     "  --prefix DIR   where libvrt is installed (default: the installation vrtc belongs\n"
     "                 to, else what pkg-config knows); needed for another target\n"
     "  -v             show the C compiler's command line\n"
+    "  --list-functions  print the functions vrtc knows: name, arguments -> outputs,\n"
+    "                 family\n"
     "  --help, --version\n"
     "\n"
     "CC replaces the target's C compiler and CFLAGS adds flags. A compile error\n"
@@ -370,6 +372,10 @@ Options parseOptions(int argc, char** argv) {
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
+            std::exit(0);
+        }
+        if (arg == "--list-functions") {
+            std::fputs(vrtc::listKnownFunctions().c_str(), stdout);
             std::exit(0);
         }
         if (arg == "--version") {

@@ -3,7 +3,7 @@
 //
 // A name is a variable of its function when the function assigns it, takes
 // it as an input or output, loops over it or declares it global; otherwise
-// a function the compiler knows (builtins.cpp's table), or a function of the
+// a function the compiler knows (the registry, known.hpp), or a function of the
 // build (the file's own local functions first, then the main functions of
 // all files). Anything else is a compile error.
 //
@@ -16,7 +16,7 @@
 #include <map>
 #include <set>
 
-#include "builtins.hpp"
+#include "known.hpp"
 #include "vrtc.hpp"
 
 namespace vrtc {
@@ -158,7 +158,7 @@ private:
         if (e->kind != NodeKind::Name && e->kind != NodeKind::Apply) return true;
         if (index_.count(e->text)) return e->kind == NodeKind::Apply;  // a bare variable shows itself
         if (const Function* g = findFunction(e->text)) return !g->outputs.empty();
-        if (const Builtin* b = findBuiltin(e->text)) return b->maxOut > 0;
+        if (const KnownFunction* b = findKnown(e->text)) return b->maxOut > 0;
         return true;
     }
 
@@ -245,8 +245,8 @@ private:
             return;
         }
         if (e->ref == Ref::Builtin) {
-            const Builtin* b = findBuiltin(e->text);
-            if (static_cast<int>(want) > b->maxOut) errorAt(e->loc, "too many outputs for '" + e->text + "'");
+            if (static_cast<int>(want) > e->known->maxOut) errorAt(e->loc, "too many outputs for '" + e->text + "'");
+            if (e->known->checkOutputs) e->known->checkOutputs(*e, static_cast<int>(want));
             return;
         }
         errorAt(e->loc, "a multiple assignment needs a function call on the right");
@@ -309,8 +309,9 @@ private:
             if (!statement && g->outputs.empty()) errorAt(e.loc, "'" + e.text + "' returns no value");
             return;
         }
-        if (const Builtin* b = findBuiltin(e.text)) {
+        if (const KnownFunction* b = findKnown(e.text)) {
             e.ref = Ref::Builtin;
+            e.known = b;
             if (nargs < b->minIn) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
             if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
             if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
@@ -380,9 +381,10 @@ private:
                 }
             } else {
                 const Node* e = s.kids[0].get();
-                for (std::size_t k = 0; k < s.targets.size(); ++k) {
+                const int nout = static_cast<int>(s.targets.size());
+                for (int k = 0; k < nout; ++k) {
                     if (s.targets[k].name.empty()) continue;
-                    join(index_.at(s.targets[k].name), multiOutputType(*e, static_cast<int>(k)));
+                    join(index_.at(s.targets[k].name), e->ref == Ref::Builtin ? e->known->type(argTypes(*e), k, nout) : kAny);
                 }
             }
             break;
@@ -426,13 +428,11 @@ private:
         typeBody(s.elseBody);
     }
 
-    Type multiOutputType(const Node& e, int k) {
-        if (e.ref == Ref::Builtin) {
-            const Type a = e.kids.empty() ? kAny : *e.kids[0]->type;
-            if (e.text == "size") return kRealScalar;
-            if (e.text == "max" || e.text == "min") return k == 0 ? Type{a.scalar, a.real, false} : Type{a.scalar, true, false};
-        }
-        return kAny;
+    // The types of a typed call's arguments.
+    static std::vector<Type> argTypes(const Node& e) {
+        std::vector<Type> args;
+        for (const auto& k : e.kids) args.push_back(*k->type);
+        return args;
     }
 
     void typeSubscript(Node& a) {
@@ -527,10 +527,9 @@ private:
             }
             return Type{allScalar && !v.text, v.real, v.text};
         }
-        std::vector<Type> args;
-        for (auto& k : e.kids) args.push_back(typeOf(*k));
+        for (auto& k : e.kids) typeOf(*k);
         if (e.ref == Ref::Function) return kAny;
-        return builtinType(e.text, args);
+        return e.known->type(argTypes(e), 0, 1);
     }
 
     // ---- definite assignment ------------------------------------------------------
@@ -689,7 +688,7 @@ private:
 void checkFunctionNames(const Program& program, const FunctionIndex& index) {
     for (const auto& fp : program.functions) {
         const Function& f = *fp;
-        if (findBuiltin(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
+        if (findKnown(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
         if (isReservedName(f.name)) errorAt(f.loc, "'" + f.name + "' is reserved in the generated C; choose another name");
         for (const Function* g : index.at(f.name)) {
             if (g == &f) break;

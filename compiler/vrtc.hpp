@@ -149,6 +149,7 @@ enum class Ref {
     Function,  // a function of the build (callee)
 };
 struct Function;
+struct KnownFunction;  // known.hpp
 
 struct Node;
 using NodePtr = std::unique_ptr<Node>;
@@ -192,6 +193,7 @@ struct Node {
     Ref ref = Ref::None;              // Name, Apply: what the name stands for
     int var = -1;                     // Ref::Variable: index into Function::vars; For: the loop variable
     const Function* callee = nullptr; // Ref::Function
+    const KnownFunction* known = nullptr;  // Ref::Builtin: its registry entry
     int endPos = 0, endCount = 0;     // End: which subscript of how many (var: the subscripted variable)
 
     Node(NodeKind k, Loc l) : kind(k), loc(l) {}
@@ -263,6 +265,10 @@ bool isWholeLiteral(const Node* n);
 
 // Types the program (typeProgram) and writes its C. Throws CompileError.
 std::string generate(Program& program);
+
+// The registry of known functions (known.cpp), one a line: name, the
+// arguments it takes (N, N-M or N+), "->" the most outputs, family.
+std::string listKnownFunctions();
 
 // Compiles a list of source files (already read) into C: lex, parse, type,
 // generate. The driver and the fuzz target both enter here.

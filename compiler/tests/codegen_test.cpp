@@ -5,9 +5,12 @@
 // allowed and never where they are not.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "known.hpp"
 #include "vrtc.hpp"
 
 namespace {
@@ -163,6 +166,46 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
             EXPECT_NE(std::string(e.what()).find(t.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The registry as vrtc --list-functions prints it: one line per function,
+// each name once and found by lookup, and every entry usable from source:
+// called with as few and as many arguments as it takes, on a record and
+// on a C double, it compiles (so no entry lacks its emitter).
+TEST(Registry, EveryEntryIsListedOnceAndCompiles) {
+    std::istringstream list(vrtc::listKnownFunctions());
+    std::set<std::string> names;
+    std::string lineText;
+    while (std::getline(list, lineText)) {
+        std::istringstream fields(lineText);
+        std::string name, in, arrow, out, family, extra;
+        fields >> name >> in >> arrow >> out >> family;
+        EXPECT_EQ(arrow, "->") << lineText;
+        EXPECT_FALSE(family.empty()) << lineText;
+        EXPECT_FALSE(fields >> extra) << lineText;
+        EXPECT_TRUE(names.insert(name).second) << "listed twice: " << name;
+        const vrtc::KnownFunction* fn = vrtc::findKnown(name);
+        ASSERT_NE(fn, nullptr) << name;
+        EXPECT_EQ(fn->maxOut > 1, fn->emitOutputs != nullptr) << name;
+        for (const char* arg : {"x", "s"})
+            for (int n : {fn->minIn, std::min(fn->maxIn, fn->minIn + 2)}) {
+                std::string call = name;
+                if (n > 0) {
+                    call += "(";
+                    for (int k = 0; k < n; ++k) call += std::string(k ? ", " : "") + arg;
+                    call += ")";
+                }
+                const std::string statement = fn->maxOut == 0 ? "  " + call + ";\n" : "  y = " + call + ";\n";
+                const std::string source = "function y = f(x)\n  y = 0;\n  s = 2;\n" + statement;
+                try {
+                    compile(source);
+                } catch (const vrtc::CompileError& e) {
+                    ADD_FAILURE() << source << e.what();
+                }
+            }
+    }
+    for (const char* line : {"size 1-2 -> 2 shape", "fprintf 1+ -> 0 output", "pi 0 -> 1 constants"})
+        EXPECT_NE(vrtc::listKnownFunctions().find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
 }  // namespace
