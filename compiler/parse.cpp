@@ -741,6 +741,8 @@ private:
 
 }  // namespace
 
-std::vector<std::unique_ptr<Function>> parse(const SourceFile& file) { return Parser(file, lex(file)).run(); }
+std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector<Token> tokens) {
+    return Parser(file, std::move(tokens)).run();
+}
 
 }  // namespace vrtc

@@ -195,7 +195,7 @@ std::unique_ptr<Parsed> parseText(const std::string& text) {
     auto p = std::make_unique<Parsed>();
     p->file.path = "f.qm";
     p->file.text = text;
-    p->functions = parse(p->file);
+    p->functions = parse(p->file, lex(p->file));
     return p;
 }
 
