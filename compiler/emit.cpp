@@ -165,10 +165,10 @@ private:
     std::string newTemp(bool real) override {
         if (real) {
             maxRealTemps_ = std::max(maxRealTemps_, ++realTemps_);
-            return "&t" + std::to_string(realTemps_);
+            return "t" + std::to_string(realTemps_);
         }
         maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
-        return "&z" + std::to_string(cxTemps_);
+        return "z" + std::to_string(cxTemps_);
     }
     std::string newDouble() {
         maxDoubleTemps_ = std::max(maxDoubleTemps_, ++doubleTemps_);
@@ -178,7 +178,7 @@ private:
         maxIntTemps_ = std::max(maxIntTemps_, ++intTemps_);
         return "k" + std::to_string(intTemps_);
     }
-    std::string newHeld() { return "&h" + std::to_string(++held_); }
+    std::string newHeld() { return "h" + std::to_string(++held_); }
     std::string newHeldInt() { return "n" + std::to_string(++heldInts_); }
 
     // ---- variables ---------------------------------------------------------------
@@ -190,7 +190,7 @@ private:
 
     std::string varRecord(int v) const {
         const Variable& x = var(v);
-        return byPointer(x) ? "p_" + x.name : "&v_" + x.name;
+        return byPointer(x) ? "p_" + x.name : "v_" + x.name;
     }
     Dest varDest(int v) const { return Dest{varRecord(v), var(v).real}; }
 
@@ -201,20 +201,38 @@ private:
     }
 
 
+    // The function's records in frame order: the variables kept in
+    // records, then the statement temporaries (real, possibly complex) and
+    // the records held by loops and switches. Each name is a Matrix* const.
+    std::vector<std::string> records() const {
+        std::vector<std::string> r;
+        for (const Variable& v : f_.vars)
+            if (!v.cScalar) r.push_back("v_" + v.name);
+        for (int k = 1; k <= maxRealTemps_; ++k) r.push_back("t" + std::to_string(k));
+        for (int k = 1; k <= maxCxTemps_; ++k) r.push_back("z" + std::to_string(k));
+        for (int k = 1; k <= held_; ++k) r.push_back("h" + std::to_string(k));
+        return r;
+    }
+
+    // A function with records keeps them all in one frame of the support
+    // library, which releases them when the function leaves (or the host's
+    // error channel unwinds it); one whose values are all C doubles is a
+    // plain C call that only counts its depth.
     std::string declarations() const {
         std::string d;
-        std::vector<std::string> records, doubles;
-        for (const Variable& v : f_.vars) {
-            if (v.cScalar)
-                doubles.push_back("v_" + v.name);
-            else
-                records.push_back("v_" + v.name);
-        }
+        const std::vector<std::string> recs = records();
+        std::vector<std::string> doubles;
+        for (const Variable& v : f_.vars)
+            if (v.cScalar) doubles.push_back("v_" + v.name);
         for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
-        for (int k = 1; k <= maxRealTemps_; ++k) records.push_back("t" + std::to_string(k));
-        for (int k = 1; k <= maxCxTemps_; ++k) records.push_back("z" + std::to_string(k));
-        for (int k = 1; k <= held_; ++k) records.push_back("h" + std::to_string(k));
-        for (const std::string& r : records) d += "    Matrix " + r + " = vrtInitialMatrix;\n";
+        if (recs.empty()) {
+            d += "    vrtcEnter();\n";
+        } else {
+            d += "    VrtcFrame frame;\n";
+            d += "    Matrix* const rec = vrtcEnterFrame(&frame, " + std::to_string(recs.size()) + ");\n";
+            for (std::size_t k = 0; k < recs.size(); ++k)
+                d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
+        }
         if (!doubles.empty()) {
             d += "    double";
             for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
@@ -229,8 +247,7 @@ private:
             d += ";\n";
         }
         for (const Variable& v : f_.vars)
-            if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : &v_" + v.name + ";\n";
-        for (const std::string& r : records) d += "    " + r + ".flags = NEVER_SET;\n";
+            if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : v_" + v.name + ";\n";
         for (const Variable& v : f_.vars) {
             if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
             if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
@@ -241,12 +258,11 @@ private:
     }
 
     void prologue() {
-        line("vrtcEnter();");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             const std::string k = std::to_string(v.input);
             if (!byPointer(v)) {
-                line("if (nin > " + k + ") { vrtcPrepare(&v_" + v.name + ", vrtcIsComplex(in[" + k + "])); vrtCopy(&v_" + v.name + ", in[" + k + "]); }");
+                line("if (nin > " + k + ") { vrtcPrepare(v_" + v.name + ", vrtcIsComplex(in[" + k + "])); vrtCopy(v_" + v.name + ", in[" + k + "]); }");
             }
             if (!f_.usesNargin)
                 line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
@@ -257,9 +273,9 @@ private:
     }
 
     void fetchGlobal(const Variable& v) {
-        line("vrtcPrepare(&v_" + v.name + ", 1);");
-        line("vrtGetGlobal(&v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
-        line("vrtcSettle(&v_" + v.name + ");");
+        line("vrtcPrepare(v_" + v.name + ", 1);");
+        line("vrtGetGlobal(v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
+        line("vrtcSettle(v_" + v.name + ");");
     }
 
     void refetchGlobals() {
@@ -286,14 +302,10 @@ private:
             if (byPointer(v))
                 line("} else if (" + take + ") { vrtcPrepare(out[" + k + "], vrtcIsComplex(" + rec + ")); vrtCopy(out[" + k + "], " + rec + "); }");
             else
-                line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = v_" + v.name + "; v_" + v.name + " = vrtInitialMatrix; }");
+                line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = *v_" + v.name + "; *v_" + v.name + " = vrtInitialMatrix; }");
         }
-        for (const Variable& v : f_.vars)
-            if (!v.cScalar) line("vrtFreeMatrix(&v_" + v.name + ");");
-        for (int k = 1; k <= maxRealTemps_; ++k) line("vrtFreeMatrix(&t" + std::to_string(k) + ");");
-        for (int k = 1; k <= maxCxTemps_; ++k) line("vrtFreeMatrix(&z" + std::to_string(k) + ");");
-        for (int k = 1; k <= held_; ++k) line("vrtFreeMatrix(&h" + std::to_string(k) + ");");
-        line("--vrtcDepth;");
+        // The outputs have moved out: the frame's records go.
+        line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
         const Variable* first = nullptr;
         for (const Variable& v : f_.vars)
             if (v.output == 0) first = &v;
@@ -347,7 +359,7 @@ private:
 
     void afterWrite(int v, bool display) {
         const Variable& x = var(v);
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), &v_" + x.name + ");");
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
         if (display) show(v);
     }
 
@@ -651,7 +663,7 @@ private:
                 line("vrtForCol(" + varRecord(v) + ", " + h + ", " + n + ");");
             }
         }
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), &v_" + x.name + ");");
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
         block(s.body);
         --indent_;
         line("}");
@@ -1308,7 +1320,7 @@ std::string emitC(const Program& program, const Lowered& names) {
          "#  define VRTC_EXPORT __attribute__((visibility(\"default\")))\n#endif\n"
          "#if defined(__GNUC__)\n#  define VRTC_UNUSED __attribute__((unused))\n#else\n#  define VRTC_UNUSED\n#endif\n"
          "/* A function of the program that calls itself without end is the\n"
-         " * program's own business: vrtcEnter stops it with the language's error. */\n"
+         " * program's own business: the depth count stops it with the language's error. */\n"
          "#if defined(__clang__)\n#  pragma clang diagnostic ignored \"-Winfinite-recursion\"\n"
          "#elif defined(__GNUC__) && __GNUC__ >= 12\n#  pragma GCC diagnostic ignored \"-Winfinite-recursion\"\n#endif\n\n";
     std::vector<std::unique_ptr<FunctionGen>> gens;

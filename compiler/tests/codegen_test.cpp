@@ -75,6 +75,46 @@ TEST(Codegen, ScalarLoopIsPlainC) {
         EXPECT_EQ(loop.find(call), std::string::npos) << call << " in\n" << loop;
 }
 
+// Every record of a function, variables and temporaries alike, is an
+// element of its one frame, entered once and left at every exit after the
+// outputs have moved out; nothing releases a record one by one.
+TEST(Codegen, RecordsLiveInOneFrame) {
+    const std::string c = compile(
+        "function [s, t] = f(x)\n"
+        "  s = x + 1;\n"
+        "  if s(1) > 2\n"
+        "    t = [s, s] * 2;\n"
+        "    return\n"
+        "  end\n"
+        "  t = s .* s + x;\n");
+    const std::string body = between(c, "/* function f (t.qm:1) */", "\n}\n");
+    ASSERT_FALSE(body.empty()) << c;
+    const std::string entered = "Matrix* const rec = vrtcEnterFrame(&frame, ";
+    const std::size_t enter = body.find(entered);
+    ASSERT_NE(enter, std::string::npos) << body;
+    EXPECT_EQ(body.find("vrtcEnterFrame", enter + entered.size()), std::string::npos) << body;
+    // Exactly the records declared are in the frame: rec[0] .. rec[N-1].
+    const int count = std::stoi(body.substr(enter + entered.size()));
+    for (int k = 0; k < count; ++k) EXPECT_NE(body.find("= &rec[" + std::to_string(k) + "];"), std::string::npos) << k;
+    EXPECT_EQ(body.find("= &rec[" + std::to_string(count) + "];"), std::string::npos) << body;
+    for (const char* record : {"v_s", "v_t", "v_x"})
+        EXPECT_NE(body.find(std::string("Matrix* const ") + record + " = &rec["), std::string::npos) << record;
+    // One leave, after the outputs moved, at the one exit the returns jump to.
+    const std::size_t leave = body.find("vrtcLeaveFrame(&frame);");
+    ASSERT_NE(leave, std::string::npos) << body;
+    EXPECT_EQ(body.find("vrtcLeaveFrame", leave + 1), std::string::npos) << body;
+    EXPECT_LT(body.find("done:"), leave);
+    EXPECT_LT(body.rfind("*out[1] = *v_t;"), leave) << body;
+    EXPECT_EQ(body.find("vrtFreeMatrix(v_"), std::string::npos) << body;
+    EXPECT_EQ(body.find("vrtFreeMatrix(t"), std::string::npos) << body;
+
+    // Without a record there is no frame: the call only counts its depth.
+    const std::string scalar = compile("function y = g()\n  y = 2;\n  while y < 100\n    y = y * y;\n  end\n");
+    EXPECT_EQ(scalar.find("Frame"), std::string::npos) << scalar;
+    EXPECT_NE(scalar.find("vrtcEnter();"), std::string::npos) << scalar;
+    EXPECT_NE(scalar.find("--vrtcDepth;"), std::string::npos) << scalar;
+}
+
 TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
     struct Case {
         const char* source;
@@ -83,20 +123,20 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
     } cases[] = {
         // Assigned on one path only: a record whose read checks.
         {"function r = f(x)\n  if x > 0\n    y = 1;\n  end\n  r = y;\n",
-         "if (v_y.flags & NEVER_SET) vrtcUndefined(\"y\");", "double v_y"},
+         "if (v_y->flags & NEVER_SET) vrtcUndefined(\"y\");", "double v_y"},
         // Subscripted on the left: a record, even when only scalars go in.
-        {"function v = f()\n  v = 0;\n  v(3) = 2;\n", "Matrix v_v", "double v_v"},
+        {"function v = f()\n  v = 0;\n  v(3) = 2;\n", "Matrix* const v_v", "double v_v"},
         // An input read only is read through the caller's record; one that
         // is written is copied on entry.
-        {"function y = f(a)\n  y = a + 1;\n", "vrtcBinary(&v_y, p_a,", "vrtCopy(&v_a"},
-        {"function a = f(a)\n  a(2) = 1;\n", "vrtCopy(&v_a, in[0]);", "p_a"},
+        {"function y = f(a)\n  y = a + 1;\n", "vrtcBinary(v_y, p_a,", "vrtCopy(v_a"},
+        {"function a = f(a)\n  a(2) = 1;\n", "vrtCopy(v_a, in[0]);", "p_a"},
         // A result that may be complex is prepared and settled; a proven
         // real one is not.
-        {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(&v_y);", "vrtRealMatrixMultiply"},
-        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtMultiply(&v_y,", "vrtcSettle(&v_y)"},
+        {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(v_y);", "vrtRealMatrixMultiply"},
+        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtMultiply(v_y,", "vrtcSettle(v_y)"},
         // A loop variable read after its loop keeps the empty value of a
         // loop that ran no time: a record.
-        {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix v_k", "double v_k"},
+        {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix* const v_k", "double v_k"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
@@ -118,7 +158,7 @@ TEST(Codegen, TypesSettleAlongALongChain) {
     source += "    a1 = 1i;\n  end\n  y = a" + std::to_string(n) + ";\n";
     const std::string c = compile(source);
     for (int k = 1; k <= n; ++k)
-        EXPECT_NE(c.find("Matrix v_a" + std::to_string(k) + " = vrtInitialMatrix;"), std::string::npos) << "a" << k;
+        EXPECT_NE(c.find("Matrix* const v_a" + std::to_string(k) + " = &rec["), std::string::npos) << "a" << k;
 }
 
 // The path and the statements' text reach the C only inside comments, and
