@@ -6,7 +6,10 @@
 
 namespace vrtc {
 
-std::string compileToC(Program& program) {
+namespace {
+
+// The stages up to the type stage.
+void typed(Program& program) {
     // Functions keep the order of the files and, within a file, of the
     // source: the first function of each file is its main function, the
     // one other files (and the host) can call.
@@ -21,8 +24,19 @@ std::string compileToC(Program& program) {
     }
     resolveProgram(program);
     typeProgram(program);
+}
+
+}  // namespace
+
+std::string compileToC(Program& program) {
+    typed(program);
     const Lowered lowered = lower(program);
     return emitC(program, lowered);
+}
+
+std::string decisionsOf(Program& program) {
+    typed(program);
+    return describeDecisions(program);
 }
 
 }  // namespace vrtc

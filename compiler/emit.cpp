@@ -185,8 +185,7 @@ private:
 
     const Variable& var(int v) const { return f_.vars[static_cast<std::size_t>(v)]; }
 
-    // Inputs the function never writes are read through the caller's record.
-    bool byPointer(const Variable& v) const { return v.input >= 0 && !v.written; }
+    bool byPointer(const Variable& v) const { return v.readThroughCaller(); }
 
     std::string varRecord(int v) const {
         const Variable& x = var(v);

@@ -453,6 +453,20 @@ bool isEmptyMatrix(const Node* n) {
     return true;
 }
 
+std::string describeDecisions(const Program& program) {
+    std::string out;
+    for (const auto& f : program.functions) {
+        out += "function " + f->name + " (" + f->file->path + ":" + std::to_string(f->loc.line) + ")\n";
+        for (const Variable& v : f->vars) {
+            out += "  " + v.name + ": " + (v.cScalar ? "scalar" : "matrix") + (v.real ? " real" : " complex") +
+                   (v.text ? " any" : " numeric") + " -> " +
+                   (v.cScalar ? "C double" : v.readThroughCaller() ? "caller's record" : "record");
+            out += v.checkDefined ? ", reads check\n" : "\n";
+        }
+    }
+    return out;
+}
+
 void typeProgram(Program& program) {
     for (auto& f : program.functions) FunctionTyper(*f).run();
 }

@@ -226,6 +226,11 @@ struct Variable {
     bool loopVar = false;    // the variable of a for loop
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
+
+    // An input the function never writes is read through the caller's
+    // record; every other variable not kept in a C double is a record of
+    // the function's frame.
+    bool readThroughCaller() const { return !cScalar && input >= 0 && !written; }
 };
 
 struct Function {
@@ -283,6 +288,14 @@ void resolveProgram(Program& program);
 // resolved program. Reports nothing: what it could refuse, resolve did.
 void typeProgram(Program& program);
 
+// The decisions of a typed program, for people and tests: per function
+// ("function NAME (FILE:LINE)") one line per variable,
+//   "  NAME: SHAPE REALNESS CLASS -> STORAGE[, reads check]"
+// SHAPE scalar|matrix, REALNESS real|complex, CLASS numeric|any (may be
+// a text),
+// STORAGE "C double", "record" or "caller's record".
+std::string describeDecisions(const Program& program);
+
 // ---- lower.cpp ----------------------------------------------------------------
 
 // The C shape of a typed program: each function's C body (fn_NAME, with
@@ -309,6 +322,10 @@ std::string listKnownFunctions();
 // Compiles a list of source files (already read) into C, stage by stage
 // (compile.cpp). The driver and the fuzz target both enter here.
 std::string compileToC(Program& program);
+
+// The same stages up to the type stage, then describeDecisions (the
+// driver's --decisions).
+std::string decisionsOf(Program& program);
 
 }  // namespace vrtc
 

@@ -115,6 +115,24 @@ TEST(Codegen, RecordsLiveInOneFrame) {
     EXPECT_NE(scalar.find("--vrtcDepth;"), std::string::npos) << scalar;
 }
 
+// The decisions dump (vrtc --decisions): each variable's type and storage
+// as the type stage left them, in the order the function meets them.
+TEST(Codegen, DecisionsDumpShowsTypeAndStorage) {
+    vrtc::Program program;
+    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{
+        "t.qm",
+        "function [t, z] = f(n)\n  t = 0;\n  for k = 1:n\n    t = t + k;\n  end\n  z = sqrt(t - 10);\n"
+        "  if n > 3\n    w = 1;\n  end\n  s = [upper('ab'), 1];\n  disp(w)\n"}));
+    EXPECT_EQ(vrtc::decisionsOf(program),
+              "function f (t.qm:1)\n"
+              "  n: matrix complex any -> caller's record\n"
+              "  t: scalar real numeric -> C double\n"
+              "  z: matrix complex numeric -> record\n"
+              "  k: scalar real numeric -> C double\n"
+              "  w: matrix real numeric -> record, reads check\n"
+              "  s: matrix real any -> record\n");
+}
+
 TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
     struct Case {
         const char* source;
