@@ -92,6 +92,64 @@ bool printable(const std::string& text) {
     return true;
 }
 
+// The element-wise operators, one row each, for every path that writes
+// one: the support library's operation code (vrtcBinary, vrtcUnary: the
+// unfused path and the complex fallback of a fused loop), the formula on C
+// doubles (the scalar path and the fused loop) and, for comparisons, the C condition (if and while on scalars);
+// %a and %b stand for the operands.
+// The matrix operators * / \ ^ share the element-wise row they reduce to
+// when an operand is a scalar.
+struct OperatorForm {
+    Op op;
+    const char* code;
+    const char* formula;
+    const char* condition;
+};
+
+constexpr OperatorForm kOperators[] = {
+    {Op::Add, "VRTC_ADD", "(%a + %b)", nullptr},
+    {Op::Sub, "VRTC_SUB", "(%a - %b)", nullptr},
+    {Op::Mul, "VRTC_MUL", "(%a * %b)", nullptr},
+    {Op::MatMul, "VRTC_MUL", "(%a * %b)", nullptr},
+    {Op::Div, "VRTC_DIV", "(%a / %b)", nullptr},
+    {Op::MatDiv, "VRTC_DIV", "(%a / %b)", nullptr},
+    {Op::LeftDiv, "VRTC_LDIV", "(%b / %a)", nullptr},
+    {Op::MatLeftDiv, "VRTC_LDIV", "(%b / %a)", nullptr},
+    {Op::Pow, "VRTC_POW", "pow(%a, %b)", nullptr},
+    {Op::MatPow, "VRTC_POW", "pow(%a, %b)", nullptr},
+    {Op::Eq, "VRTC_EQ", "(double)(%a == %b)", "(%a == %b)"},
+    {Op::Ne, "VRTC_NE", "(double)(%a != %b)", "(%a != %b)"},
+    {Op::Lt, "VRTC_LT", "(double)(%a < %b)", "(%a < %b)"},
+    {Op::Le, "VRTC_LE", "(double)(%a <= %b)", "(%a <= %b)"},
+    {Op::Gt, "VRTC_GT", "(double)(%a > %b)", "(%a > %b)"},
+    {Op::Ge, "VRTC_GE", "(double)(%a >= %b)", "(%a >= %b)"},
+    {Op::And, "VRTC_AND", "(double)((%a != 0.0) & (%b != 0.0))", nullptr},
+    {Op::Or, "VRTC_OR", "(double)((%a != 0.0) | (%b != 0.0))", nullptr},
+    {Op::Neg, "VRTC_NEG", "(-%a)", nullptr},
+    {Op::Not, "VRTC_NOT", "(double)(%a == 0.0)", nullptr},
+    {Op::Plus, "VRTC_UPLUS", "%a", nullptr},
+};
+
+const OperatorForm* operatorForm(Op op) {
+    for (const OperatorForm& f : kOperators)
+        if (f.op == op) return &f;
+    return nullptr;
+}
+
+// A form of the table with the operands in place of %a and %b (each
+// operand is put in as it is, never scanned again).
+std::string instantiate(const char* form, const std::string& a, const std::string& b = "") {
+    std::string out;
+    for (const char* p = form; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 'a' || p[1] == 'b')) {
+            out += *++p == 'a' ? a : b;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 class FunctionGen final : public Emitter {
 public:
     FunctionGen(const Program& program, const Function& f, const Lowered& names)
@@ -540,19 +598,20 @@ private:
         afterWrite(ans, s.display);
     }
 
-    // Conditions of if, elseif and while: a C int expression. Scalar
-    // comparisons and negations are written as C's own.
-    std::string condition(const Node& e) {
+    // Conditions of if, elseif and while: a C int expression, true when e
+    // is (or, negated, when it is not). Scalar comparisons and negations
+    // are written as C's own; a negation of a negation is the condition.
+    std::string condition(const Node& e, bool negated = false) {
+        if (e.kind == NodeKind::Unary && e.op == Op::Not && isCScalar(e.kids[0]->type))
+            return condition(*e.kids[0], !negated);
+        if (negated) return "!" + condition(e);
         if (e.kind == NodeKind::Binary && (e.op == Op::AndAnd || e.op == Op::OrOr)) return shortCircuit(e);
-        if (e.kind == NodeKind::Unary && e.op == Op::Not && isCScalar(e.kids[0]->type)) return "!" + condition(*e.kids[0]);
         if (e.kind == NodeKind::Binary && isCScalar(e.kids[0]->type) && isCScalar(e.kids[1]->type)) {
-            static const std::map<Op, const char*> compare = {{Op::Eq, " == "}, {Op::Ne, " != "}, {Op::Lt, " < "},
-                                                              {Op::Le, " <= "}, {Op::Gt, " > "}, {Op::Ge, " >= "}};
-            auto it = compare.find(e.op);
-            if (it != compare.end()) {
+            const OperatorForm* f = operatorForm(e.op);
+            if (f && f->condition) {
                 const Val a = gen(*e.kids[0], nullptr);
                 const Val b = gen(*e.kids[1], nullptr);
-                return "(" + a.c + it->second + b.c + ")";
+                return instantiate(f->condition, a.c, b.c);
             }
         }
         const Val v = gen(e, nullptr);
@@ -611,8 +670,7 @@ private:
         line("for (;;) {");
         ++indent_;
         statementHeader(s);
-        const std::string c = condition(*s.kids[0]);
-        line("if (" + (c[0] == '!' ? c.substr(1) : "!" + c) + ") break;");
+        line("if (" + condition(*s.kids[0], true) + ") break;");
         block(s.body);
         --indent_;
         line("}");
@@ -856,18 +914,15 @@ private:
         if (fusedOps(e) >= 2) return genFused(e, hint);
         const Val a = gen(*e.kids[0], nullptr);
         if (isCScalar(e.type) && a.scalar) {
-            switch (e.op) {
-            case Op::Neg: return Val{true, "(-" + a.c + ")", true};
-            case Op::Not: return Val{true, "(double)(" + a.c + " == 0.0)", true};
-            default: return a;  // +x, x', x.' of a real scalar
-            }
+            if (e.op == Op::Trans || e.op == Op::CTrans) return a;  // x', x.' of a real scalar
+            return Val{true, instantiate(form(e).formula, a.c), true};
         }
         const Dest d = destFor(e, hint);
         const std::string x = operand(a);
         switch (e.op) {
-        case Op::Neg: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_NEG);"); break;
-        case Op::Not: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_NOT);"); break;
-        case Op::Plus: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_UPLUS);"); break;
+        case Op::Neg:
+        case Op::Not:
+        case Op::Plus: line("vrtcUnary(" + d.ptr + ", " + x + ", " + form(e).code + ");"); break;
         case Op::Trans:
         case Op::CTrans: {
             const std::string call = std::string(e.op == Op::Trans ? "vrtTrans(" : "vrtConjTrans(") + d.ptr + ", " + x + ");";
@@ -882,52 +937,11 @@ private:
         return Val{false, d.ptr, e.type->real};
     }
 
-    static const char* elementOp(Op op) {
-        switch (op) {
-        case Op::Add: return "VRTC_ADD";
-        case Op::Sub: return "VRTC_SUB";
-        case Op::Mul:
-        case Op::MatMul: return "VRTC_MUL";
-        case Op::Div:
-        case Op::MatDiv: return "VRTC_DIV";
-        case Op::LeftDiv:
-        case Op::MatLeftDiv: return "VRTC_LDIV";
-        case Op::Pow:
-        case Op::MatPow: return "VRTC_POW";
-        case Op::Eq: return "VRTC_EQ";
-        case Op::Ne: return "VRTC_NE";
-        case Op::Lt: return "VRTC_LT";
-        case Op::Le: return "VRTC_LE";
-        case Op::Gt: return "VRTC_GT";
-        case Op::Ge: return "VRTC_GE";
-        case Op::And: return "VRTC_AND";
-        case Op::Or: return "VRTC_OR";
-        default: return nullptr;
-        }
-    }
-
-    static std::string scalarBinary(Op op, const std::string& a, const std::string& b) {
-        switch (op) {
-        case Op::Add: return "(" + a + " + " + b + ")";
-        case Op::Sub: return "(" + a + " - " + b + ")";
-        case Op::Mul:
-        case Op::MatMul: return "(" + a + " * " + b + ")";
-        case Op::Div:
-        case Op::MatDiv: return "(" + a + " / " + b + ")";
-        case Op::LeftDiv:
-        case Op::MatLeftDiv: return "(" + b + " / " + a + ")";
-        case Op::Pow:
-        case Op::MatPow: return "pow(" + a + ", " + b + ")";
-        case Op::Eq: return "(double)(" + a + " == " + b + ")";
-        case Op::Ne: return "(double)(" + a + " != " + b + ")";
-        case Op::Lt: return "(double)(" + a + " < " + b + ")";
-        case Op::Le: return "(double)(" + a + " <= " + b + ")";
-        case Op::Gt: return "(double)(" + a + " > " + b + ")";
-        case Op::Ge: return "(double)(" + a + " >= " + b + ")";
-        case Op::And: return "(double)((" + a + " != 0.0) & (" + b + " != 0.0))";
-        case Op::Or: return "(double)((" + a + " != 0.0) | (" + b + " != 0.0))";
-        default: return "";
-        }
+    // The operator's row; the earlier stages give only operators it has.
+    static const OperatorForm& form(const Node& e) {
+        const OperatorForm* f = operatorForm(e.op);
+        if (!f) internalError(e.loc, "an operator without a row in the operator table");
+        return *f;
     }
 
     Val genBinary(const Node& e, const Dest* hint) {
@@ -935,7 +949,7 @@ private:
         if (fusedOps(e) >= 2) return genFused(e, hint);
         const Val a = gen(*e.kids[0], nullptr);
         const Val b = gen(*e.kids[1], nullptr);
-        if (isCScalar(e.type) && a.scalar && b.scalar) return Val{true, scalarBinary(e.op, a.c, b.c), true};
+        if (isCScalar(e.type) && a.scalar && b.scalar) return Val{true, instantiate(form(e).formula, a.c, b.c), true};
         const Dest d = destFor(e, hint);
         const bool as = e.kids[0]->type->scalar, bs = e.kids[1]->type->scalar;
         const std::string x = operand(a), y = operand(b);
@@ -960,9 +974,7 @@ private:
         }
         default: break;
         }
-        const char* op = elementOp(e.op);
-        if (!op) internalError(e.loc, "a unary operator in a binary node");
-        line("vrtcBinary(" + d.ptr + ", " + x + ", " + y + ", " + op + ");");
+        line("vrtcBinary(" + d.ptr + ", " + x + ", " + y + ", " + form(e).code + ");");
         return Val{false, d.ptr, e.type->real};
     }
 
@@ -1012,7 +1024,29 @@ private:
     // Computes the operands of e's tree, in the order of the tree, into
     // `leaves`, combines their shapes, and returns the element formula for
     // element f_k (operand record N read as f_qN[f_k]).
-    std::string fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
+    // The element formula of a fused tree: an operator's row over its
+    // operands, or a leaf: a C double computed before the loop, or operand
+    // record N (1-based), read element by element.
+    struct Formula {
+        const char* form = nullptr;  // null: a leaf
+        std::string value;           // a scalar leaf's double
+        int record = 0;              // a record leaf's number
+        std::vector<Formula> kids;
+    };
+
+    // The formula as C. A record is read at f_k, or, when one of several
+    // operand records may be a 1x1 spread over the others, through its step.
+    static std::string render(const Formula& f, bool stepped) {
+        if (f.form == nullptr) {
+            if (f.record == 0) return f.value;
+            const std::string n = std::to_string(f.record);
+            return stepped ? "f_q" + n + "[f_s" + n + " ? f_k : 0]" : "f_q" + n + "[f_k]";
+        }
+        const std::string a = render(f.kids[0], stepped);
+        return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], stepped) : "");
+    }
+
+    Formula fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
         if (!fusable(e)) {
             Val v = gen(e, nullptr);
             if (v.scalar) {
@@ -1022,24 +1056,26 @@ private:
                 v.c = x;
                 leaves.push_back(v);
                 shape = Shape{};
-                return x;
+                Formula leaf;
+                leaf.value = x;
+                return leaf;
             }
             leaves.push_back(v);
             shape = Shape{false, newInt(), newInt()};
             line(shape.rows + " = " + recordField(v.c, "m") + "; " + shape.cols + " = " + recordField(v.c, "n") + ";");
-            int n = 0;
-            for (const Val& l : leaves) n += l.scalar ? 0 : 1;
-            return "f_q" + std::to_string(n) + "[f_k]";
+            Formula leaf;
+            for (const Val& l : leaves) leaf.record += l.scalar ? 0 : 1;
+            return leaf;
         }
+        Formula f;
+        f.form = form(e).formula;
         if (e.kind == NodeKind::Unary) {
-            const std::string a = fusedElement(*e.kids[0], leaves, shape);
-            if (e.op == Op::Neg) return "(-" + a + ")";
-            if (e.op == Op::Not) return "(double)(" + a + " == 0.0)";
-            return a;
+            f.kids.push_back(fusedElement(*e.kids[0], leaves, shape));
+            return f;
         }
         Shape left, right;
-        const std::string a = fusedElement(*e.kids[0], leaves, left);
-        const std::string b = fusedElement(*e.kids[1], leaves, right);
+        f.kids.push_back(fusedElement(*e.kids[0], leaves, left));
+        f.kids.push_back(fusedElement(*e.kids[1], leaves, right));
         if (left.scalar) {
             shape = right;
         } else if (right.scalar) {
@@ -1049,7 +1085,7 @@ private:
             line(shape.rows + " = vrtcShape(&" + shape.cols + ", " + left.rows + ", " + left.cols + ", " + right.rows + ", " +
                  right.cols + ");");
         }
-        return scalarBinary(e.op, a, b);
+        return f;
     }
 
     // The same tree operator by operator on the computed operands, for
@@ -1059,12 +1095,11 @@ private:
         const Dest d = dest ? *dest : Dest{newTemp(false), false};
         if (e.kind == NodeKind::Unary) {
             const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
-            const char* op = e.op == Op::Neg ? "VRTC_NEG" : e.op == Op::Not ? "VRTC_NOT" : "VRTC_UPLUS";
-            line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + op + ");");
+            line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + form(e).code + ");");
         } else {
             const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
             const Val b = fusedFallback(*e.kids[1], leaves, next, nullptr);
-            line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + elementOp(e.op) + ");");
+            line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + form(e).code + ");");
         }
         return Val{false, d.ptr, false};
     }
@@ -1072,7 +1107,7 @@ private:
     Val genFused(const Node& e, const Dest* hint) {
         std::vector<Val> leaves;
         Shape shape;
-        const std::string fast = fusedElement(e, leaves, shape);
+        const Formula formula = fusedElement(e, leaves, shape);
         std::vector<std::string> records;
         std::string allReal;
         for (const Val& l : leaves) {
@@ -1082,11 +1117,7 @@ private:
         }
         // With several operand records one of them may be a 1x1 spread over
         // the others: a second loop reads each through its step.
-        std::string spread = fast;
-        for (std::size_t k = records.size(); k >= 1; --k) {
-            const std::string n = std::to_string(k), from = "f_q" + n + "[f_k]", to = "f_q" + n + "[f_s" + n + " ? f_k : 0]";
-            for (std::size_t p; (p = spread.find(from)) != std::string::npos;) spread.replace(p, from.size(), to);
-        }
+        const std::string fast = render(formula, false), spread = render(formula, true);
         const Dest d = destFor(e, hint);
         if (!allReal.empty()) {
             line("if (" + allReal + ") {");
