@@ -61,38 +61,31 @@ private:
             }
             f_.vars[v].output = static_cast<int>(k);
         }
-        collectIn(f_.body);
-        findAns(f_.body);
+        for (const auto& s : f_.body) collect(*s);
+        for (const auto& s : f_.body) findAns(*s);
         if (f_.hasAns) addVariable("ans");
     }
 
-    void collectIn(const Body& body) {
-        for (const auto& s : body) {
-            switch (s->kind) {
-            case NodeKind::Assign:
-                for (const Target& t : s->targets)
-                    if (!t.name.empty()) addVariable(t.name);
-                break;
-            case NodeKind::For: addVariable(s->text); break;
-            case NodeKind::Global:
-                for (const std::string& name : s->names) f_.vars[addVariable(name)].global = true;
-                break;
-            default: break;
-            }
-            for (const Clause& c : s->clauses) collectIn(c.body);
-            collectIn(s->body);
-            collectIn(s->elseBody);
+    // The variables a statement and the statements inside it make.
+    void collect(const Node& s) {
+        switch (s.kind) {
+        case NodeKind::Assign:
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) addVariable(t.name);
+            break;
+        case NodeKind::For: addVariable(s.text); break;
+        case NodeKind::Global:
+            for (const std::string& name : s.names) f_.vars[addVariable(name)].global = true;
+            break;
+        default: break;
         }
+        forEachChild(s, [this](const Node& k) { collect(k); });
     }
 
     // With every variable known: does some statement set ans?
-    void findAns(const Body& body) {
-        for (const auto& s : body) {
-            if (s->kind == NodeKind::ExprStmt && producesValue(s->kids[0].get())) f_.hasAns = true;
-            for (const Clause& c : s->clauses) findAns(c.body);
-            findAns(s->body);
-            findAns(s->elseBody);
-        }
+    void findAns(const Node& s) {
+        if (s.kind == NodeKind::ExprStmt && producesValue(s.kids[0].get())) f_.hasAns = true;
+        forEachChild(s, [this](const Node& k) { findAns(k); });
     }
 
     // A statement made of a call to something that returns nothing does
@@ -234,11 +227,7 @@ private:
         case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
         case NodeKind::Name:
         case NodeKind::Apply: resolveName(e, statement); return;
-        default:
-            for (auto& k : e.kids) resolve(*k);
-            for (auto& row : e.rows)
-                for (auto& k : row) resolve(*k);
-            return;
+        default: forEachChild(e, [this](Node& k) { resolve(k); }); return;
         }
     }
 

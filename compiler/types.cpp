@@ -318,10 +318,7 @@ private:
     void reads(const Node& e, const State& state, const std::vector<int>& loops) {
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops);
         if (e.kind == NodeKind::End) read(e.var, state, loops);
-        for (const auto& k : e.kids)
-            if (k) reads(*k, state, loops);
-        for (const auto& row : e.rows)
-            for (const auto& k : row) reads(*k, state, loops);
+        forEachChild(e, [&](const Node& k) { reads(k, state, loops); });
     }
 
     static void meet(State& into, const State& other, bool& anyLive, bool otherLive) {

@@ -211,6 +211,26 @@ struct Node {
     Node(NodeKind k, Loc l) : kind(k), loc(l) {}
 };
 
+// Calls f on every node directly below n, in source order: the kids (an
+// absent range step is skipped), the rows, the targets' subscripts, each
+// clause's condition and then its body, the body, the else body. N is Node
+// or const Node. A walker that needs no other order recurses through this.
+template <class N, class F>
+void forEachChild(N& n, F&& f) {
+    for (auto& k : n.kids)
+        if (k) f(*k);
+    for (auto& row : n.rows)
+        for (auto& k : row) f(*k);
+    for (auto& t : n.targets)
+        for (auto& a : t.args) f(*a);
+    for (auto& c : n.clauses) {
+        if (c.cond) f(*c.cond);
+        for (auto& s : c.body) f(*s);
+    }
+    for (auto& s : n.body) f(*s);
+    for (auto& s : n.elseBody) f(*s);
+}
+
 // A variable of a function, as resolve.cpp found it and types.cpp decided it. A variable that is a
 // C scalar is a real numeric 1x1 on every path where it is read, assigned
 // before every read, and never subscripted on the left.
