@@ -128,7 +128,7 @@ enum class NodeKind {
     Imaginary, // number * i
     String,    // text
     Name,      // name: a variable, a constant (pi, Inf, ...) or a call without ( )
-    Apply,     // name(args): subscript of a variable or call of a function (types.cpp decides)
+    Apply,     // name(args): subscript of a variable or call of a function (resolve.cpp decides)
     Colon,     // ':' alone as a subscript
     End,       // 'end' inside a subscript
     Unary,     // op kids[0]
@@ -231,9 +231,10 @@ void forEachChild(N& n, F&& f) {
     for (auto& s : n.elseBody) f(*s);
 }
 
-// A variable of a function, as resolve.cpp found it and types.cpp decided it. A variable that is a
-// C scalar is a real numeric 1x1 on every path where it is read, assigned
-// before every read, and never subscripted on the left.
+// A variable of a function, as resolve.cpp found it and types.cpp decided
+// it. A variable that is a C scalar is a real numeric 1x1 on every path
+// where it is read, assigned before every read, and never subscripted on
+// the left.
 struct Variable {
     std::string name;
     bool cScalar = false;    // kept in a C double; otherwise a Matrix record
