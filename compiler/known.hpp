@@ -106,6 +106,10 @@ struct Family {
     const char* name;
     const KnownFunction* functions;
     std::size_t count;
+
+    template <std::size_t N>
+    constexpr Family(const char* familyName, const KnownFunction (&table)[N])
+        : name(familyName), functions(table), count(N) {}
 };
 
 // Type rules several families share. Realness and shape follow the first

@@ -35,6 +35,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kConstantsFamily{"constants", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kConstantsFamily{"constants", kFunctions};
 
 }  // namespace vrtc

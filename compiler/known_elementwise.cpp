@@ -64,6 +64,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kElementwiseFamily{"elementwise", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kElementwiseFamily{"elementwise", kFunctions};
 
 }  // namespace vrtc

@@ -18,6 +18,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kLinearAlgebraFamily{"linear-algebra", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kLinearAlgebraFamily{"linear-algebra", kFunctions};
 
 }  // namespace vrtc

@@ -34,6 +34,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kOutputFamily{"output", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kOutputFamily{"output", kFunctions};
 
 }  // namespace vrtc

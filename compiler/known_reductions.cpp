@@ -75,6 +75,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kReductionsFamily{"reductions", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kReductionsFamily{"reductions", kFunctions};
 
 }  // namespace vrtc

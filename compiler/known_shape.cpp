@@ -112,6 +112,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kShapeFamily{"shape", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kShapeFamily{"shape", kFunctions};
 
 }  // namespace vrtc

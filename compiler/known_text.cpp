@@ -49,6 +49,6 @@ const KnownFunction kFunctions[] = {
 
 }  // namespace
 
-extern const Family kTextFamily{"text", kFunctions, sizeof kFunctions / sizeof kFunctions[0]};
+extern const Family kTextFamily{"text", kFunctions};
 
 }  // namespace vrtc
