@@ -172,15 +172,19 @@ public:
 
     std::string entryPoint() const {
         const std::size_t nin = f_.inputs.size(), nout = f_.outputs.size();
-        const std::size_t outs = nout > 0 ? nout : 1;
+        const std::size_t outs = nout > 0 ? nout : 1, ins = nin > 0 ? nin : 1;
         std::ostringstream s;
         s << "VRTC_EXPORT void " << f_.name << "(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {\n";
-        s << "    Matrix a[" << (nin > 0 ? nin : 1) << "], r[" << outs << "];\n";
-        s << "    Matrix* in[" << (nin > 0 ? nin : 1) << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
-        s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) { a[k] = vrtInitialMatrix; a[k].flags = NEVER_SET; in[k] = &a[k]; }\n";
-        s << "    for (k = 0; k < " << outs << "; ++k) { r[k] = vrtInitialMatrix; r[k].flags = NEVER_SET; out[k] = &r[k]; }\n";
+        s << "    VrtcFrame frame;\n    Matrix* a;\n    Matrix* r;\n";
+        s << "    Matrix* in[" << ins << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
+        // The imported arguments and the results live in a frame too, so
+        // that a report unwinding the call finds them; the count of
+        // compiled calls is 0 inside it, as the host's call is not one.
+        s << "    vrtcDepth = -1;\n";
+        s << "    a = vrtcEnterFrame(&frame, " << ins + outs << ");\n    r = a + " << ins << ";\n";
+        s << "    for (k = 0; k < " << ins << "; ++k) in[k] = &a[k];\n";
+        s << "    for (k = 0; k < " << outs << "; ++k) out[k] = &r[k];\n";
         s << "    vshLineNumber = " << f_.loc.line << ";\n";
-        s << "    vrtcDepth = 0;\n";
         s << "    if (nrhs > " << nin << ") vshError(\"Too many input arguments\");\n";
         s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
         s << "    for (k = 0; k < nrhs; ++k) {\n";
@@ -191,8 +195,7 @@ public:
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
         s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
         if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
-        s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) vrtFreeMatrix(&a[k]);\n";
-        s << "    for (k = 0; k < " << outs << "; ++k) vrtFreeMatrix(&r[k]);\n";
+        s << "    vrtcLeaveFrame(&frame);\n";
         s << "}\n";
         return s.str();
     }
@@ -272,9 +275,10 @@ private:
     }
 
     // A function with records keeps them all in one frame of the support
-    // library, which releases them when the function leaves (or the host's
-    // error channel unwinds it); one whose values are all C doubles is a
-    // plain C call that only counts its depth.
+    // library, released when the function leaves, and reachable from the
+    // support library's list of frames when a report unwinds the call; one
+    // whose values are all C doubles is a plain C call that only counts its
+    // depth.
     std::string declarations() const {
         std::string d;
         const std::vector<std::string> recs = records();

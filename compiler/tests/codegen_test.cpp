@@ -108,8 +108,18 @@ TEST(Codegen, RecordsLiveInOneFrame) {
     EXPECT_EQ(body.find("vrtFreeMatrix(v_"), std::string::npos) << body;
     EXPECT_EQ(body.find("vrtFreeMatrix(t"), std::string::npos) << body;
 
+    // The host's entry point keeps the imported arguments and the results
+    // in a frame of its own, left after the results went to the host.
+    const std::string entry = between(c, "VRTC_EXPORT void f(", "\n}\n");
+    ASSERT_FALSE(entry.empty()) << c;
+    EXPECT_NE(entry.find("a = vrtcEnterFrame(&frame, 3);"), std::string::npos) << entry;  // x; s, t
+    EXPECT_LT(entry.find("vrtReturnValue(&plhs[k], &r[k]);"), entry.find("vrtcLeaveFrame(&frame);")) << entry;
+    EXPECT_EQ(entry.find("vrtFreeMatrix"), std::string::npos) << entry;
+
     // Without a record there is no frame: the call only counts its depth.
-    const std::string scalar = compile("function y = g()\n  y = 2;\n  while y < 100\n    y = y * y;\n  end\n");
+    const std::string scalar = between(compile("function y = g()\n  y = 2;\n  while y < 100\n    y = y * y;\n  end\n"),
+                                       "/* function g (t.qm:1) */", "\n}\n");
+    ASSERT_FALSE(scalar.empty());
     EXPECT_EQ(scalar.find("Frame"), std::string::npos) << scalar;
     EXPECT_NE(scalar.find("vrtcEnter();"), std::string::npos) << scalar;
     EXPECT_NE(scalar.find("--vrtcDepth;"), std::string::npos) << scalar;
