@@ -684,9 +684,11 @@ private:
         const Node& range = *s.kids[0];
         const int v = s.var;
         const Variable& x = var(v);
+        // The loop's held record is taken on the paths that read it only: a
+        // frame record nothing reads would be an unused variable of the C.
         const std::string n = newHeldInt(), count = newHeldInt();
-        const std::string h = newHeld();
         if (range.kind == NodeKind::Range) {
+            const std::string h = newHeld();
             // The loop takes the elements libvrt's range holds, so a loop
             // and a range of the same operands agree to the last bit.
             genRange(range, Dest{h, true});
@@ -713,6 +715,7 @@ private:
                 ++indent_;
                 line("v_" + x.name + " = " + scalarOf(a) + ";");
             } else {
+                const std::string h = newHeld();
                 storeInto(Dest{h, false}, a);
                 line(count + " = vrtGetDimensionSize(" + h + ", 2);");
                 line("if (" + count + " == 0) {");

@@ -165,6 +165,8 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         // A loop variable read after its loop keeps the empty value of a
         // loop that ran no time: a record.
         {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix* const v_k", "double v_k"},
+        // A loop over one scalar holds no record: none is declared unused.
+        {"function y = f()\n  y = 0;\n  for c = 5\n    y = y + c;\n  end\n", "v_c = 5.0;", "Matrix* const h1"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
