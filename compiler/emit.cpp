@@ -10,8 +10,11 @@
 // results to the host.
 //
 // Values are either C doubles (expressions of type scalar, real and
-// numeric) or records. A record result is written into a destination: the
-// variable being assigned, or a temporary of the statement. Temporaries
+// numeric) or records; every record of a function is an element of its
+// frame, named by a Matrix* const (v_NAME, tN, zN, hN), so a record value
+// is always one of those names. A record result is written into a
+// destination: the variable being assigned, or a temporary of the
+// statement. Temporaries
 // are kept apart by realness, so a temporary that holds real values never
 // holds a complex one; destinations that may hold complex values get their
 // COMPLEX flag from vrtcPrepare before a libvrt operation writes them and
