@@ -1,25 +1,42 @@
-// The front half of vrtc that the driver and the fuzz target share: every
-// file of the program parsed into its functions, then typed and written
-// as C by generate(). Reading files, options and the C compiler are the
-// driver's business, so this stays free of any I/O.
+// The stages of vrtc in order, as the driver and the fuzz target run them.
+// Each stage is one file and hands the next the structures of vrtc.hpp;
+// reading files, options and the C compiler are the driver's business, so
+// this stays free of any I/O.
 #include "vrtc.hpp"
 
 namespace vrtc {
 
-std::string compileToC(Program& program) {
+namespace {
+
+// The stages up to the type stage.
+void typed(Program& program) {
     // Functions keep the order of the files and, within a file, of the
     // source: the first function of each file is its main function, the
     // one other files (and the host) can call.
     for (const auto& file : program.files) {
         bool first = true;
-        for (auto& function : parse(*file)) {
+        for (auto& function : parse(*file, lex(*file))) {
             function->file = file.get();
             function->isMain = first;
             first = false;
             program.functions.push_back(std::move(function));
         }
     }
-    return generate(program);
+    resolveProgram(program);
+    typeProgram(program);
+}
+
+}  // namespace
+
+std::string compileToC(Program& program) {
+    typed(program);
+    const Lowered lowered = lower(program);
+    return emitC(program, lowered);
+}
+
+std::string decisionsOf(Program& program) {
+    typed(program);
+    return describeDecisions(program);
 }
 
 }  // namespace vrtc

@@ -1,4 +1,4 @@
-// diag.cpp: the one place that formats a compile error.
+// diag.cpp: the one place that formats a compile error (and an internal one).
 //
 // Every stage reports through errorAt(). The report names the position,
 // copies the source line and puts a caret under the column; the caret line
@@ -30,6 +30,11 @@ void errorAt(const Loc& loc, const std::string& message) {
     for (std::size_t i = 0; i < before; ++i) report += i < source.size() && source[i] == '\t' ? '\t' : ' ';
     report += "^\n";
     throw CompileError(report);
+}
+
+void internalError(const Loc& loc, const std::string& message) {
+    const std::string where = loc.file ? loc.file->path + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column) + ": " : "";
+    throw std::logic_error(where + message);
 }
 
 }  // namespace vrtc

@@ -465,6 +465,10 @@ const char kHelp[] =
     "  --prefix DIR   where libvrt is installed (default: the installation vrtc belongs\n"
     "                 to, else what pkg-config knows); needed for another target\n"
     "  -v             show the C compiler's command line\n"
+    "  --decisions    print each function's variables: type and storage (no output\n"
+    "                 file)\n"
+    "  --list-functions  print the functions vrtc knows: name, arguments -> outputs,\n"
+    "                 family\n"
     "  --help, --version\n"
     "\n"
     "CC replaces the target's C compiler and CFLAGS adds flags. A compile error\n"
@@ -476,6 +480,7 @@ struct Options {
     const Target* target = &kNative;
     bool cOnly = false;
     bool verbose = false;
+    bool decisions = false;
     std::vector<std::string> files;
 };
 
@@ -508,12 +513,18 @@ Options parseOptions(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             std::exit(0);
         }
+        if (arg == "--list-functions") {
+            std::fputs(vrtc::listKnownFunctions().c_str(), stdout);
+            std::exit(0);
+        }
         if (arg == "--version") {
             std::puts("vrtc (LIBVRT " VRTC_VERSION ")");
             std::exit(0);
         }
         if (arg == "-S") {
             o.cOnly = true;
+        } else if (arg == "--decisions") {
+            o.decisions = o.cOnly = true;
         } else if (arg == "-v") {
             o.verbose = true;
         } else if (takes("-o")) {
@@ -615,7 +626,7 @@ int main(int argc, char** argv) {
     }
     std::string c;
     try {
-        c = vrtc::compileToC(program);
+        c = options.decisions ? vrtc::decisionsOf(program) : vrtc::compileToC(program);
     } catch (const vrtc::CompileError& e) {
         std::fputs(e.what(), stderr);
         return 1;
@@ -623,6 +634,7 @@ int main(int argc, char** argv) {
         fail(std::string("internal error: ") + e.what());
     }
 
+    if (options.decisions) return std::fputs(c.c_str(), stdout) < 0 ? 1 : 0;
     const std::string stem = stemOf(options.files[0]);
     if (options.cOnly) {
         const std::string out = options.output.empty() ? stem + ".c" : options.output;

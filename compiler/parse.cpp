@@ -290,12 +290,7 @@ private:
         }
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
             s.pop_back();
-        // The text goes into a C comment, which "*/" would close and where a
-        // NUL byte (possible inside a text) is not allowed.
-        for (std::size_t k = s.find("*/"); k != std::string::npos; k = s.find("*/", k + 3)) s.replace(k, 2, "* /");
-        for (char& c : s)
-            if (c == '\0') c = ' ';
-        return s;
+        return s;  // as written: the emitter makes it safe for a C comment
     }
 
     // line and source of a statement (or of a control statement's header)
@@ -757,6 +752,8 @@ private:
 
 }  // namespace
 
-std::vector<std::unique_ptr<Function>> parse(const SourceFile& file) { return Parser(file, lex(file)).run(); }
+std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector<Token> tokens) {
+    return Parser(file, std::move(tokens)).run();
+}
 
 }  // namespace vrtc

@@ -1,11 +1,5 @@
-// The type pass: resolves every name, decides how each variable is kept
-// and sets Node::type on every expression, once, before code is written.
-//
-// A name is a variable of its function when the function assigns it, takes
-// it as an input or output, loops over it or declares it global; otherwise
-// a function the compiler knows (builtins.cpp's table), or a function of the
-// build (the file's own local functions first, then the main functions of
-// all files). Anything else is a compile error.
+// The type stage: decides how each variable is kept and sets Node::type
+// on every expression of a resolved program, once, before code is written.
 //
 // Variable types come from a fixpoint over all assignments: a variable is
 // scalar, real or numeric only if every value assigned to it is. A
@@ -16,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "builtins.hpp"
+#include "known.hpp"
 #include "vrtc.hpp"
 
 namespace vrtc {
@@ -39,278 +33,48 @@ const Type kRealScalar{true, true, false};
 const Type kRealMatrix{false, true, false};
 
 
-// The functions of the build by name, looked up once per call site.
-using FunctionIndex = std::map<std::string, std::vector<const Function*>>;
-
 class FunctionTyper {
 public:
-    FunctionTyper(const FunctionIndex& functions, Function& f) : functions_(functions), f_(f) {}
+    explicit FunctionTyper(Function& f) : f_(f) {
+        for (std::size_t v = 0; v < f.vars.size(); ++v) index_[f.vars[v].name] = static_cast<int>(v);
+        scalarSeen_.assign(f.vars.size(), false);
+        readOutside_.assign(f.vars.size(), false);
+    }
 
     void run() {
-        collectVariables();
-        resolveBody(f_.body);
-        // Fixpoint: types only lose precision (scalar -> not, real -> not,
-        // numeric -> text), so this ends after a few rounds.
-        for (int round = 0; round < 64; ++round) {
-            changed_ = false;
-            typeBody(f_.body);
-            if (!changed_) break;
-        }
+        settle();
         definiteAssignment();
         decideStorage();
         // Again with the storage decided: a variable that stays a record
         // reads as non-scalar, which may demote what is assigned from it.
         // Joins only lower types, so the demotions above stay.
-        for (int round = 0; round < 64; ++round) {
-            changed_ = false;
-            typeBody(f_.body);
-            if (!changed_) break;
-        }
+        settle();
     }
 
 private:
-    const FunctionIndex& functions_;
+    // Types every statement until a whole round changes no variable.
+    //
+    // It ends, without a cap: a variable's state lives in a finite lattice
+    // (unassigned above the eight types; scalar > not, real > not, numeric >
+    // text), and join() only ever moves it down (the first value replaces
+    // "unassigned", every later one meets with the current state), whatever
+    // the expressions compute. The height is four, so a round that changes
+    // something lowers some variable at least one step, and there are at
+    // most 4 * vars + 1 rounds. A chain of n assignments written against
+    // the loop's order needs n of them, so any fixed cap would be wrong for
+    // some program.
+    void settle() {
+        do {
+            changed_ = false;
+            typeBody(f_.body);
+        } while (changed_);
+    }
+
     Function& f_;
-    std::map<std::string, int> index_;
+    std::map<std::string, int> index_;  // the variables by name
     bool changed_ = false;
     std::vector<bool> scalarSeen_;   // per variable: some assignment was typed
-    std::vector<bool> indexedLhs_;   // subscripted on the left
-    std::vector<bool> loopVar_;      // a for loop's variable
     std::vector<bool> readOutside_;  // a loop variable read outside its loops
-    std::vector<int> endStack_;      // innermost subscripted variable, for 'end'
-
-    // ---- variables and names ------------------------------------------------
-
-    int addVariable(const std::string& name) {
-        auto it = index_.find(name);
-        if (it != index_.end()) return it->second;
-        Variable v;
-        v.name = name;
-        f_.vars.push_back(v);
-        const int k = static_cast<int>(f_.vars.size()) - 1;
-        index_[name] = k;
-        return k;
-    }
-
-    void collectVariables() {
-        for (std::size_t k = 0; k < f_.inputs.size(); ++k) {
-            const int v = addVariable(f_.inputs[k]);
-            f_.vars[v].input = static_cast<int>(k);
-        }
-        for (std::size_t k = 0; k < f_.outputs.size(); ++k) {
-            const int v = addVariable(f_.outputs[k]);
-            if (f_.vars[v].output >= 0 || f_.vars[v].input >= 0) {
-                // An output that is also an input keeps the input's value.
-                if (f_.vars[v].output >= 0) errorAt(f_.outputLocs[k], "'" + f_.outputs[k] + "' appears twice in the output list");
-            }
-            f_.vars[v].output = static_cast<int>(k);
-        }
-        collectIn(f_.body);
-        findAns(f_.body);
-        if (f_.hasAns) addVariable("ans");
-        const std::size_t n = f_.vars.size();
-        scalarSeen_.assign(n, false);
-        indexedLhs_.assign(n, false);
-        loopVar_.assign(n, false);
-        readOutside_.assign(n, false);
-    }
-
-    void collectIn(const Body& body) {
-        for (const auto& s : body) {
-            switch (s->kind) {
-            case NodeKind::Assign:
-                for (const Target& t : s->targets)
-                    if (!t.name.empty()) addVariable(t.name);
-                break;
-            case NodeKind::For: addVariable(s->text); break;
-            case NodeKind::Global:
-                for (const std::string& name : s->names) f_.vars[addVariable(name)].global = true;
-                break;
-            default: break;
-            }
-            for (const Clause& c : s->clauses) collectIn(c.body);
-            collectIn(s->body);
-            collectIn(s->elseBody);
-        }
-    }
-
-    // With every variable known: does some statement set ans?
-    void findAns(const Body& body) {
-        for (const auto& s : body) {
-            if (s->kind == NodeKind::ExprStmt && producesValue(s->kids[0].get())) f_.hasAns = true;
-            for (const Clause& c : s->clauses) findAns(c.body);
-            findAns(s->body);
-            findAns(s->elseBody);
-        }
-    }
-
-    // A statement made of a call to something that returns nothing does
-    // not set ans. Names are resolved later, so this looks at them by name.
-    bool producesValue(const Node* e) {
-        if (e->kind != NodeKind::Name && e->kind != NodeKind::Apply) return true;
-        if (index_.count(e->text)) return e->kind == NodeKind::Apply;  // a bare variable shows itself
-        if (const Function* g = findFunction(e->text)) return !g->outputs.empty();
-        if (const Builtin* b = findBuiltin(e->text)) return b->maxOut > 0;
-        return true;
-    }
-
-    const Function* findFunction(const std::string& name) const {
-        auto it = functions_.find(name);
-        if (it == functions_.end()) return nullptr;
-        for (const Function* g : it->second)
-            if (g->file == f_.file) return g;
-        for (const Function* g : it->second)
-            if (g->isMain) return g;
-        return nullptr;
-    }
-
-    void resolveBody(Body& body) {
-        for (auto& s : body) resolveStatement(*s);
-    }
-
-    void resolveStatement(Node& s) {
-        switch (s.kind) {
-        case NodeKind::Assign: {
-            for (Target& t : s.targets) {
-                if (t.name.empty()) continue;
-                const int v = index_.at(t.name);
-                if (t.indexed) {
-                    if (t.args.empty()) errorAt(t.loc, "an assignment to '" + t.name + "()' needs a subscript");
-                    if (t.args.size() > 2) errorAt(t.args[2]->loc, "more than two subscripts are not supported");
-                    if (s.targets.size() > 1) errorAt(t.loc, "subscripted targets of a multiple assignment are not supported");
-                    indexedLhs_[v] = true;
-                    for (std::size_t k = 0; k < t.args.size(); ++k)
-                        resolveSubscript(*t.args[k], v, static_cast<int>(k), static_cast<int>(t.args.size()));
-                }
-                f_.vars[v].written = true;
-                f_.vars[v].assigned = true;
-            }
-            if (!(s.targets.size() == 1 && s.targets[0].indexed && isEmptyMatrix(s.kids[0].get())))
-                resolve(*s.kids[0]);
-            if (s.targets.size() > 1) checkMultipleAssignment(s);
-            break;
-        }
-        case NodeKind::ExprStmt: resolve(*s.kids[0], true); break;
-        case NodeKind::For: {
-            const int v = index_.at(s.text);
-            s.var = v;
-            loopVar_[v] = true;
-            f_.vars[v].written = f_.vars[v].assigned = true;
-            resolve(*s.kids[0]);
-            break;
-        }
-        case NodeKind::Global:
-            for (std::size_t k = 0; k < s.names.size(); ++k) {
-                const int v = index_.at(s.names[k]);
-                if (f_.vars[v].input >= 0 || f_.vars[v].output >= 0)
-                    errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be global");
-                f_.vars[v].written = f_.vars[v].assigned = true;
-            }
-            break;
-        case NodeKind::Switch:
-            resolve(*s.kids[0]);
-            for (Clause& c : s.clauses) {
-                if (c.cond->kind == NodeKind::CellList)
-                    for (auto& k : c.cond->kids) resolve(*k);
-                else
-                    resolve(*c.cond);
-            }
-            break;
-        default:
-            for (auto& k : s.kids) resolve(*k);
-            for (Clause& c : s.clauses)
-                if (c.cond) resolve(*c.cond);
-            break;
-        }
-        for (Clause& c : s.clauses) resolveBody(c.body);
-        resolveBody(s.body);
-        resolveBody(s.elseBody);
-    }
-
-    void checkMultipleAssignment(Node& s) {
-        const Node* e = s.kids[0].get();
-        const std::size_t want = s.targets.size();
-        if (e->ref == Ref::Function) {
-            if (want > e->callee->outputs.size())
-                errorAt(e->loc, "'" + e->text + "' has " + std::to_string(e->callee->outputs.size()) + " output(s), " +
-                                    std::to_string(want) + " requested");
-            return;
-        }
-        if (e->ref == Ref::Builtin) {
-            const Builtin* b = findBuiltin(e->text);
-            if (static_cast<int>(want) > b->maxOut) errorAt(e->loc, "too many outputs for '" + e->text + "'");
-            return;
-        }
-        errorAt(e->loc, "a multiple assignment needs a function call on the right");
-    }
-
-    void resolveSubscript(Node& arg, int v, int pos, int count) {
-        if (arg.kind == NodeKind::Colon) return;
-        endStack_.push_back(v);
-        endPos_.push_back({pos, count});
-        resolve(arg);
-        endPos_.pop_back();
-        endStack_.pop_back();
-    }
-    std::vector<std::pair<int, int>> endPos_;
-
-    void resolve(Node& e, bool statement = false) {
-        switch (e.kind) {
-        case NodeKind::Colon: errorAt(e.loc, "':' is only allowed as a subscript");
-        case NodeKind::End:
-            if (endPos_.empty()) errorAt(e.loc, "'end' is only allowed inside a subscript");
-            e.var = endStack_.back();
-            e.endPos = endPos_.back().first;
-            e.endCount = endPos_.back().second;
-            return;
-        case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
-        case NodeKind::Name:
-        case NodeKind::Apply: resolveName(e, statement); return;
-        default:
-            for (auto& k : e.kids) resolve(*k);
-            for (auto& row : e.rows)
-                for (auto& k : row) resolve(*k);
-            return;
-        }
-    }
-
-    void resolveName(Node& e, bool statement) {
-        auto it = index_.find(e.text);
-        if (it != index_.end()) {
-            e.ref = Ref::Variable;
-            e.var = it->second;
-            if (e.kind == NodeKind::Apply) {
-                if (e.kids.empty()) errorAt(e.loc, "'" + e.text + "()' of a variable needs a subscript");
-                if (e.kids.size() > 2) errorAt(e.kids[2]->loc, "more than two subscripts are not supported");
-                for (std::size_t k = 0; k < e.kids.size(); ++k)
-                    resolveSubscript(*e.kids[k], e.var, static_cast<int>(k), static_cast<int>(e.kids.size()));
-            }
-            return;
-        }
-        // Arguments of calls: ':' is not a value there.
-        for (auto& k : e.kids) {
-            if (k->kind == NodeKind::Colon) errorAt(k->loc, "':' is only allowed as a subscript");
-            resolve(*k);
-        }
-        const int nargs = static_cast<int>(e.kids.size());
-        if (const Function* g = findFunction(e.text)) {
-            e.ref = Ref::Function;
-            e.callee = g;
-            if (nargs > static_cast<int>(g->inputs.size()))
-                errorAt(e.loc, "too many arguments for '" + e.text + "': it takes " + std::to_string(g->inputs.size()));
-            if (!statement && g->outputs.empty()) errorAt(e.loc, "'" + e.text + "' returns no value");
-            return;
-        }
-        if (const Builtin* b = findBuiltin(e.text)) {
-            e.ref = Ref::Builtin;
-            if (nargs < b->minIn) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
-            if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
-            if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
-            if (e.text == "nargin") f_.usesNargin = true;
-            return;
-        }
-        errorAt(e.loc, "undefined function or variable '" + e.text + "'");
-    }
 
     // ---- types -----------------------------------------------------------------
 
@@ -372,16 +136,17 @@ private:
                 }
             } else {
                 const Node* e = s.kids[0].get();
-                for (std::size_t k = 0; k < s.targets.size(); ++k) {
+                const int nout = static_cast<int>(s.targets.size());
+                for (int k = 0; k < nout; ++k) {
                     if (s.targets[k].name.empty()) continue;
-                    join(index_.at(s.targets[k].name), multiOutputType(*e, static_cast<int>(k)));
+                    join(index_.at(s.targets[k].name), e->ref == Ref::Builtin ? e->known->type(argTypes(*e), k, nout) : kAny);
                 }
             }
             break;
         }
         case NodeKind::ExprStmt: {
             const Type t = typeOf(*s.kids[0]);
-            if (f_.hasAns && producesValue(s.kids[0].get())) join(index_.at("ans"), s.kids[0]->ref == Ref::Function ? kAny : t);
+            if (s.setsAns) join(index_.at("ans"), s.kids[0]->ref == Ref::Function ? kAny : t);
             break;
         }
         case NodeKind::For: {
@@ -418,13 +183,11 @@ private:
         typeBody(s.elseBody);
     }
 
-    Type multiOutputType(const Node& e, int k) {
-        if (e.ref == Ref::Builtin) {
-            const Type a = e.kids.empty() ? kAny : *e.kids[0]->type;
-            if (e.text == "size") return kRealScalar;
-            if (e.text == "max" || e.text == "min") return k == 0 ? Type{a.scalar, a.real, false} : Type{a.scalar, true, false};
-        }
-        return kAny;
+    // The types of a typed call's arguments.
+    static std::vector<Type> argTypes(const Node& e) {
+        std::vector<Type> args;
+        for (const auto& k : e.kids) args.push_back(*k->type);
+        return args;
     }
 
     void typeSubscript(Node& a) {
@@ -519,10 +282,9 @@ private:
             }
             return Type{allScalar && !v.text, v.real, v.text};
         }
-        std::vector<Type> args;
-        for (auto& k : e.kids) args.push_back(typeOf(*k));
+        for (auto& k : e.kids) typeOf(*k);
         if (e.ref == Ref::Function) return kAny;
-        return builtinType(e.text, args);
+        return e.known->type(argTypes(e), 0, 1);
     }
 
     // ---- definite assignment ------------------------------------------------------
@@ -550,16 +312,13 @@ private:
 
     void read(int v, const State& state, const std::vector<int>& loops) {
         if (!state[v]) f_.vars[v].checkDefined = true;
-        if (loopVar_[v] && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;
+        if (f_.vars[v].loopVar && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;
     }
 
     void reads(const Node& e, const State& state, const std::vector<int>& loops) {
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops);
         if (e.kind == NodeKind::End) read(e.var, state, loops);
-        for (const auto& k : e.kids)
-            if (k) reads(*k, state, loops);
-        for (const auto& row : e.rows)
-            for (const auto& k : row) reads(*k, state, loops);
+        forEachChild(e, [&](const Node& k) { reads(k, state, loops); });
     }
 
     static void meet(State& into, const State& other, bool& anyLive, bool otherLive) {
@@ -589,13 +348,13 @@ private:
                 for (const auto& a : t.args) reads(*a, state, loops);
                 // x(i) = ... on an unassigned x creates it; a loop variable
                 // assigned outside its loop counts as read there.
-                if (loopVar_[v] && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;
+                if (f_.vars[v].loopVar && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;
                 state[v] = true;
             }
             return;
         case NodeKind::ExprStmt:
             reads(*s.kids[0], state, loops);
-            if (f_.hasAns && producesValue(s.kids[0].get())) {
+            if (s.setsAns) {
                 // ans is set only when the called function sets its output.
                 if (s.kids[0]->ref != Ref::Function) state[index_.at("ans")] = true;
             }
@@ -668,7 +427,7 @@ private:
                 if (var.input >= 0 || var.global) var.real = false, var.text = true;
                 continue;
             }
-            if (var.input >= 0 || var.global || var.checkDefined || indexedLhs_[v] || readOutside_[v] || var.text ||
+            if (var.input >= 0 || var.global || var.checkDefined || var.indexed || readOutside_[v] || var.text ||
                 !var.real)
                 var.cScalar = false;
         }
@@ -676,20 +435,6 @@ private:
         for (std::size_t v = 0; v < f_.vars.size(); ++v) scalarSeen_[v] = true;
     }
 };
-
-// In source order, so the first offending definition is the one reported.
-void checkFunctionNames(const Program& program, const FunctionIndex& index) {
-    for (const auto& fp : program.functions) {
-        const Function& f = *fp;
-        if (findBuiltin(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
-        if (isReservedName(f.name)) errorAt(f.loc, "'" + f.name + "' is reserved in the generated C; choose another name");
-        for (const Function* g : index.at(f.name)) {
-            if (g == &f) break;
-            if (g->file == f.file || (g->isMain && f.isMain))
-                errorAt(f.loc, "function '" + f.name + "' is already defined at " + g->file->path + ":" + std::to_string(g->loc.line));
-        }
-    }
-}
 
 }  // namespace
 
@@ -705,14 +450,22 @@ bool isEmptyMatrix(const Node* n) {
     return true;
 }
 
-void typeProgram(Program& program) {
-    FunctionIndex index;
-    for (const auto& f : program.functions) index[f->name].push_back(f.get());
-    checkFunctionNames(program, index);
-    for (auto& f : program.functions) {
-        f->vars.clear();
-        FunctionTyper(index, *f).run();
+std::string describeDecisions(const Program& program) {
+    std::string out;
+    for (const auto& f : program.functions) {
+        out += "function " + f->name + " (" + f->file->path + ":" + std::to_string(f->loc.line) + ")\n";
+        for (const Variable& v : f->vars) {
+            out += "  " + v.name + ": " + (v.cScalar ? "scalar" : "matrix") + (v.real ? " real" : " complex") +
+                   (v.text ? " any" : " numeric") + " -> " +
+                   (v.cScalar ? "C double" : v.readThroughCaller() ? "caller's record" : "record");
+            out += v.checkDefined ? ", reads check\n" : "\n";
+        }
     }
+    return out;
+}
+
+void typeProgram(Program& program) {
+    for (auto& f : program.functions) FunctionTyper(*f).run();
 }
 
 }  // namespace vrtc

@@ -1,16 +1,21 @@
 // vrtc: compiles functions of the matrix language to C99 on libvrt.
 //
-// The pipeline, one stage per file:
+// The pipeline, one stage per file, in the order compile.cpp runs them:
 //
 //   source text --lex.cpp--> tokens --parse.cpp--> tree
-//               --types.cpp--> typed tree --codegen.cpp--> C --driver.cpp--> library
+//     --resolve.cpp--> names, variables and known functions decided, checked
+//     --types.cpp--> every expression typed, every variable's storage decided
+//     --lower.cpp--> the C names and entry points of the functions
+//     --emit.cpp--> C --driver.cpp--> library
 //
-// This header declares the few structures that flow between the stages.
+// This header declares the few structures that flow between the stages:
+// Token, Node (with Target and Clause), Type, Variable and Function.
 // Every diagnostic of every stage goes through errorAt(), which names the
 // file, line and column and shows the line with a caret under the column.
 #ifndef VRTC_HPP
 #define VRTC_HPP
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,6 +48,11 @@ struct CompileError : std::runtime_error {
 };
 
 [[noreturn]] void errorAt(const Loc& loc, const std::string& message);
+
+// A state an earlier stage excludes (an assertion): throws std::logic_error,
+// which the driver reports as an internal error and the fuzz target as a
+// finding.
+[[noreturn]] void internalError(const Loc& loc, const std::string& message);
 
 // ---- lex.cpp ------------------------------------------------------------------
 
@@ -118,7 +128,7 @@ enum class NodeKind {
     Imaginary, // number * i
     String,    // text
     Name,      // name: a variable, a constant (pi, Inf, ...) or a call without ( )
-    Apply,     // name(args): subscript of a variable or call of a function (types.cpp decides)
+    Apply,     // name(args): subscript of a variable or call of a function (resolve.cpp decides)
     Colon,     // ':' alone as a subscript
     End,       // 'end' inside a subscript
     Unary,     // op kids[0]
@@ -141,7 +151,7 @@ enum class NodeKind {
 
 struct Type;      // types.cpp
 
-// What a name in an expression stands for, decided by types.cpp.
+// What a name in an expression stands for, decided by resolve.cpp.
 enum class Ref {
     None,
     Variable,  // a variable of the function (Apply: a subscript)
@@ -149,6 +159,7 @@ enum class Ref {
     Function,  // a function of the build (callee)
 };
 struct Function;
+struct KnownFunction;  // known.hpp
 
 struct Node;
 using NodePtr = std::unique_ptr<Node>;
@@ -187,19 +198,43 @@ struct Node {
     int line = 0;                            // statements: the source line (vshLineNumber)
     std::string source;                      // statements: the source text of the statement, for the C comment
 
-    // Set by types.cpp, read by codegen.cpp.
-    const Type* type = nullptr;
+    // Set by resolve.cpp.
     Ref ref = Ref::None;              // Name, Apply: what the name stands for
     int var = -1;                     // Ref::Variable: index into Function::vars; For: the loop variable
     const Function* callee = nullptr; // Ref::Function
+    const KnownFunction* known = nullptr;  // Ref::Builtin: its registry entry
     int endPos = 0, endCount = 0;     // End: which subscript of how many (var: the subscripted variable)
+    bool setsAns = false;             // ExprStmt: the value goes to ans
+    // Set by types.cpp.
+    const Type* type = nullptr;
 
     Node(NodeKind k, Loc l) : kind(k), loc(l) {}
 };
 
-// A variable of a function, as types.cpp decided it. A variable that is a
-// C scalar is a real numeric 1x1 on every path where it is read, assigned
-// before every read, and never subscripted on the left.
+// Calls f on every node directly below n, in source order: the kids (an
+// absent range step is skipped), the rows, the targets' subscripts, each
+// clause's condition and then its body, the body, the else body. N is Node
+// or const Node. A walker that needs no other order recurses through this.
+template <class N, class F>
+void forEachChild(N& n, F&& f) {
+    for (auto& k : n.kids)
+        if (k) f(*k);
+    for (auto& row : n.rows)
+        for (auto& k : row) f(*k);
+    for (auto& t : n.targets)
+        for (auto& a : t.args) f(*a);
+    for (auto& c : n.clauses) {
+        if (c.cond) f(*c.cond);
+        for (auto& s : c.body) f(*s);
+    }
+    for (auto& s : n.body) f(*s);
+    for (auto& s : n.elseBody) f(*s);
+}
+
+// A variable of a function, as resolve.cpp found it and types.cpp decided
+// it. A variable that is a C scalar is a real numeric 1x1 on every path
+// where it is read, assigned before every read, and never subscripted on
+// the left.
 struct Variable {
     std::string name;
     bool cScalar = false;    // kept in a C double; otherwise a Matrix record
@@ -208,8 +243,15 @@ struct Variable {
     bool assigned = false;   // assigned somewhere (an input counts)
     bool written = false;    // target of an assignment, a for, or global (inputs: copied on entry)
     bool global = false;
+    bool indexed = false;    // subscripted on the left: x(i) = ...
+    bool loopVar = false;    // the variable of a for loop
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
+
+    // An input the function never writes is read through the caller's
+    // record; every other variable not kept in a C double is a record of
+    // the function's frame.
+    bool readThroughCaller() const { return !cScalar && input >= 0 && !written; }
 };
 
 struct Function {
@@ -222,16 +264,16 @@ struct Function {
     const SourceFile* file = nullptr;
     bool isMain = false;  // first function of its file
 
-    // Set by types.cpp.
+    // Set by resolve.cpp (the decisions in them by types.cpp).
     std::vector<Variable> vars;
     bool usesNargin = false;
     bool hasAns = false;
 };
 
-// Parses one file: one or more functions. Refuses scripts (a file that
+// Parses one file's tokens: one or more functions. Refuses scripts (a file that
 // does not start with 'function'), and every construct outside the
 // compiled subset, with a diagnostic that names it.
-std::vector<std::unique_ptr<Function>> parse(const SourceFile& file);
+std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector<Token> tokens);
 
 // ---- types.cpp ----------------------------------------------------------------
 
@@ -244,16 +286,10 @@ struct Type {
     bool text = false;
 };
 
-// ---- codegen.cpp --------------------------------------------------------------
-
 struct Program {
     std::vector<std::unique_ptr<SourceFile>> files;
     std::vector<std::unique_ptr<Function>> functions;
 };
-
-// types.cpp: resolves every name, decides every variable and sets
-// Node::type on every expression. Throws CompileError.
-void typeProgram(Program& program);
 
 // [] written with no element: the right side of a deletion A(S) = [].
 bool isEmptyMatrix(const Node* n);
@@ -261,12 +297,56 @@ bool isEmptyMatrix(const Node* n);
 // A whole, nonnegative number literal: an exponent that keeps a real base real.
 bool isWholeLiteral(const Node* n);
 
-// Types the program (typeProgram) and writes its C. Throws CompileError.
-std::string generate(Program& program);
+// ---- resolve.cpp --------------------------------------------------------------
 
-// Compiles a list of source files (already read) into C: lex, parse, type,
-// generate. The driver and the fuzz target both enter here.
+// Resolves every name and collects every function's variables (Function::
+// vars, Node::ref, var, callee, known). Throws CompileError.
+void resolveProgram(Program& program);
+
+// ---- types.cpp: the pass ------------------------------------------------------
+
+// Decides every variable and sets Node::type on every expression of a
+// resolved program. Reports nothing: what it could refuse, resolve did.
+void typeProgram(Program& program);
+
+// The decisions of a typed program, for people and tests: per function
+// ("function NAME (FILE:LINE)") one line per variable,
+//   "  NAME: SHAPE REALNESS CLASS -> STORAGE[, reads check]"
+// SHAPE scalar|matrix, REALNESS real|complex, CLASS numeric|any (may be
+// a text),
+// STORAGE "C double", "record" or "caller's record".
+std::string describeDecisions(const Program& program);
+
+// ---- lower.cpp ----------------------------------------------------------------
+
+// The C shape of a typed program: each function's C body (fn_NAME, with
+// the function's position when two functions share the name) and whether
+// it is also a host entry point NAME.
+struct Lowered {
+    std::map<const Function*, std::string> body;
+    std::map<const Function*, bool> exported;
+};
+
+Lowered lower(const Program& program);
+
+// ---- emit.cpp -----------------------------------------------------------------
+
+// The C of a lowered program.
+std::string emitC(const Program& program, const Lowered& lowered);
+
+// ---- known.cpp ----------------------------------------------------------------
+
+// The registry of known functions (known.cpp), one a line: name, the
+// arguments it takes (N, N-M or N+), "->" the most outputs, family.
+std::string listKnownFunctions();
+
+// Compiles a list of source files (already read) into C, stage by stage
+// (compile.cpp). The driver and the fuzz target both enter here.
 std::string compileToC(Program& program);
+
+// The same stages up to the type stage, then describeDecisions (the
+// driver's --decisions).
+std::string decisionsOf(Program& program);
 
 }  // namespace vrtc
 

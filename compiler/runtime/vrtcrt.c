@@ -185,6 +185,38 @@ void vrtcTooDeep(void) {
     vshError("Maximum recursion limit of 500 reached");
 }
 
+/* ---- frames (stub) ---- */
+
+static VrtcFrame* frames; /* innermost first */
+
+Matrix* vrtcEnterFrame(VrtcFrame* frame, int count) {
+    int k;
+    vrtcEnter();
+    frame->records = (Matrix*)malloc((size_t)(count > 0 ? count : 1) * sizeof(Matrix));
+    if (!frame->records) {
+        --vrtcDepth;
+        vshError("Out of memory");
+    }
+    frame->count = count;
+    for (k = 0; k < count; ++k) {
+        frame->records[k] = vrtInitialMatrix;
+        frame->records[k].flags = NEVER_SET;
+    }
+    frame->prev = frames;
+    frames = frame;
+    return frame->records;
+}
+
+void vrtcLeaveFrame(VrtcFrame* frame) {
+    int k;
+    for (k = 0; k < frame->count; ++k) vrtFreeMatrix(&frame->records[k]);
+    free(frame->records);
+    frames = frame->prev;
+    --vrtcDepth;
+}
+
+/* ---- end of frames (stub) ---- */
+
 double vrtcScalar(Matrix* a) {
     if (count_of(a) == 0) vshError("Expected a scalar value");
     return a->pr[0];

@@ -148,6 +148,22 @@ static inline void vrtcEnter(void) {
     if (++vrtcDepth > VRTC_MAX_DEPTH) vrtcTooDeep();
 }
 
+/* ---- frames (stub) ----------------------------------------------------------
+ * The records of a compiled function (its variables and temporaries) live
+ * in one frame: vrtcEnterFrame counts the call in as vrtcEnter does and
+ * gives count fresh NEVER_SET records; vrtcLeaveFrame releases every record
+ * of the frame and counts the call out. This stand-in keeps the frames in
+ * a list and the records in one malloc'd array per frame; it does not yet
+ * release the frames a report unwinds. */
+typedef struct VrtcFrame {
+    struct VrtcFrame* prev;
+    Matrix* records;
+    int count;
+} VrtcFrame;
+Matrix* vrtcEnterFrame(VrtcFrame* frame, int count);
+void vrtcLeaveFrame(VrtcFrame* frame);
+/* ---- end of frames (stub) ---- */
+
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 
 static inline double vrtcRem(double x, double y) { return fmod(x, y); }

@@ -5,16 +5,42 @@
 // allowed and never where they are not.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "known.hpp"
 #include "vrtc.hpp"
 
 namespace {
 
-std::string compile(const std::string& text) {
+std::string compile(const std::string& text, const std::string& path = "t.qm") {
     vrtc::Program program;
-    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{"t.qm", text}));
+    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{path, text}));
     return vrtc::compileToC(program);
+}
+
+// The C as a compiler reads it: the code outside comments and string
+// literals (each left as "") is returned, the inside of each comment goes
+// to *comments.
+std::string codeOutsideComments(const std::string& c, std::vector<std::string>* comments) {
+    std::string code;
+    for (std::size_t k = 0; k < c.size();) {
+        if (c[k] == '"') {
+            std::size_t e = k + 1;
+            while (e < c.size() && c[e] != '"') e += c[e] == '\\' ? 2 : 1;
+            code += "\"\"";
+            k = e + 1;
+        } else if (c.compare(k, 2, "/*") == 0) {
+            const std::size_t e = c.find("*/", k + 2);
+            comments->push_back(c.substr(k + 2, e - k - 2));
+            k = e == std::string::npos ? c.size() : e + 2;
+        } else {
+            code += c[k++];
+        }
+    }
+    return code;
 }
 
 // The text between the first occurrence of `from` and the next `to`.
@@ -49,6 +75,74 @@ TEST(Codegen, ScalarLoopIsPlainC) {
         EXPECT_EQ(loop.find(call), std::string::npos) << call << " in\n" << loop;
 }
 
+// Every record of a function, variables and temporaries alike, is an
+// element of its one frame, entered once and left at every exit after the
+// outputs have moved out; nothing releases a record one by one.
+TEST(Codegen, RecordsLiveInOneFrame) {
+    const std::string c = compile(
+        "function [s, t] = f(x)\n"
+        "  s = x + 1;\n"
+        "  if s(1) > 2\n"
+        "    t = [s, s] * 2;\n"
+        "    return\n"
+        "  end\n"
+        "  t = s .* s + x;\n");
+    const std::string body = between(c, "/* function f (t.qm:1) */", "\n}\n");
+    ASSERT_FALSE(body.empty()) << c;
+    const std::string entered = "Matrix* const rec = vrtcEnterFrame(&frame, ";
+    const std::size_t enter = body.find(entered);
+    ASSERT_NE(enter, std::string::npos) << body;
+    EXPECT_EQ(body.find("vrtcEnterFrame", enter + entered.size()), std::string::npos) << body;
+    // Exactly the records declared are in the frame: rec[0] .. rec[N-1].
+    const int count = std::stoi(body.substr(enter + entered.size()));
+    for (int k = 0; k < count; ++k) EXPECT_NE(body.find("= &rec[" + std::to_string(k) + "];"), std::string::npos) << k;
+    EXPECT_EQ(body.find("= &rec[" + std::to_string(count) + "];"), std::string::npos) << body;
+    for (const char* record : {"v_s", "v_t", "v_x"})
+        EXPECT_NE(body.find(std::string("Matrix* const ") + record + " = &rec["), std::string::npos) << record;
+    // One leave, after the outputs moved, at the one exit the returns jump to.
+    const std::size_t leave = body.find("vrtcLeaveFrame(&frame);");
+    ASSERT_NE(leave, std::string::npos) << body;
+    EXPECT_EQ(body.find("vrtcLeaveFrame", leave + 1), std::string::npos) << body;
+    EXPECT_LT(body.find("done:"), leave);
+    EXPECT_LT(body.rfind("*out[1] = *v_t;"), leave) << body;
+    EXPECT_EQ(body.find("vrtFreeMatrix(v_"), std::string::npos) << body;
+    EXPECT_EQ(body.find("vrtFreeMatrix(t"), std::string::npos) << body;
+
+    // The host's entry point keeps the imported arguments and the results
+    // in a frame of its own, left after the results went to the host.
+    const std::string entry = between(c, "VRTC_EXPORT void f(", "\n}\n");
+    ASSERT_FALSE(entry.empty()) << c;
+    EXPECT_NE(entry.find("a = vrtcEnterFrame(&frame, 3);"), std::string::npos) << entry;  // x; s, t
+    EXPECT_LT(entry.find("vrtReturnValue(&plhs[k], &r[k]);"), entry.find("vrtcLeaveFrame(&frame);")) << entry;
+    EXPECT_EQ(entry.find("vrtFreeMatrix"), std::string::npos) << entry;
+
+    // Without a record there is no frame: the call only counts its depth.
+    const std::string scalar = between(compile("function y = g()\n  y = 2;\n  while y < 100\n    y = y * y;\n  end\n"),
+                                       "/* function g (t.qm:1) */", "\n}\n");
+    ASSERT_FALSE(scalar.empty());
+    EXPECT_EQ(scalar.find("Frame"), std::string::npos) << scalar;
+    EXPECT_NE(scalar.find("vrtcEnter();"), std::string::npos) << scalar;
+    EXPECT_NE(scalar.find("--vrtcDepth;"), std::string::npos) << scalar;
+}
+
+// The decisions dump (vrtc --decisions): each variable's type and storage
+// as the type stage left them, in the order the function meets them.
+TEST(Codegen, DecisionsDumpShowsTypeAndStorage) {
+    vrtc::Program program;
+    program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{
+        "t.qm",
+        "function [t, z] = f(n)\n  t = 0;\n  for k = 1:n\n    t = t + k;\n  end\n  z = sqrt(t - 10);\n"
+        "  if n > 3\n    w = 1;\n  end\n  s = [upper('ab'), 1];\n  disp(w)\n"}));
+    EXPECT_EQ(vrtc::decisionsOf(program),
+              "function f (t.qm:1)\n"
+              "  n: matrix complex any -> caller's record\n"
+              "  t: scalar real numeric -> C double\n"
+              "  z: matrix complex numeric -> record\n"
+              "  k: scalar real numeric -> C double\n"
+              "  w: matrix real numeric -> record, reads check\n"
+              "  s: matrix real any -> record\n");
+}
+
 TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
     struct Case {
         const char* source;
@@ -57,26 +151,66 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
     } cases[] = {
         // Assigned on one path only: a record whose read checks.
         {"function r = f(x)\n  if x > 0\n    y = 1;\n  end\n  r = y;\n",
-         "if (v_y.flags & NEVER_SET) vrtcUndefined(\"y\");", "double v_y"},
+         "if (v_y->flags & NEVER_SET) vrtcUndefined(\"y\");", "double v_y"},
         // Subscripted on the left: a record, even when only scalars go in.
-        {"function v = f()\n  v = 0;\n  v(3) = 2;\n", "Matrix v_v", "double v_v"},
+        {"function v = f()\n  v = 0;\n  v(3) = 2;\n", "Matrix* const v_v", "double v_v"},
         // An input read only is read through the caller's record; one that
         // is written is copied on entry.
-        {"function y = f(a)\n  y = a + 1;\n", "vrtcBinary(&v_y, p_a,", "vrtCopy(&v_a"},
-        {"function a = f(a)\n  a(2) = 1;\n", "vrtCopy(&v_a, in[0]);", "p_a"},
+        {"function y = f(a)\n  y = a + 1;\n", "vrtcBinary(v_y, p_a,", "vrtCopy(v_a"},
+        {"function a = f(a)\n  a(2) = 1;\n", "vrtCopy(v_a, in[0]);", "p_a"},
         // A result that may be complex is prepared and settled; a proven
         // real one is not.
-        {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(&v_y);", "vrtRealMatrixMultiply"},
-        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtMultiply(&v_y,", "vrtcSettle(&v_y)"},
+        {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(v_y);", "vrtRealMatrixMultiply"},
+        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtMultiply(v_y,", "vrtcSettle(v_y)"},
         // A loop variable read after its loop keeps the empty value of a
         // loop that ran no time: a record.
-        {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix v_k", "double v_k"},
+        {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix* const v_k", "double v_k"},
+        // A loop over one scalar holds no record: none is declared unused.
+        {"function y = f()\n  y = 0;\n  for c = 5\n    y = y + c;\n  end\n", "v_c = 5.0;", "Matrix* const h1"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
         EXPECT_NE(c.find(t.present), std::string::npos) << t.source << "\n" << c;
         EXPECT_EQ(c.find(t.absent), std::string::npos) << t.source << "\n" << c;
     }
+}
+
+// A complex value passed down a chain of assignments written against the
+// loop's order reaches one more variable per round of the type pass, so
+// the pass must run as many rounds as the chain is long: the end of a
+// 140-long chain may be complex and cannot be a C double.
+TEST(Codegen, TypesSettleAlongALongChain) {
+    const int n = 140;
+    std::string source = "function y = f(m)\n";
+    for (int k = 1; k <= n; ++k) source += "  a" + std::to_string(k) + " = 0;\n";
+    source += "  for t = 1:m\n";
+    for (int k = n; k > 1; --k) source += "    a" + std::to_string(k) + " = a" + std::to_string(k - 1) + ";\n";
+    source += "    a1 = 1i;\n  end\n  y = a" + std::to_string(n) + ";\n";
+    const std::string c = compile(source);
+    for (int k = 1; k <= n; ++k)
+        EXPECT_NE(c.find("Matrix* const v_a" + std::to_string(k) + " = &rec["), std::string::npos) << "a" << k;
+}
+
+// The path and the statements' text reach the C only inside comments, and
+// nothing in them may end a comment, open one inside it or bring a byte a
+// C source cannot hold.
+TEST(Codegen, UserTextStaysInsideComments) {
+    const std::string c = compile(std::string("function y = f()\n  y = 'a/*b';\n  z = 'c*/ int inStatement; /*d';\n"
+                                              "  w = '?\?/';\n  v = 'e\0f';\n", 91),
+                                  "a*/b */ int inPath; /* c.qm");
+    std::vector<std::string> comments;
+    const std::string code = codeOutsideComments(c, &comments);
+    EXPECT_EQ(code.find("inPath"), std::string::npos) << c;
+    EXPECT_EQ(code.find("int inStatement"), std::string::npos) << c;
+    EXPECT_EQ(c.find('\0'), std::string::npos);
+    bool pathShown = false, statementShown = false;
+    for (const std::string& text : comments) {
+        EXPECT_EQ(text.find("/*"), std::string::npos) << text;
+        EXPECT_EQ(text.find("??"), std::string::npos) << text;
+        if (text.find("int inPath;") != std::string::npos) pathShown = true;
+        if (text.find("int inStatement;") != std::string::npos) statementShown = true;
+    }
+    EXPECT_TRUE(pathShown && statementShown) << c;
 }
 
 TEST(Codegen, TypeErrorsNameTheConstruct) {
@@ -102,6 +236,46 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
             EXPECT_NE(std::string(e.what()).find(t.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The registry as vrtc --list-functions prints it: one line per function,
+// each name once and found by lookup, and every entry usable from source:
+// called with as few and as many arguments as it takes, on a record and
+// on a C double, it compiles (so no entry lacks its emitter).
+TEST(Registry, EveryEntryIsListedOnceAndCompiles) {
+    std::istringstream list(vrtc::listKnownFunctions());
+    std::set<std::string> names;
+    std::string lineText;
+    while (std::getline(list, lineText)) {
+        std::istringstream fields(lineText);
+        std::string name, in, arrow, out, family, extra;
+        fields >> name >> in >> arrow >> out >> family;
+        EXPECT_EQ(arrow, "->") << lineText;
+        EXPECT_FALSE(family.empty()) << lineText;
+        EXPECT_FALSE(fields >> extra) << lineText;
+        EXPECT_TRUE(names.insert(name).second) << "listed twice: " << name;
+        const vrtc::KnownFunction* fn = vrtc::findKnown(name);
+        ASSERT_NE(fn, nullptr) << name;
+        EXPECT_EQ(fn->maxOut > 1, fn->emitOutputs != nullptr) << name;
+        for (const char* arg : {"x", "s"})
+            for (int n : {fn->minIn, std::min(fn->maxIn, fn->minIn + 2)}) {
+                std::string call = name;
+                if (n > 0) {
+                    call += "(";
+                    for (int k = 0; k < n; ++k) call += std::string(k ? ", " : "") + arg;
+                    call += ")";
+                }
+                const std::string statement = fn->maxOut == 0 ? "  " + call + ";\n" : "  y = " + call + ";\n";
+                const std::string source = "function y = f(x)\n  y = 0;\n  s = 2;\n" + statement;
+                try {
+                    compile(source);
+                } catch (const vrtc::CompileError& e) {
+                    ADD_FAILURE() << source << e.what();
+                }
+            }
+    }
+    for (const char* line : {"size 1-2 -> 2 shape", "fprintf 1+ -> 0 output", "pi 0 -> 1 constants"})
+        EXPECT_NE(vrtc::listKnownFunctions().find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
 }  // namespace

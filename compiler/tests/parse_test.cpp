@@ -195,7 +195,7 @@ std::unique_ptr<Parsed> parseText(const std::string& text) {
     auto p = std::make_unique<Parsed>();
     p->file.path = "f.qm";
     p->file.text = text;
-    p->functions = parse(p->file);
+    p->functions = parse(p->file, lex(p->file));
     return p;
 }
 
@@ -565,7 +565,7 @@ TEST(Parse, DisplayLineAndSource) {
     const Want want[] = {
         {2, false, "x = [1 2 3]"},
         {4, true, "y = x'"},
-        {4, false, "z = 'a* /b'"},
+        {4, false, "z = 'a*/b'"},
         {5, false, "if x == 1"},
         {7, true, "m = [1 2\n    3 4]"},
     };
@@ -575,7 +575,7 @@ TEST(Parse, DisplayLineAndSource) {
         EXPECT_EQ(b[i]->source, want[i].source) << i;
     }
     auto nul = parseText(std::string("function f\nx = 'a\0b';\n", 22));
-    EXPECT_EQ(nul->functions[0]->body[0]->source, "x = 'a b'");
+    EXPECT_EQ(nul->functions[0]->body[0]->source, std::string("x = 'a\0b'", 9));
 }
 
 TEST(Parse, LocationsPointAtTheConstruct) {

@@ -1,5 +1,6 @@
-// The code generator: writes the C of a typed program, one case per
-// construct, reading the decisions of types.cpp and deriving none.
+// The emit stage: writes the C of a lowered program, one case per
+// construct, reading the decisions of the earlier stages and deriving none
+// (what they exclude is an internalError here).
 //
 // Every function of the source becomes two C functions. fn_NAME is the
 // body: it takes its inputs and outputs as records (inputs it never writes
@@ -9,8 +10,11 @@
 // results to the host.
 //
 // Values are either C doubles (expressions of type scalar, real and
-// numeric) or records. A record result is written into a destination: the
-// variable being assigned, or a temporary of the statement. Temporaries
+// numeric) or records; every record of a function is an element of its
+// frame, named by a Matrix* const (v_NAME, tN, zN, hN), so a record value
+// is always one of those names. A record result is written into a
+// destination: the variable being assigned, or a temporary of the
+// statement. Temporaries
 // are kept apart by realness, so a temporary that holds real values never
 // holds a complex one; destinations that may hold complex values get their
 // COMPLEX flag from vrtcPrepare before a libvrt operation writes them and
@@ -25,7 +29,7 @@
 #include <set>
 #include <sstream>
 
-#include "builtins.hpp"
+#include "known.hpp"
 #include "vrtc.hpp"
 
 namespace vrtc {
@@ -61,35 +65,97 @@ std::string cString(const std::string& text) {
     return out + "\"";
 }
 
+// Text from the user (a path, a statement) as the inside of a C comment:
+// printable ASCII and line breaks only, and no "*/", "/*" or "??" forming
+// anywhere, so that nothing the user wrote can close the comment, open one
+// inside it (which -Wcomment refuses) or start a trigraph. Everything taken from the user
+// reaches the C through this, through cString, or as a checked name.
+std::string commentText(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\t') c = ' ';
+        if ((c < 0x20 && c != '\n') || c >= 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+            continue;
+        }
+        if (!out.empty()) {
+            const char p = out.back();
+            if ((p == '*' && c == '/') || (p == '/' && c == '*') || (p == '?' && c == '?')) out += ' ';
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
 bool printable(const std::string& text) {
     for (unsigned char c : text)
         if (c < 0x20 || c >= 0x7f) return false;
     return true;
 }
 
-bool isCScalar(const Type* t) { return t->scalar && t->real && !t->text; }
-
-// A value: a C double expression, or a pointer to the record holding it.
-struct Val {
-    bool scalar = false;
-    std::string c;
-    bool real = true;  // record: provably without imaginary part
+// The element-wise operators, one row each, for every path that writes
+// one: the support library's operation code (vrtcBinary, vrtcUnary: the
+// unfused path and the complex fallback of a fused loop), the formula on C
+// doubles (the scalar path and the fused loop) and, for comparisons, the C condition (if and while on scalars);
+// %a and %b stand for the operands.
+// The matrix operators * / \ ^ share the element-wise row they reduce to
+// when an operand is a scalar.
+struct OperatorForm {
+    Op op;
+    const char* code;
+    const char* formula;
+    const char* condition;
 };
 
-// Where a record result goes.
-struct Dest {
-    std::string ptr;
-    bool real = true;  // the destination never holds complex values
+constexpr OperatorForm kOperators[] = {
+    {Op::Add, "VRTC_ADD", "(%a + %b)", nullptr},
+    {Op::Sub, "VRTC_SUB", "(%a - %b)", nullptr},
+    {Op::Mul, "VRTC_MUL", "(%a * %b)", nullptr},
+    {Op::MatMul, "VRTC_MUL", "(%a * %b)", nullptr},
+    {Op::Div, "VRTC_DIV", "(%a / %b)", nullptr},
+    {Op::MatDiv, "VRTC_DIV", "(%a / %b)", nullptr},
+    {Op::LeftDiv, "VRTC_LDIV", "(%b / %a)", nullptr},
+    {Op::MatLeftDiv, "VRTC_LDIV", "(%b / %a)", nullptr},
+    {Op::Pow, "VRTC_POW", "pow(%a, %b)", nullptr},
+    {Op::MatPow, "VRTC_POW", "pow(%a, %b)", nullptr},
+    {Op::Eq, "VRTC_EQ", "(double)(%a == %b)", "(%a == %b)"},
+    {Op::Ne, "VRTC_NE", "(double)(%a != %b)", "(%a != %b)"},
+    {Op::Lt, "VRTC_LT", "(double)(%a < %b)", "(%a < %b)"},
+    {Op::Le, "VRTC_LE", "(double)(%a <= %b)", "(%a <= %b)"},
+    {Op::Gt, "VRTC_GT", "(double)(%a > %b)", "(%a > %b)"},
+    {Op::Ge, "VRTC_GE", "(double)(%a >= %b)", "(%a >= %b)"},
+    {Op::And, "VRTC_AND", "(double)((%a != 0.0) & (%b != 0.0))", nullptr},
+    {Op::Or, "VRTC_OR", "(double)((%a != 0.0) | (%b != 0.0))", nullptr},
+    {Op::Neg, "VRTC_NEG", "(-%a)", nullptr},
+    {Op::Not, "VRTC_NOT", "(double)(%a == 0.0)", nullptr},
+    {Op::Plus, "VRTC_UPLUS", "%a", nullptr},
 };
 
-struct CNames {
-    std::map<const Function*, std::string> body;  // fn_...
-    std::map<const Function*, bool> exported;
-};
+const OperatorForm* operatorForm(Op op) {
+    for (const OperatorForm& f : kOperators)
+        if (f.op == op) return &f;
+    return nullptr;
+}
 
-class FunctionGen {
+// A form of the table with the operands in place of %a and %b (each
+// operand is put in as it is, never scanned again).
+std::string instantiate(const char* form, const std::string& a, const std::string& b = "") {
+    std::string out;
+    for (const char* p = form; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 'a' || p[1] == 'b')) {
+            out += *++p == 'a' ? a : b;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+class FunctionGen final : public Emitter {
 public:
-    FunctionGen(const Program& program, const Function& f, const CNames& names)
+    FunctionGen(const Program& program, const Function& f, const Lowered& names)
         : program_(program), f_(f), names_(names) {}
 
     std::string prototype() const {
@@ -109,15 +175,19 @@ public:
 
     std::string entryPoint() const {
         const std::size_t nin = f_.inputs.size(), nout = f_.outputs.size();
-        const std::size_t outs = nout > 0 ? nout : 1;
+        const std::size_t outs = nout > 0 ? nout : 1, ins = nin > 0 ? nin : 1;
         std::ostringstream s;
         s << "VRTC_EXPORT void " << f_.name << "(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {\n";
-        s << "    Matrix a[" << (nin > 0 ? nin : 1) << "], r[" << outs << "];\n";
-        s << "    Matrix* in[" << (nin > 0 ? nin : 1) << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
-        s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) { a[k] = vrtInitialMatrix; a[k].flags = NEVER_SET; in[k] = &a[k]; }\n";
-        s << "    for (k = 0; k < " << outs << "; ++k) { r[k] = vrtInitialMatrix; r[k].flags = NEVER_SET; out[k] = &r[k]; }\n";
+        s << "    VrtcFrame frame;\n    Matrix* a;\n    Matrix* r;\n";
+        s << "    Matrix* in[" << ins << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
+        // The imported arguments and the results live in a frame too, so
+        // that a report unwinding the call finds them; the count of
+        // compiled calls is 0 inside it, as the host's call is not one.
+        s << "    vrtcDepth = -1;\n";
+        s << "    a = vrtcEnterFrame(&frame, " << ins + outs << ");\n    r = a + " << ins << ";\n";
+        s << "    for (k = 0; k < " << ins << "; ++k) in[k] = &a[k];\n";
+        s << "    for (k = 0; k < " << outs << "; ++k) out[k] = &r[k];\n";
         s << "    vshLineNumber = " << f_.loc.line << ";\n";
-        s << "    vrtcDepth = 0;\n";
         s << "    if (nrhs > " << nin << ") vshError(\"Too many input arguments\");\n";
         s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
         s << "    for (k = 0; k < nrhs; ++k) {\n";
@@ -128,8 +198,7 @@ public:
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
         s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
         if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
-        s << "    for (k = 0; k < " << (nin > 0 ? nin : 1) << "; ++k) vrtFreeMatrix(&a[k]);\n";
-        s << "    for (k = 0; k < " << outs << "; ++k) vrtFreeMatrix(&r[k]);\n";
+        s << "    vrtcLeaveFrame(&frame);\n";
         s << "}\n";
         return s.str();
     }
@@ -137,11 +206,10 @@ public:
 private:
     const Program& program_;
     const Function& f_;
-    const CNames& names_;
+    const Lowered& names_;
     std::string code_;
     std::string* out_ = nullptr;
     int indent_ = 1;
-    int loopDepth_ = 0;
     bool returns_ = false;
 
     // Temporaries: records of the statement (real and possibly complex
@@ -152,41 +220,40 @@ private:
     int held_ = 0, heldInts_ = 0;
     bool usesDouble_ = false;
 
-    void line(const std::string& s) {
+    void line(const std::string& s) override {
         out_->append(static_cast<std::size_t>(indent_) * 4, ' ');
         *out_ += s;
         *out_ += '\n';
     }
 
-    std::string newTemp(bool real) {
+    std::string newTemp(bool real) override {
         if (real) {
             maxRealTemps_ = std::max(maxRealTemps_, ++realTemps_);
-            return "&t" + std::to_string(realTemps_);
+            return "t" + std::to_string(realTemps_);
         }
         maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
-        return "&z" + std::to_string(cxTemps_);
+        return "z" + std::to_string(cxTemps_);
     }
     std::string newDouble() {
         maxDoubleTemps_ = std::max(maxDoubleTemps_, ++doubleTemps_);
         return "x" + std::to_string(doubleTemps_);
     }
-    std::string newInt() {
+    std::string newInt() override {
         maxIntTemps_ = std::max(maxIntTemps_, ++intTemps_);
         return "k" + std::to_string(intTemps_);
     }
-    std::string newHeld() { return "&h" + std::to_string(++held_); }
+    std::string newHeld() { return "h" + std::to_string(++held_); }
     std::string newHeldInt() { return "n" + std::to_string(++heldInts_); }
 
     // ---- variables ---------------------------------------------------------------
 
     const Variable& var(int v) const { return f_.vars[static_cast<std::size_t>(v)]; }
 
-    // Inputs the function never writes are read through the caller's record.
-    bool byPointer(const Variable& v) const { return v.input >= 0 && !v.written; }
+    bool byPointer(const Variable& v) const { return v.readThroughCaller(); }
 
     std::string varRecord(int v) const {
         const Variable& x = var(v);
-        return byPointer(x) ? "p_" + x.name : "&v_" + x.name;
+        return byPointer(x) ? "p_" + x.name : "v_" + x.name;
     }
     Dest varDest(int v) const { return Dest{varRecord(v), var(v).real}; }
 
@@ -196,25 +263,40 @@ private:
         line("if (" + recordField(varRecord(v), "flags") + " & NEVER_SET) vrtcUndefined(" + cString(x.name) + ");");
     }
 
-    static std::string recordField(const std::string& ptr, const char* field) {
-        if (ptr.compare(0, 1, "&") == 0) return ptr.substr(1) + "." + field;
-        return ptr + "->" + field;
+
+    // The function's records in frame order: the variables kept in
+    // records, then the statement temporaries (real, possibly complex) and
+    // the records held by loops and switches. Each name is a Matrix* const.
+    std::vector<std::string> records() const {
+        std::vector<std::string> r;
+        for (const Variable& v : f_.vars)
+            if (!v.cScalar) r.push_back("v_" + v.name);
+        for (int k = 1; k <= maxRealTemps_; ++k) r.push_back("t" + std::to_string(k));
+        for (int k = 1; k <= maxCxTemps_; ++k) r.push_back("z" + std::to_string(k));
+        for (int k = 1; k <= held_; ++k) r.push_back("h" + std::to_string(k));
+        return r;
     }
 
+    // A function with records keeps them all in one frame of the support
+    // library, released when the function leaves, and reachable from the
+    // support library's list of frames when a report unwinds the call; one
+    // whose values are all C doubles is a plain C call that only counts its
+    // depth.
     std::string declarations() const {
         std::string d;
-        std::vector<std::string> records, doubles;
-        for (const Variable& v : f_.vars) {
-            if (v.cScalar)
-                doubles.push_back("v_" + v.name);
-            else
-                records.push_back("v_" + v.name);
-        }
+        const std::vector<std::string> recs = records();
+        std::vector<std::string> doubles;
+        for (const Variable& v : f_.vars)
+            if (v.cScalar) doubles.push_back("v_" + v.name);
         for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
-        for (int k = 1; k <= maxRealTemps_; ++k) records.push_back("t" + std::to_string(k));
-        for (int k = 1; k <= maxCxTemps_; ++k) records.push_back("z" + std::to_string(k));
-        for (int k = 1; k <= held_; ++k) records.push_back("h" + std::to_string(k));
-        for (const std::string& r : records) d += "    Matrix " + r + " = vrtInitialMatrix;\n";
+        if (recs.empty()) {
+            d += "    vrtcEnter();\n";
+        } else {
+            d += "    VrtcFrame frame;\n";
+            d += "    Matrix* const rec = vrtcEnterFrame(&frame, " + std::to_string(recs.size()) + ");\n";
+            for (std::size_t k = 0; k < recs.size(); ++k)
+                d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
+        }
         if (!doubles.empty()) {
             d += "    double";
             for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
@@ -229,8 +311,7 @@ private:
             d += ";\n";
         }
         for (const Variable& v : f_.vars)
-            if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : &v_" + v.name + ";\n";
-        for (const std::string& r : records) d += "    " + r + ".flags = NEVER_SET;\n";
+            if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : v_" + v.name + ";\n";
         for (const Variable& v : f_.vars) {
             if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
             if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
@@ -241,12 +322,11 @@ private:
     }
 
     void prologue() {
-        line("vrtcEnter();");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             const std::string k = std::to_string(v.input);
             if (!byPointer(v)) {
-                line("if (nin > " + k + ") { vrtcPrepare(&v_" + v.name + ", vrtcIsComplex(in[" + k + "])); vrtCopy(&v_" + v.name + ", in[" + k + "]); }");
+                line("if (nin > " + k + ") { vrtcPrepare(v_" + v.name + ", vrtcIsComplex(in[" + k + "])); vrtCopy(v_" + v.name + ", in[" + k + "]); }");
             }
             if (!f_.usesNargin)
                 line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
@@ -257,9 +337,9 @@ private:
     }
 
     void fetchGlobal(const Variable& v) {
-        line("vrtcPrepare(&v_" + v.name + ", 1);");
-        line("vrtGetGlobal(&v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
-        line("vrtcSettle(&v_" + v.name + ");");
+        line("vrtcPrepare(v_" + v.name + ", 1);");
+        line("vrtGetGlobal(v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
+        line("vrtcSettle(v_" + v.name + ");");
     }
 
     void refetchGlobals() {
@@ -286,14 +366,10 @@ private:
             if (byPointer(v))
                 line("} else if (" + take + ") { vrtcPrepare(out[" + k + "], vrtcIsComplex(" + rec + ")); vrtCopy(out[" + k + "], " + rec + "); }");
             else
-                line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = v_" + v.name + "; v_" + v.name + " = vrtInitialMatrix; }");
+                line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = *v_" + v.name + "; *v_" + v.name + " = vrtInitialMatrix; }");
         }
-        for (const Variable& v : f_.vars)
-            if (!v.cScalar) line("vrtFreeMatrix(&v_" + v.name + ");");
-        for (int k = 1; k <= maxRealTemps_; ++k) line("vrtFreeMatrix(&t" + std::to_string(k) + ");");
-        for (int k = 1; k <= maxCxTemps_; ++k) line("vrtFreeMatrix(&z" + std::to_string(k) + ");");
-        for (int k = 1; k <= held_; ++k) line("vrtFreeMatrix(&h" + std::to_string(k) + ");");
-        line("--vrtcDepth;");
+        // The outputs have moved out: the frame's records go.
+        line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
         const Variable* first = nullptr;
         for (const Variable& v : f_.vars)
             if (v.output == 0) first = &v;
@@ -312,9 +388,7 @@ private:
     }
 
     void statementHeader(const Node& s) {
-        std::string src = s.source;
-        for (std::size_t p; (p = src.find("*/")) != std::string::npos;) src.replace(p, 2, "* /");
-        line("/* " + src + " */");
+        line("/* " + commentText(s.source) + " */");
         line("vshLineNumber = " + std::to_string(s.line) + ";");
         realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
     }
@@ -330,7 +404,6 @@ private:
         case NodeKind::Break:
         case NodeKind::Continue:
             statementHeader(s);
-            if (loopDepth_ == 0) errorAt(s.loc, std::string("'") + (s.kind == NodeKind::Break ? "break" : "continue") + "' outside a loop");
             line(s.kind == NodeKind::Break ? "break;" : "continue;");
             return;
         case NodeKind::Return:
@@ -344,13 +417,13 @@ private:
                 for (const Variable& v : f_.vars)
                     if (v.name == name) fetchGlobal(v);
             return;
-        default: errorAt(s.loc, "this statement is not supported");
+        default: internalError(s.loc, "an expression where a statement belongs");
         }
     }
 
     void afterWrite(int v, bool display) {
         const Variable& x = var(v);
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), &v_" + x.name + ");");
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
         if (display) show(v);
     }
 
@@ -396,7 +469,7 @@ private:
     }
 
     // Puts a value into a destination record unless it is already there.
-    void storeInto(const Dest& d, const Val& val) {
+    void storeInto(const Dest& d, const Val& val) override {
         if (val.scalar) {
             if (!d.real) line("vrtcPrepare(" + d.ptr + ", 0);");
             line("vrtCreateRealScalar(" + d.ptr + ", " + val.c + ");");
@@ -410,12 +483,12 @@ private:
     }
 
     // A libvrt operation with a real result.
-    void writeReal(const Dest& d, const std::string& call) {
+    void writeReal(const Dest& d, const std::string& call) override {
         if (!d.real) line("vrtcPrepare(" + d.ptr + ", 0);");
         line(call);
     }
     // A libvrt operation whose result is complex when `complex` is.
-    void writeComplex(const Dest& d, const std::string& complex, const std::string& call) {
+    void writeComplex(const Dest& d, const std::string& complex, const std::string& call) override {
         line("vrtcPrepare(" + d.ptr + ", " + complex + ");");
         line(call);
         line("vrtcSettle(" + d.ptr + ");");
@@ -435,7 +508,7 @@ private:
             } else if (t.args[0]->kind == NodeKind::Colon) {
                 line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[1]) + ", 2);");
             } else {
-                errorAt(t.loc, "a deletion needs ':' as one of its two subscripts");
+                internalError(t.loc, "a deletion without ':'");
             }
             return;
         }
@@ -506,12 +579,9 @@ private:
             if (s.display) show(e.var);
             return;
         }
-        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin) {
-            const Builtin* b = findBuiltin(e.text);
-            if (b->maxOut == 0) {
-                voidBuiltin(e);
-                return;
-            }
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
+            genBuiltin(e, nullptr);
+            return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Function) {
             if (e.callee->outputs.empty()) {
@@ -535,19 +605,20 @@ private:
         afterWrite(ans, s.display);
     }
 
-    // Conditions of if, elseif and while: a C int expression. Scalar
-    // comparisons and negations are written as C's own.
-    std::string condition(const Node& e) {
+    // Conditions of if, elseif and while: a C int expression, true when e
+    // is (or, negated, when it is not). Scalar comparisons and negations
+    // are written as C's own; a negation of a negation is the condition.
+    std::string condition(const Node& e, bool negated = false) {
+        if (e.kind == NodeKind::Unary && e.op == Op::Not && isCScalar(e.kids[0]->type))
+            return condition(*e.kids[0], !negated);
+        if (negated) return "!" + condition(e);
         if (e.kind == NodeKind::Binary && (e.op == Op::AndAnd || e.op == Op::OrOr)) return shortCircuit(e);
-        if (e.kind == NodeKind::Unary && e.op == Op::Not && isCScalar(e.kids[0]->type)) return "!" + condition(*e.kids[0]);
         if (e.kind == NodeKind::Binary && isCScalar(e.kids[0]->type) && isCScalar(e.kids[1]->type)) {
-            static const std::map<Op, const char*> compare = {{Op::Eq, " == "}, {Op::Ne, " != "}, {Op::Lt, " < "},
-                                                              {Op::Le, " <= "}, {Op::Gt, " > "}, {Op::Ge, " >= "}};
-            auto it = compare.find(e.op);
-            if (it != compare.end()) {
+            const OperatorForm* f = operatorForm(e.op);
+            if (f && f->condition) {
                 const Val a = gen(*e.kids[0], nullptr);
                 const Val b = gen(*e.kids[1], nullptr);
-                return "(" + a.c + it->second + b.c + ")";
+                return instantiate(f->condition, a.c, b.c);
             }
         }
         const Val v = gen(e, nullptr);
@@ -606,11 +677,8 @@ private:
         line("for (;;) {");
         ++indent_;
         statementHeader(s);
-        const std::string c = condition(*s.kids[0]);
-        line("if (" + (c[0] == '!' ? c.substr(1) : "!" + c) + ") break;");
-        ++loopDepth_;
+        line("if (" + condition(*s.kids[0], true) + ") break;");
         block(s.body);
-        --loopDepth_;
         --indent_;
         line("}");
     }
@@ -619,9 +687,11 @@ private:
         const Node& range = *s.kids[0];
         const int v = s.var;
         const Variable& x = var(v);
+        // The loop's held record is taken on the paths that read it only: a
+        // frame record nothing reads would be an unused variable of the C.
         const std::string n = newHeldInt(), count = newHeldInt();
-        const std::string h = newHeld();
         if (range.kind == NodeKind::Range) {
+            const std::string h = newHeld();
             // The loop takes the elements libvrt's range holds, so a loop
             // and a range of the same operands agree to the last bit.
             genRange(range, Dest{h, true});
@@ -648,6 +718,7 @@ private:
                 ++indent_;
                 line("v_" + x.name + " = " + scalarOf(a) + ";");
             } else {
+                const std::string h = newHeld();
                 storeInto(Dest{h, false}, a);
                 line(count + " = vrtGetDimensionSize(" + h + ", 2);");
                 line("if (" + count + " == 0) {");
@@ -659,10 +730,8 @@ private:
                 line("vrtForCol(" + varRecord(v) + ", " + h + ", " + n + ");");
             }
         }
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), &v_" + x.name + ");");
-        ++loopDepth_;
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
         block(s.body);
-        --loopDepth_;
         --indent_;
         line("}");
     }
@@ -712,31 +781,30 @@ private:
 
     // ---- expressions --------------------------------------------------------------
 
-    std::string scalarOf(const Val& v) {
+    std::string scalarOf(const Val& v) override {
         if (v.scalar) return v.c;
         return "vrtcScalar(" + v.c + ")";
     }
 
     // A record pointer for a value, for the immediate use of one call.
-    std::string operand(const Val& v) {
+    std::string operand(const Val& v) override {
         if (!v.scalar) return v.c;
         return "vrtTempMatrix(" + v.c + ", 0.0, 0)";
     }
 
     // A record of the statement for a value that must outlive other calls.
-    std::string ownedRecord(const Val& v) {
+    std::string ownedRecord(const Val& v) override {
         if (!v.scalar) return v.c;
         const std::string t = newTemp(true);
         line("vrtCreateRealScalar(" + t + ", " + v.c + ");");
         return t;
     }
 
-    Dest destFor(const Node& e, const Dest* hint) {
+    Dest destFor(const Node& e, const Dest* hint) override {
         if (hint) return *hint;
         return Dest{newTemp(e.type->real), e.type->real};
     }
 
-    static Val record(const Dest& d, bool real) { return Val{false, d.ptr, real}; }
 
     // Generates e. A C-scalar type gives a C double; any other a record,
     // written into *hint when given (the caller must still compare: a
@@ -753,7 +821,7 @@ private:
         case NodeKind::Imaginary: {
             const Dest d = destFor(e, hint);
             writeComplex(d, "1", "vrtCreateScalar(" + d.ptr + ", 0.0, " + formatDouble(e.number) + ");");
-            return record(d, false);
+            return recordVal(d, false);
         }
         case NodeKind::String: {
             const Dest d = destFor(e, hint);
@@ -767,7 +835,7 @@ private:
                 writeRealIndented(d, "vrtMr(" + d.ptr + ", 1, " + std::to_string(e.text.size()) + ", " + arr + ");");
                 line("  " + recordField(d.ptr, "string_flag") + " = 1; }");
             }
-            return record(d, true);
+            return recordVal(d, true);
         }
         case NodeKind::End: return Val{true, endValue(e), true};
         case NodeKind::Unary: return genUnary(e, hint);
@@ -775,7 +843,7 @@ private:
         case NodeKind::Range: {
             const Dest d = destFor(e, hint);
             genRange(e, d);
-            return record(d, true);
+            return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
         case NodeKind::Name:
@@ -787,7 +855,7 @@ private:
                 return Val{false, d.ptr, false};
             }
             return genBuiltin(e, hint);
-        default: errorAt(e.loc, "this expression is not supported");
+        default: internalError(e.loc, "a statement, ':' or a cell list where a value belongs");
         }
     }
 
@@ -856,18 +924,15 @@ private:
         if (fusedOps(e) >= 2) return genFused(e, hint);
         const Val a = gen(*e.kids[0], nullptr);
         if (isCScalar(e.type) && a.scalar) {
-            switch (e.op) {
-            case Op::Neg: return Val{true, "(-" + a.c + ")", true};
-            case Op::Not: return Val{true, "(double)(" + a.c + " == 0.0)", true};
-            default: return a;  // +x, x', x.' of a real scalar
-            }
+            if (e.op == Op::Trans || e.op == Op::CTrans) return a;  // x', x.' of a real scalar
+            return Val{true, instantiate(form(e).formula, a.c), true};
         }
         const Dest d = destFor(e, hint);
         const std::string x = operand(a);
         switch (e.op) {
-        case Op::Neg: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_NEG);"); break;
-        case Op::Not: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_NOT);"); break;
-        case Op::Plus: line("vrtcUnary(" + d.ptr + ", " + x + ", VRTC_UPLUS);"); break;
+        case Op::Neg:
+        case Op::Not:
+        case Op::Plus: line("vrtcUnary(" + d.ptr + ", " + x + ", " + form(e).code + ");"); break;
         case Op::Trans:
         case Op::CTrans: {
             const std::string call = std::string(e.op == Op::Trans ? "vrtTrans(" : "vrtConjTrans(") + d.ptr + ", " + x + ");";
@@ -877,57 +942,16 @@ private:
                 writeComplex(d, "vrtcIsComplex(" + x + ")", call);
             break;
         }
-        default: errorAt(e.loc, "this operator is not supported");
+        default: internalError(e.loc, "a binary operator in a unary node");
         }
         return Val{false, d.ptr, e.type->real};
     }
 
-    static const char* elementOp(Op op) {
-        switch (op) {
-        case Op::Add: return "VRTC_ADD";
-        case Op::Sub: return "VRTC_SUB";
-        case Op::Mul:
-        case Op::MatMul: return "VRTC_MUL";
-        case Op::Div:
-        case Op::MatDiv: return "VRTC_DIV";
-        case Op::LeftDiv:
-        case Op::MatLeftDiv: return "VRTC_LDIV";
-        case Op::Pow:
-        case Op::MatPow: return "VRTC_POW";
-        case Op::Eq: return "VRTC_EQ";
-        case Op::Ne: return "VRTC_NE";
-        case Op::Lt: return "VRTC_LT";
-        case Op::Le: return "VRTC_LE";
-        case Op::Gt: return "VRTC_GT";
-        case Op::Ge: return "VRTC_GE";
-        case Op::And: return "VRTC_AND";
-        case Op::Or: return "VRTC_OR";
-        default: return nullptr;
-        }
-    }
-
-    static std::string scalarBinary(Op op, const std::string& a, const std::string& b) {
-        switch (op) {
-        case Op::Add: return "(" + a + " + " + b + ")";
-        case Op::Sub: return "(" + a + " - " + b + ")";
-        case Op::Mul:
-        case Op::MatMul: return "(" + a + " * " + b + ")";
-        case Op::Div:
-        case Op::MatDiv: return "(" + a + " / " + b + ")";
-        case Op::LeftDiv:
-        case Op::MatLeftDiv: return "(" + b + " / " + a + ")";
-        case Op::Pow:
-        case Op::MatPow: return "pow(" + a + ", " + b + ")";
-        case Op::Eq: return "(double)(" + a + " == " + b + ")";
-        case Op::Ne: return "(double)(" + a + " != " + b + ")";
-        case Op::Lt: return "(double)(" + a + " < " + b + ")";
-        case Op::Le: return "(double)(" + a + " <= " + b + ")";
-        case Op::Gt: return "(double)(" + a + " > " + b + ")";
-        case Op::Ge: return "(double)(" + a + " >= " + b + ")";
-        case Op::And: return "(double)((" + a + " != 0.0) & (" + b + " != 0.0))";
-        case Op::Or: return "(double)((" + a + " != 0.0) | (" + b + " != 0.0))";
-        default: return "";
-        }
+    // The operator's row; the earlier stages give only operators it has.
+    static const OperatorForm& form(const Node& e) {
+        const OperatorForm* f = operatorForm(e.op);
+        if (!f) internalError(e.loc, "an operator without a row in the operator table");
+        return *f;
     }
 
     Val genBinary(const Node& e, const Dest* hint) {
@@ -935,7 +959,7 @@ private:
         if (fusedOps(e) >= 2) return genFused(e, hint);
         const Val a = gen(*e.kids[0], nullptr);
         const Val b = gen(*e.kids[1], nullptr);
-        if (isCScalar(e.type) && a.scalar && b.scalar) return Val{true, scalarBinary(e.op, a.c, b.c), true};
+        if (isCScalar(e.type) && a.scalar && b.scalar) return Val{true, instantiate(form(e).formula, a.c, b.c), true};
         const Dest d = destFor(e, hint);
         const bool as = e.kids[0]->type->scalar, bs = e.kids[1]->type->scalar;
         const std::string x = operand(a), y = operand(b);
@@ -960,9 +984,7 @@ private:
         }
         default: break;
         }
-        const char* op = elementOp(e.op);
-        if (!op) errorAt(e.loc, "this operator is not supported");
-        line("vrtcBinary(" + d.ptr + ", " + x + ", " + y + ", " + op + ");");
+        line("vrtcBinary(" + d.ptr + ", " + x + ", " + y + ", " + form(e).code + ");");
         return Val{false, d.ptr, e.type->real};
     }
 
@@ -1012,7 +1034,29 @@ private:
     // Computes the operands of e's tree, in the order of the tree, into
     // `leaves`, combines their shapes, and returns the element formula for
     // element f_k (operand record N read as f_qN[f_k]).
-    std::string fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
+    // The element formula of a fused tree: an operator's row over its
+    // operands, or a leaf: a C double computed before the loop, or operand
+    // record N (1-based), read element by element.
+    struct Formula {
+        const char* form = nullptr;  // null: a leaf
+        std::string value;           // a scalar leaf's double
+        int record = 0;              // a record leaf's number
+        std::vector<Formula> kids;
+    };
+
+    // The formula as C. A record is read at f_k, or, when one of several
+    // operand records may be a 1x1 spread over the others, through its step.
+    static std::string render(const Formula& f, bool stepped) {
+        if (f.form == nullptr) {
+            if (f.record == 0) return f.value;
+            const std::string n = std::to_string(f.record);
+            return stepped ? "f_q" + n + "[f_s" + n + " ? f_k : 0]" : "f_q" + n + "[f_k]";
+        }
+        const std::string a = render(f.kids[0], stepped);
+        return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], stepped) : "");
+    }
+
+    Formula fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
         if (!fusable(e)) {
             Val v = gen(e, nullptr);
             if (v.scalar) {
@@ -1022,24 +1066,26 @@ private:
                 v.c = x;
                 leaves.push_back(v);
                 shape = Shape{};
-                return x;
+                Formula leaf;
+                leaf.value = x;
+                return leaf;
             }
             leaves.push_back(v);
             shape = Shape{false, newInt(), newInt()};
             line(shape.rows + " = " + recordField(v.c, "m") + "; " + shape.cols + " = " + recordField(v.c, "n") + ";");
-            int n = 0;
-            for (const Val& l : leaves) n += l.scalar ? 0 : 1;
-            return "f_q" + std::to_string(n) + "[f_k]";
+            Formula leaf;
+            for (const Val& l : leaves) leaf.record += l.scalar ? 0 : 1;
+            return leaf;
         }
+        Formula f;
+        f.form = form(e).formula;
         if (e.kind == NodeKind::Unary) {
-            const std::string a = fusedElement(*e.kids[0], leaves, shape);
-            if (e.op == Op::Neg) return "(-" + a + ")";
-            if (e.op == Op::Not) return "(double)(" + a + " == 0.0)";
-            return a;
+            f.kids.push_back(fusedElement(*e.kids[0], leaves, shape));
+            return f;
         }
         Shape left, right;
-        const std::string a = fusedElement(*e.kids[0], leaves, left);
-        const std::string b = fusedElement(*e.kids[1], leaves, right);
+        f.kids.push_back(fusedElement(*e.kids[0], leaves, left));
+        f.kids.push_back(fusedElement(*e.kids[1], leaves, right));
         if (left.scalar) {
             shape = right;
         } else if (right.scalar) {
@@ -1049,7 +1095,7 @@ private:
             line(shape.rows + " = vrtcShape(&" + shape.cols + ", " + left.rows + ", " + left.cols + ", " + right.rows + ", " +
                  right.cols + ");");
         }
-        return scalarBinary(e.op, a, b);
+        return f;
     }
 
     // The same tree operator by operator on the computed operands, for
@@ -1059,12 +1105,11 @@ private:
         const Dest d = dest ? *dest : Dest{newTemp(false), false};
         if (e.kind == NodeKind::Unary) {
             const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
-            const char* op = e.op == Op::Neg ? "VRTC_NEG" : e.op == Op::Not ? "VRTC_NOT" : "VRTC_UPLUS";
-            line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + op + ");");
+            line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + form(e).code + ");");
         } else {
             const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
             const Val b = fusedFallback(*e.kids[1], leaves, next, nullptr);
-            line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + elementOp(e.op) + ");");
+            line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + form(e).code + ");");
         }
         return Val{false, d.ptr, false};
     }
@@ -1072,7 +1117,7 @@ private:
     Val genFused(const Node& e, const Dest* hint) {
         std::vector<Val> leaves;
         Shape shape;
-        const std::string fast = fusedElement(e, leaves, shape);
+        const Formula formula = fusedElement(e, leaves, shape);
         std::vector<std::string> records;
         std::string allReal;
         for (const Val& l : leaves) {
@@ -1082,11 +1127,7 @@ private:
         }
         // With several operand records one of them may be a 1x1 spread over
         // the others: a second loop reads each through its step.
-        std::string spread = fast;
-        for (std::size_t k = records.size(); k >= 1; --k) {
-            const std::string n = std::to_string(k), from = "f_q" + n + "[f_k]", to = "f_q" + n + "[f_s" + n + " ? f_k : 0]";
-            for (std::size_t p; (p = spread.find(from)) != std::string::npos;) spread.replace(p, from.size(), to);
-        }
+        const std::string fast = render(formula, false), spread = render(formula, true);
         const Dest d = destFor(e, hint);
         if (!allReal.empty()) {
             line("if (" + allReal + ") {");
@@ -1173,7 +1214,7 @@ private:
         if (count == 0) {
             const Dest d = destFor(e, hint);
             writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", 0, 0);");
-            return record(d, true);
+            return recordVal(d, true);
         }
         if (count == 1) {
             for (const auto& row : e.rows)
@@ -1205,7 +1246,7 @@ private:
             writeReal(d, "vrtMr(" + d.ptr + ", " + std::to_string(rows) + ", " + std::to_string(width) + ", " + arr + ");");
             --indent_;
             line("}");
-            return record(d, true);
+            return recordVal(d, true);
         }
         // Element by element: each row with vrtCatenateColumns, then the
         // rows with vrtCatenateRows. Elements are computed first, into
@@ -1288,252 +1329,38 @@ private:
     }
 
     // ---- the functions the compiler knows ------------------------------------------
+    //
+    // The arguments in order, then the registry entry's emitter.
+
+    std::vector<Val> arguments(const Node& e) {
+        std::vector<Val> a;
+        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
+        return a;
+    }
 
     Val genBuiltin(const Node& e, const Dest* hint) {
-        const std::string& name = e.text;
-        std::vector<Val> a;
-        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
-        auto scalar = [](const std::string& c) { return Val{true, c, true}; };
-        auto argScalar = [&](std::size_t k) { return k < a.size() && a[k].scalar; };
-
-        if (name == "pi") return scalar("3.1415926535897931");
-        if (name == "eps") return scalar("2.2204460492503131e-16");
-        if (name == "Inf" || name == "inf") return scalar("HUGE_VAL");
-        if (name == "NaN" || name == "nan") return scalar("NAN");
-        if (name == "true") return scalar("1.0");
-        if (name == "false") return scalar("0.0");
-        if (name == "nargin") return scalar("((double)nin)");
-        if (name == "nargout") return scalar("((double)nout)");
-        if (name == "i" || name == "j") {
-            const Dest d = destFor(e, hint);
-            writeComplex(d, "1", "vrtCreateScalar(" + d.ptr + ", 0.0, 1.0);");
-            return record(d, false);
-        }
-        // Shape queries.
-        if (name == "size") {
-            if (a.size() == 2) {
-                if (a[0].scalar) return scalar("1.0");
-                return scalar("((double)vrtGetDimensionSize(" + a[0].c + ", vrtcSize(" + scalarOf(a[1]) + ")))");
-            }
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtSize(" + d.ptr + ", " + operand(a[0]) + ");");
-            return record(d, true);
-        }
-        if (name == "length" || name == "numel" || name == "isempty") {
-            if (a[0].scalar) return scalar(name == "isempty" ? "0.0" : "1.0");
-            if (name == "length") return scalar("((double)vrtGetLength(" + a[0].c + "))");
-            if (name == "isempty") return scalar("((double)vrtIsEmpty(" + a[0].c + "))");
-            return scalar("((double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") + ")");
-        }
-        if (name == "isreal") return scalar(a[0].scalar ? "1.0" : "((double)!vrtcIsComplex(" + a[0].c + "))");
-        if (name == "ischar") return scalar(a[0].scalar ? "0.0" : "((double)vrtIsString(" + a[0].c + "))");
-        if (name == "zeros" || name == "ones" || name == "eye") {
-            if (a.empty()) return scalar(name == "zeros" ? "0.0" : "1.0");
-            const Dest d = destFor(e, hint);
-            const std::string mn = name == "zeros" ? "vrtZerosMN(" : name == "ones" ? "vrtOnesMN(" : "vrtcEye(";
-            if (a.size() == 1 && !a[0].scalar) {
-                if (name == "eye") {
-                    // eye(n) is n x n, eye([m n]) m x n.
-                    const std::string m = newInt(), n = newInt();
-                    line(m + " = vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 1));");
-                    line(n + " = (double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") +
-                         " >= 2.0 ? vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 2)) : " + m + ";");
-                    writeReal(d, "vrtcEye(" + d.ptr + ", " + m + ", " + n + ");");
-                } else {
-                    writeReal(d, std::string(name == "zeros" ? "vrtZeros(" : "vrtOnes(") + d.ptr + ", " + a[0].c + ");");
-                }
-                return record(d, true);
-            }
-            const std::string m = newInt();
-            line(m + " = vrtcSize(" + scalarOf(a[0]) + ");");
-            const std::string n = a.size() > 1 ? newInt() : m;
-            if (a.size() > 1) line(n + " = vrtcSize(" + scalarOf(a[1]) + ");");
-            writeReal(d, mn + d.ptr + ", " + m + ", " + n + ");");
-            return record(d, true);
-        }
-        if (name == "reshape") {
-            const Dest d = destFor(e, hint);
-            const std::string m = newInt(), n = newInt();
-            if (a.size() == 3) {
-                line(m + " = vrtcSize(" + scalarOf(a[1]) + ");");
-                line(n + " = vrtcSize(" + scalarOf(a[2]) + ");");
-            } else {
-                const std::string s = operand(a[1]);
-                line(m + " = vrtcSize(vrtGetRealVectorElement(" + s + ", 1));");
-                line(n + " = vrtcSize(vrtGetRealVectorElement(" + operand(a[1]) + ", 2));");
-            }
-            const std::string x = operand(a[0]);
-            const std::string call = "vrtReshape(" + d.ptr + ", " + x + ", " + m + ", " + n + ");";
-            if (a[0].real)
-                writeReal(d, call);
-            else
-                writeComplex(d, "vrtcIsComplex(" + x + ")", call);
-            return record(d, e.type->real);
-        }
-        // Reductions.
-        static const std::map<std::string, std::string> reductions = {
-            {"sum", "VRTC_SUM"}, {"prod", "VRTC_PROD"}, {"cumsum", "VRTC_CUMSUM"}, {"max", "VRTC_MAX"},
-            {"min", "VRTC_MIN"}, {"any", "VRTC_ANY"}, {"all", "VRTC_ALL"}};
-        if ((name == "max" || name == "min") && a.size() == 2) {
-            if (a[0].scalar && a[1].scalar && isCScalar(e.type))
-                return scalar(std::string(name == "max" ? "vrtcMax(" : "vrtcMin(") + a[0].c + ", " + a[1].c + ")");
-            const Dest d = destFor(e, hint);
-            line("vrtcBinary(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ", " + (name == "max" ? "VRTC_MAX2" : "VRTC_MIN2") + ");");
-            return record(d, e.type->real);
-        }
-        if (reductions.count(name)) {
-            if (a[0].scalar) {
-                if (name == "any" || name == "all") return scalar("(double)(" + a[0].c + " != 0.0)");
-                return a[0];
-            }
-            const Dest d = destFor(e, hint);
-            line("vrtcReduce(" + d.ptr + ", " + a[0].c + ", " + reductions.at(name) + ");");
-            return record(d, e.type->real);
-        }
-        if (name == "find") {
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtFind(" + d.ptr + ", " + operand(a[0]) + ");");
-            return record(d, true);
-        }
-        if (name == "norm") {
-            if (a[0].scalar && a.size() == 1) return scalar("fabs(" + a[0].c + ")");
-            return scalar("vrtcNorm(" + operand(a[0]) + ", " + (a.size() > 1 ? scalarOf(a[1]) : std::string("2.0")) + ")");
-        }
-        // Element-wise functions: C's own for real scalars where the result
-        // stays real, the support library otherwise.
-        static const std::map<std::string, std::string> functions = {
-            {"sqrt", "VRTC_SQRT"}, {"exp", "VRTC_EXP"}, {"log", "VRTC_LOG"}, {"log10", "VRTC_LOG10"},
-            {"sin", "VRTC_SIN"}, {"cos", "VRTC_COS"}, {"tan", "VRTC_TAN"}, {"asin", "VRTC_ASIN"},
-            {"acos", "VRTC_ACOS"}, {"atan", "VRTC_ATAN"}, {"abs", "VRTC_ABS"}, {"round", "VRTC_ROUND"},
-            {"fix", "VRTC_FIX"}, {"floor", "VRTC_FLOOR"}, {"ceil", "VRTC_CEIL"}, {"sign", "VRTC_SIGN"},
-            {"real", "VRTC_REAL"}, {"imag", "VRTC_IMAG"}, {"conj", "VRTC_CONJ"}};
-        static const std::map<std::string, std::string> scalarFunctions = {
-            {"exp", "exp"}, {"sin", "sin"}, {"cos", "cos"}, {"tan", "tan"}, {"atan", "atan"}, {"abs", "fabs"},
-            {"round", "vshRound"}, {"fix", "vrtcFix"}, {"floor", "floor"}, {"ceil", "ceil"}, {"sign", "vrtcSign"}};
-        if (functions.count(name)) {
-            if (argScalar(0) && isCScalar(e.type)) {
-                if (name == "real" || name == "conj") return a[0];
-                if (name == "imag") return scalar("0.0");
-                if (scalarFunctions.count(name)) return scalar(scalarFunctions.at(name) + "(" + a[0].c + ")");
-            }
-            const Dest d = destFor(e, hint);
-            line("vrtcFunction(" + d.ptr + ", " + operand(a[0]) + ", " + functions.at(name) + ");");
-            return record(d, e.type->real);
-        }
-        if (name == "atan2" || name == "rem" || name == "mod") {
-            if (argScalar(0) && argScalar(1)) {
-                const std::string f = name == "atan2" ? "atan2(" : name == "rem" ? "vrtcRem(" : "vrtcMod(";
-                return scalar(f + a[0].c + ", " + a[1].c + ")");
-            }
-            const Dest d = destFor(e, hint);
-            const std::string op = name == "atan2" ? "VRTC_ATAN2" : name == "rem" ? "VRTC_REM" : "VRTC_MOD";
-            line("vrtcBinary(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ", " + op + ");");
-            return record(d, true);
-        }
-        // Text.
-        if (name == "upper" || name == "lower" || name == "isletter" || name == "num2str") {
-            const Dest d = destFor(e, hint);
-            const std::string f = name == "upper" ? "vrtUpper(" : name == "lower" ? "vrtLower(" : name == "isletter" ? "vrtIsLetter(" : "vrtcNum2str(";
-            writeReal(d, f + d.ptr + ", " + operand(a[0]) + ");");
-            return record(d, true);
-        }
-        if (name == "strcmp") return scalar("((double)vrtStrcmp(" + operand(a[0]) + ", " + operand(a[1]) + "))");
-        if (name == "findstr") {
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtFindstr(" + d.ptr + ", " + operand(a[0]) + ", " + operand(a[1]) + ");");
-            return record(d, true);
-        }
-        if (name == "sprintf") {
-            const Dest d = destFor(e, hint);
-            writeReal(d, "vrtcSprintf(" + d.ptr + ", " + formatted(a, 0) + ");");
-            return record(d, true);
-        }
-        errorAt(e.loc, "'" + name + "' returns no value");
-    }
-
-    // format, count, args for the formatting functions.
-    std::string formatted(const std::vector<Val>& a, std::size_t first) {
-        std::vector<std::string> recs;
-        for (std::size_t k = first; k < a.size(); ++k) recs.push_back(ownedRecord(a[k]));
-        std::string list;
-        for (std::size_t k = 1; k < recs.size(); ++k) list += (list.empty() ? "" : ", ") + recs[k];
-        return recs[0] + ", " + std::to_string(recs.size() - 1) + ", " + (list.empty() ? "0" : "(Matrix*[]){" + list + "}");
-    }
-
-    void voidBuiltin(const Node& e) {
-        std::vector<Val> a;
-        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
-        if (e.text == "disp") {
-            line("vrtcDisp(" + operand(a[0]) + ");");
-        } else if (e.text == "fprintf") {
-            // fprintf(1, ...) and fprintf(2, ...) name an output stream: both
-            // go to the host's output.
-            std::size_t first = 0;
-            if (a.size() > 1 && e.kids[0]->kind == NodeKind::Number) first = 1;
-            line("vrtcFprintf(" + formatted(a, first) + ");");
-        } else if (e.text == "error") {
-            if (a.size() == 1)
-                line("vrtError(" + operand(a[0]) + ");");
-            else
-                line("vrtcErrorFormat(" + formatted(a, 0) + ");");
-        }
+        const std::vector<Val> a = arguments(e);
+        return e.known->emit(Call{*this, *e.known, e, a}, hint);
     }
 
     void multiBuiltin(const Node& e, const std::vector<Dest>& outs) {
-        std::vector<Val> a;
-        for (const auto& k : e.kids) a.push_back(gen(*k, nullptr));
-        if (e.text == "size") {
-            if (a.size() != 1) errorAt(e.loc, "size with a dimension has one output");
-            const std::string m = newInt(), n = newInt();
-            if (a[0].scalar)
-                line(m + " = 1; " + n + " = 1;");
-            else
-                line("vrtGetMatrixSize(&" + m + ", &" + n + ", " + a[0].c + ");");
-            writeReal(outs[0], "vrtCreateRealScalar(" + outs[0].ptr + ", (double)" + m + ");");
-            if (outs.size() > 1) writeReal(outs[1], "vrtCreateRealScalar(" + outs[1].ptr + ", (double)" + n + ");");
-            return;
-        }
-        if (e.text == "max" || e.text == "min") {
-            if (a.size() != 1) errorAt(e.loc, "two outputs need the one-operand form of '" + e.text + "'");
-            Dest second = outs.size() > 1 ? outs[1] : Dest{newTemp(true), true};
-            std::string x = operand(a[0]);
-            if (x == outs[0].ptr || x == second.ptr) {
-                const Dest copy{newTemp(a[0].real), a[0].real};
-                storeInto(copy, a[0]);
-                x = copy.ptr;
-            }
-            line("vrtcMaxIndex(" + outs[0].ptr + ", " + second.ptr + ", " + x + ", " + (e.text == "min" ? "1" : "0") + ");");
-            return;
-        }
-        errorAt(e.loc, "too many outputs for '" + e.text + "'");
+        const std::vector<Val> a = arguments(e);
+        e.known->emitOutputs(Call{*this, *e.known, e, a}, outs);
     }
 };
 
 }  // namespace
 
-std::string generate(Program& program) {
-    typeProgram(program);
-    CNames names;
-    std::map<std::string, int> uses;
-    for (const auto& f : program.functions) ++uses[f->name];
-    for (std::size_t k = 0; k < program.functions.size(); ++k) {
-        const Function* f = program.functions[k].get();
-        std::string body = "fn_" + f->name;
-        if (uses[f->name] > 1) body += "_" + std::to_string(k);
-        names.body[f] = body;
-        // A local function is a host entry point too unless another
-        // function of the build has its name.
-        names.exported[f] = f->isMain || uses[f->name] == 1;
-    }
+std::string emitC(const Program& program, const Lowered& names) {
     std::ostringstream c;
     c << "/* Generated by vrtc from";
-    for (const auto& file : program.files) c << " " << file->path;
+    for (const auto& file : program.files) c << " " << commentText(file->path);
     c << ". */\n#include \"vrtcrt.h\"\n\n";
     c << "#if defined(_WIN32)\n#  define VRTC_EXPORT __declspec(dllexport)\n#else\n"
          "#  define VRTC_EXPORT __attribute__((visibility(\"default\")))\n#endif\n"
          "#if defined(__GNUC__)\n#  define VRTC_UNUSED __attribute__((unused))\n#else\n#  define VRTC_UNUSED\n#endif\n"
          "/* A function of the program that calls itself without end is the\n"
-         " * program's own business: vrtcEnter stops it with the language's error. */\n"
+         " * program's own business: the depth count stops it with the language's error. */\n"
          "#if defined(__clang__)\n#  pragma clang diagnostic ignored \"-Winfinite-recursion\"\n"
          "#elif defined(__GNUC__) && __GNUC__ >= 12\n#  pragma GCC diagnostic ignored \"-Winfinite-recursion\"\n#endif\n\n";
     std::vector<std::unique_ptr<FunctionGen>> gens;
@@ -1542,9 +1369,9 @@ std::string generate(Program& program) {
     c << "\n";
     for (std::size_t k = 0; k < gens.size(); ++k) {
         const Function& f = *program.functions[k];
-        c << "/* function " << f.name << " (" << f.file->path << ":" << f.loc.line << ") */\n";
+        c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";
         c << gens[k]->body() << "\n";
-        if (names.exported[&f]) c << gens[k]->entryPoint() << "\n";
+        if (names.exported.at(&f)) c << gens[k]->entryPoint() << "\n";
     }
     return c.str();
 }

@@ -1,0 +1,54 @@
+// Known functions, family text: conversions, comparisons and searches of
+// texts, and formatting into a text.
+#include "known.hpp"
+
+namespace vrtc {
+
+namespace {
+
+// A libvrt function of one operand with a real result (runtime).
+Val ofOne(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.writeReal(d, std::string(c.fn.runtime) + "(" + d.ptr + ", " + c.g.operand(c.a[0]) + ");");
+    return recordVal(d, true);
+}
+
+Val strcmpValue(const Call& c, const Dest*) {
+    return cDouble("((double)vrtStrcmp(" + c.g.operand(c.a[0]) + ", " + c.g.operand(c.a[1]) + "))");
+}
+
+Val findstr(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.writeReal(d, "vrtFindstr(" + d.ptr + ", " + c.g.operand(c.a[0]) + ", " + c.g.operand(c.a[1]) + ");");
+    return recordVal(d, true);
+}
+
+Val sprintfValue(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.writeReal(d, "vrtcSprintf(" + d.ptr + ", " + c.formatted(0) + ");");
+    return recordVal(d, true);
+}
+
+Val isChar(const Call& c, const Dest*) {
+    return cDouble(c.a[0].scalar ? "0.0" : "((double)vrtIsString(" + c.a[0].c + "))");
+}
+
+// upper and lower keep a text a text.
+Type caseType(const std::vector<Type>& args, int, int) { return Type{false, true, args[0].text}; }
+
+const KnownFunction kFunctions[] = {
+    {"upper", 1, 1, 1, caseType, ofOne, "vrtUpper"},
+    {"lower", 1, 1, 1, caseType, ofOne, "vrtLower"},
+    {"isletter", 1, 1, 1, rule::realLikeA, ofOne, "vrtIsLetter"},
+    {"strcmp", 2, 2, 1, rule::realScalar, strcmpValue},
+    {"findstr", 2, 2, 1, rule::realMatrix, findstr},
+    {"num2str", 1, 1, 1, rule::text, ofOne, "vrtcNum2str"},
+    {"sprintf", 1, kManyArgs, 1, rule::text, sprintfValue},
+    {"ischar", 1, 1, 1, rule::realScalar, isChar},
+};
+
+}  // namespace
+
+extern const Family kTextFamily{"text", kFunctions};
+
+}  // namespace vrtc

@@ -1,0 +1,301 @@
+// The resolve stage: what every name stands for, the variables of each
+// function, and the checks that need no types.
+//
+// A name is a variable of its function when the function assigns it, takes
+// it as an input or output, loops over it or declares it global; otherwise
+// a function the compiler knows (the registry, known.hpp), or a function of
+// the build (the file's own local functions first, then the main functions
+// of all files). Anything else is a compile error, as are the constructs
+// the later stages do not take (':' or 'end' outside a subscript, 'break'
+// outside a loop, a deletion without ':', more outputs than a call gives).
+#include <map>
+
+#include "known.hpp"
+#include "vrtc.hpp"
+
+namespace vrtc {
+
+namespace {
+
+// The functions of the build by name, looked up once per call site.
+using FunctionIndex = std::map<std::string, std::vector<const Function*>>;
+
+class FunctionResolver {
+public:
+    FunctionResolver(const FunctionIndex& functions, Function& f) : functions_(functions), f_(f) {}
+
+    void run() {
+        collectVariables();
+        resolveBody(f_.body);
+    }
+
+private:
+    const FunctionIndex& functions_;
+    Function& f_;
+    std::map<std::string, int> index_;
+    std::vector<int> endStack_;  // innermost subscripted variable, for 'end'
+    int loopDepth_ = 0;
+
+
+    int addVariable(const std::string& name) {
+        auto it = index_.find(name);
+        if (it != index_.end()) return it->second;
+        Variable v;
+        v.name = name;
+        f_.vars.push_back(v);
+        const int k = static_cast<int>(f_.vars.size()) - 1;
+        index_[name] = k;
+        return k;
+    }
+
+    void collectVariables() {
+        for (std::size_t k = 0; k < f_.inputs.size(); ++k) {
+            const int v = addVariable(f_.inputs[k]);
+            f_.vars[v].input = static_cast<int>(k);
+        }
+        for (std::size_t k = 0; k < f_.outputs.size(); ++k) {
+            const int v = addVariable(f_.outputs[k]);
+            if (f_.vars[v].output >= 0 || f_.vars[v].input >= 0) {
+                // An output that is also an input keeps the input's value.
+                if (f_.vars[v].output >= 0) errorAt(f_.outputLocs[k], "'" + f_.outputs[k] + "' appears twice in the output list");
+            }
+            f_.vars[v].output = static_cast<int>(k);
+        }
+        for (const auto& s : f_.body) collect(*s);
+        for (const auto& s : f_.body) findAns(*s);
+        if (f_.hasAns) addVariable("ans");
+    }
+
+    // The variables a statement and the statements inside it make.
+    void collect(const Node& s) {
+        switch (s.kind) {
+        case NodeKind::Assign:
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) addVariable(t.name);
+            break;
+        case NodeKind::For: addVariable(s.text); break;
+        case NodeKind::Global:
+            for (const std::string& name : s.names) f_.vars[addVariable(name)].global = true;
+            break;
+        default: break;
+        }
+        forEachChild(s, [this](const Node& k) { collect(k); });
+    }
+
+    // With every variable known: does some statement set ans?
+    void findAns(const Node& s) {
+        if (s.kind == NodeKind::ExprStmt && producesValue(s.kids[0].get())) f_.hasAns = true;
+        forEachChild(s, [this](const Node& k) { findAns(k); });
+    }
+
+    // A statement made of a call to something that returns nothing does
+    // not set ans. Names are resolved later, so this looks at them by name.
+    bool producesValue(const Node* e) {
+        if (e->kind != NodeKind::Name && e->kind != NodeKind::Apply) return true;
+        if (index_.count(e->text)) return e->kind == NodeKind::Apply;  // a bare variable shows itself
+        if (const Function* g = findFunction(e->text)) return !g->outputs.empty();
+        if (const KnownFunction* b = findKnown(e->text)) return b->maxOut > 0;
+        return true;
+    }
+
+    const Function* findFunction(const std::string& name) const {
+        auto it = functions_.find(name);
+        if (it == functions_.end()) return nullptr;
+        for (const Function* g : it->second)
+            if (g->file == f_.file) return g;
+        for (const Function* g : it->second)
+            if (g->isMain) return g;
+        return nullptr;
+    }
+
+    void resolveBody(Body& body) {
+        for (auto& s : body) resolveStatement(*s);
+    }
+
+    void resolveStatement(Node& s) {
+        switch (s.kind) {
+        case NodeKind::Assign: {
+            for (Target& t : s.targets) {
+                if (t.name.empty()) continue;
+                const int v = index_.at(t.name);
+                if (t.indexed) {
+                    if (t.args.empty()) errorAt(t.loc, "an assignment to '" + t.name + "()' needs a subscript");
+                    if (t.args.size() > 2) errorAt(t.args[2]->loc, "more than two subscripts are not supported");
+                    if (s.targets.size() > 1) errorAt(t.loc, "subscripted targets of a multiple assignment are not supported");
+                    f_.vars[v].indexed = true;
+                    for (std::size_t k = 0; k < t.args.size(); ++k)
+                        resolveSubscript(*t.args[k], v, static_cast<int>(k), static_cast<int>(t.args.size()));
+                }
+                f_.vars[v].written = true;
+                f_.vars[v].assigned = true;
+            }
+            if (s.targets.size() == 1 && s.targets[0].indexed && isEmptyMatrix(s.kids[0].get())) {
+                // Deletion: A(S) = [], A(S, :) = [], A(:, S) = [].
+                const Target& t = s.targets[0];
+                if (t.args.size() == 2 && t.args[0]->kind != NodeKind::Colon && t.args[1]->kind != NodeKind::Colon)
+                    errorAt(t.loc, "a deletion needs ':' as one of its two subscripts");
+            } else {
+                resolve(*s.kids[0]);
+            }
+            if (s.targets.size() > 1) checkMultipleAssignment(s);
+            break;
+        }
+        case NodeKind::ExprStmt:
+            resolve(*s.kids[0], true);
+            s.setsAns = f_.hasAns && producesValue(s.kids[0].get());
+            break;
+        case NodeKind::Break:
+        case NodeKind::Continue:
+            if (loopDepth_ == 0)
+                errorAt(s.loc, std::string("'") + (s.kind == NodeKind::Break ? "break" : "continue") + "' outside a loop");
+            break;
+        case NodeKind::For: {
+            const int v = index_.at(s.text);
+            s.var = v;
+            f_.vars[v].loopVar = true;
+            f_.vars[v].written = f_.vars[v].assigned = true;
+            resolve(*s.kids[0]);
+            break;
+        }
+        case NodeKind::Global:
+            for (std::size_t k = 0; k < s.names.size(); ++k) {
+                const int v = index_.at(s.names[k]);
+                if (f_.vars[v].input >= 0 || f_.vars[v].output >= 0)
+                    errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be global");
+                f_.vars[v].written = f_.vars[v].assigned = true;
+            }
+            break;
+        case NodeKind::Switch:
+            resolve(*s.kids[0]);
+            for (Clause& c : s.clauses) {
+                if (c.cond->kind == NodeKind::CellList)
+                    for (auto& k : c.cond->kids) resolve(*k);
+                else
+                    resolve(*c.cond);
+            }
+            break;
+        default:
+            for (auto& k : s.kids) resolve(*k);
+            for (Clause& c : s.clauses)
+                if (c.cond) resolve(*c.cond);
+            break;
+        }
+        for (Clause& c : s.clauses) resolveBody(c.body);
+        const bool loop = s.kind == NodeKind::For || s.kind == NodeKind::While;
+        loopDepth_ += loop ? 1 : 0;
+        resolveBody(s.body);
+        loopDepth_ -= loop ? 1 : 0;
+        resolveBody(s.elseBody);
+    }
+
+    void checkMultipleAssignment(Node& s) {
+        const Node* e = s.kids[0].get();
+        const std::size_t want = s.targets.size();
+        if (e->ref == Ref::Function) {
+            if (want > e->callee->outputs.size())
+                errorAt(e->loc, "'" + e->text + "' has " + std::to_string(e->callee->outputs.size()) + " output(s), " +
+                                    std::to_string(want) + " requested");
+            return;
+        }
+        if (e->ref == Ref::Builtin) {
+            if (static_cast<int>(want) > e->known->maxOut) errorAt(e->loc, "too many outputs for '" + e->text + "'");
+            if (e->known->checkOutputs) e->known->checkOutputs(*e, static_cast<int>(want));
+            return;
+        }
+        errorAt(e->loc, "a multiple assignment needs a function call on the right");
+    }
+
+    void resolveSubscript(Node& arg, int v, int pos, int count) {
+        if (arg.kind == NodeKind::Colon) return;
+        endStack_.push_back(v);
+        endPos_.push_back({pos, count});
+        resolve(arg);
+        endPos_.pop_back();
+        endStack_.pop_back();
+    }
+    std::vector<std::pair<int, int>> endPos_;
+
+    void resolve(Node& e, bool statement = false) {
+        switch (e.kind) {
+        case NodeKind::Colon: errorAt(e.loc, "':' is only allowed as a subscript");
+        case NodeKind::End:
+            if (endPos_.empty()) errorAt(e.loc, "'end' is only allowed inside a subscript");
+            e.var = endStack_.back();
+            e.endPos = endPos_.back().first;
+            e.endCount = endPos_.back().second;
+            return;
+        case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
+        case NodeKind::Name:
+        case NodeKind::Apply: resolveName(e, statement); return;
+        default: forEachChild(e, [this](Node& k) { resolve(k); }); return;
+        }
+    }
+
+    void resolveName(Node& e, bool statement) {
+        auto it = index_.find(e.text);
+        if (it != index_.end()) {
+            e.ref = Ref::Variable;
+            e.var = it->second;
+            if (e.kind == NodeKind::Apply) {
+                if (e.kids.empty()) errorAt(e.loc, "'" + e.text + "()' of a variable needs a subscript");
+                if (e.kids.size() > 2) errorAt(e.kids[2]->loc, "more than two subscripts are not supported");
+                for (std::size_t k = 0; k < e.kids.size(); ++k)
+                    resolveSubscript(*e.kids[k], e.var, static_cast<int>(k), static_cast<int>(e.kids.size()));
+            }
+            return;
+        }
+        // Arguments of calls: ':' is not a value there.
+        for (auto& k : e.kids) {
+            if (k->kind == NodeKind::Colon) errorAt(k->loc, "':' is only allowed as a subscript");
+            resolve(*k);
+        }
+        const int nargs = static_cast<int>(e.kids.size());
+        if (const Function* g = findFunction(e.text)) {
+            e.ref = Ref::Function;
+            e.callee = g;
+            if (nargs > static_cast<int>(g->inputs.size()))
+                errorAt(e.loc, "too many arguments for '" + e.text + "': it takes " + std::to_string(g->inputs.size()));
+            if (!statement && g->outputs.empty()) errorAt(e.loc, "'" + e.text + "' returns no value");
+            return;
+        }
+        if (const KnownFunction* b = findKnown(e.text)) {
+            e.ref = Ref::Builtin;
+            e.known = b;
+            if (nargs < b->minIn) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
+            if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
+            if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
+            if (e.text == "nargin") f_.usesNargin = true;
+            return;
+        }
+        errorAt(e.loc, "undefined function or variable '" + e.text + "'");
+    }
+
+};
+
+// In source order, so the first offending definition is the one reported.
+void checkFunctionNames(const Program& program, const FunctionIndex& index) {
+    for (const auto& fp : program.functions) {
+        const Function& f = *fp;
+        if (findKnown(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
+        if (isReservedName(f.name)) errorAt(f.loc, "'" + f.name + "' is reserved in the generated C; choose another name");
+        for (const Function* g : index.at(f.name)) {
+            if (g == &f) break;
+            if (g->file == f.file || (g->isMain && f.isMain))
+                errorAt(f.loc, "function '" + f.name + "' is already defined at " + g->file->path + ":" + std::to_string(g->loc.line));
+        }
+    }
+}
+
+}  // namespace
+
+void resolveProgram(Program& program) {
+    FunctionIndex index;
+    for (const auto& f : program.functions) index[f->name].push_back(f.get());
+    checkFunctionNames(program, index);
+    for (auto& f : program.functions) {
+        f->vars.clear();
+        FunctionResolver(index, *f).run();
+    }
+}
+
+}  // namespace vrtc
