@@ -13,6 +13,7 @@
 // look-ahead scan covers tokens the statement then consumes (or fails on),
 // so parsing stays linear.
 #include <algorithm>
+#include <cassert>
 #include <set>
 
 #include "vrtc.hpp"
@@ -95,6 +96,7 @@ public:
             else if (!closedStyle && closed)
                 errorAt(cur().loc, "mixed function endings: '" + functions[0]->name + "' has no 'end'");
             if (closed) {
+                checkEndSpelling(cur(), "function");
                 next();
                 endOfStatement();
             }
@@ -168,6 +170,13 @@ private:
         errorAt(t.loc, "unexpected " + what);
     }
 
+    // An 'end' spelled endif, endwhile, ... closes only its own construct.
+    void checkEndSpelling(const Token& end, const std::string& construct) const {
+        const std::string spelling = file.text.substr(end.begin, end.end - end.begin);
+        if (spelling != "end" && spelling != "end" + construct)
+            errorAt(end.loc, "'" + spelling + "' does not close '" + construct + "'");
+    }
+
     void expectOp(const char* text) {
         if (!isOp(cur(), text)) errorAt(cur().loc, std::string("expected '") + text + "'");
         next();
@@ -176,8 +185,11 @@ private:
     // ---- functions
 
     // Names between an opening bracket (already read) and `closer`.
+    // With `defaults` (inputs), a name may carry a default value, "n = 10":
+    // it becomes the statement "if nargin < K, n = 10; end" for the K-th
+    // input, appended to *defaults, the start of the function's body.
     void nameList(const char* closer, const char* listName, std::vector<std::string>& names,
-                  std::vector<Loc>& locs) {
+                  std::vector<Loc>& locs, Body* defaults = nullptr) {
         std::set<std::string> seen;
         if (isOp(cur(), closer)) {
             next();
@@ -190,7 +202,9 @@ private:
                 errorAt(t.loc, "'" + t.text + "' appears twice in the " + listName + " list");
             names.push_back(t.text);
             locs.push_back(t.loc);
+            const std::size_t first = p;
             next();
+            if (defaults != nullptr && isOp(cur(), "=")) defaults->push_back(defaultValue(first, names.size()));
             if (cur().kind == Tok::Comma) {
                 next();
                 continue;
@@ -198,6 +212,35 @@ private:
             expectOp(closer);
             return;
         }
+    }
+
+    // The default of input `position` (1-based), whose name is toks[first]
+    // and whose '=' is the current token.
+    NodePtr defaultValue(std::size_t first, std::size_t position) {
+        const Token& name = toks[first];
+        next();  // '='
+        NodePtr assign = makeNode(NodeKind::Assign, name.loc);
+        Target tg;
+        tg.loc = name.loc;
+        tg.name = name.text;
+        assign->targets.push_back(std::move(tg));
+        assign->kids.push_back(expr());
+        place(*assign, first);
+        NodePtr nargin = makeNode(NodeKind::Name, name.loc);
+        nargin->text = "nargin";
+        NodePtr count = makeNode(NodeKind::Number, name.loc);
+        count->number = static_cast<double>(position);
+        NodePtr cond = makeNode(NodeKind::Binary, name.loc);
+        cond->op = Op::Lt;
+        cond->kids.push_back(std::move(nargin));
+        cond->kids.push_back(std::move(count));
+        NodePtr node = makeNode(NodeKind::If, name.loc);
+        Clause clause;
+        clause.cond = std::move(cond);
+        clause.body.push_back(std::move(assign));
+        node->clauses.push_back(std::move(clause));
+        place(*node, first);
+        return node;
     }
 
     // function f | function f(x, y) | function y = f(x) | function [a, b] = f(x)
@@ -221,7 +264,7 @@ private:
         next();
         if (isOp(cur(), "(")) {
             next();
-            nameList(")", "input", fn->inputs, fn->inputLocs);
+            nameList(")", "input", fn->inputs, fn->inputLocs, &fn->body);
         }
         endOfStatement();
         return fn;
@@ -335,7 +378,7 @@ private:
     bool isAssignment() const {
         std::size_t i;
         if (cur().kind == Tok::Ident) {
-            if (isOp(ahead(1), "=")) return true;
+            if (isOp(ahead(1), "=") || compoundOp(ahead(1)) != Op::None) return true;
             if (!isOp(ahead(1), "(")) return false;
             i = p + 1;
         } else if (isOp(cur(), "[")) {
@@ -350,28 +393,74 @@ private:
             if (k.text == "(" || k.text == "[" || k.text == "{") {
                 ++level;
             } else if (k.text == ")" || k.text == "]" || k.text == "}") {
-                if (--level == 0) return isOp(toks[i + 1], "=");
+                if (--level == 0) return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
             }
         }
         return false;
     }
 
+    // x += e, x -= e, x *= e, x /= e, x ^= e, x++ and x--: the operator
+    // they apply, or Op::None for any other token.
+    static Op compoundOp(const Token& t) {
+        if (t.kind != Tok::Op) return Op::None;
+        static const struct {
+            const char* text;
+            Op op;
+        } ops[] = {{"+=", Op::Add}, {"-=", Op::Sub}, {"*=", Op::MatMul}, {"/=", Op::MatDiv},
+                   {"^=", Op::MatPow}, {"++", Op::Add}, {"--", Op::Sub}};
+        for (const auto& o : ops)
+            if (t.text == o.text) return o.op;
+        return Op::None;
+    }
+
     NodePtr assignment() {
         std::size_t first = p;
         NodePtr node = makeNode(NodeKind::Assign, cur().loc);
-        if (isOp(cur(), "[")) {
-            next();
-            for (;;) {
-                node->targets.push_back(target(true));
-                if (cur().kind == Tok::Comma) {
-                    next();
-                    continue;
+        if (!isOp(cur(), "[")) {
+            // x(i) += e is x(i) = x(i) + (e): the target's tokens are read
+            // a second time as the left operand.
+            Target tg = target(false);
+            const Token& o = cur();
+            const Op op = compoundOp(o);
+            if (op != Op::None) {
+                const std::size_t opAt = p;
+                p = first;
+                NodePtr left = primary().node;
+                assert(p == opAt);  // target() and primary() read a name and its subscripts alike
+                (void)opAt;
+                next();
+                NodePtr binary = makeNode(NodeKind::Binary, o.loc);
+                binary->op = op;
+                binary->kids.push_back(std::move(left));
+                if (o.text == "++" || o.text == "--") {
+                    NodePtr one = makeNode(NodeKind::Number, o.loc);
+                    one->number = 1.0;
+                    binary->kids.push_back(std::move(one));
+                } else {
+                    binary->kids.push_back(expr());
                 }
-                expectOp("]");
-                break;
+                node->targets.push_back(std::move(tg));
+                node->kids.push_back(std::move(binary));
+                place(*node, first);
+                node->display = endOfStatement();
+                return node;
             }
-        } else {
-            node->targets.push_back(target(false));
+            node->targets.push_back(std::move(tg));
+            expectOp("=");
+            node->kids.push_back(expr());
+            place(*node, first);
+            node->display = endOfStatement();
+            return node;
+        }
+        next();  // '['
+        for (;;) {
+            node->targets.push_back(target(true));
+            if (cur().kind == Tok::Comma) {
+                next();
+                continue;
+            }
+            expectOp("]");
+            break;
         }
         expectOp("=");
         node->kids.push_back(expr());
@@ -401,6 +490,7 @@ private:
     // After the keyword of a block statement: the body up to its 'end'.
     void closeBlock(const Token& keyword) {
         if (isKeyword(cur(), "end")) {
+            checkEndSpelling(cur(), keyword.text);
             next();
             endOfStatement();
             return;

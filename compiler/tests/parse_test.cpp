@@ -254,7 +254,7 @@ TEST(Diag, ReportHasPositionLineAndCaretUnderTheColumn) {
 
 TEST(Diag, LineEndingsAndPositionsPastTheText) {
     // A CR before the line feed is not part of the line shown.
-    EXPECT_EQ(diagnostic("function f\r\n  x = #\r\n"), "f.qm:2:7: error: invalid character '#'\n  x = #\n      ^\n");
+    EXPECT_EQ(diagnostic("function f\r\n  x = $\r\n"), "f.qm:2:7: error: invalid character '$'\n  x = $\n      ^\n");
     // End of file right after the last character, and after a final line break.
     EXPECT_EQ(diagnostic("function f\nx = 1 +"), "f.qm:2:8: error: unexpected end of file\nx = 1 +\n       ^\n");
     EXPECT_EQ(diagnostic("function f\nx = [1 2;\n"), "f.qm:3:1: error: unexpected end of file\n\n^\n");
@@ -502,6 +502,37 @@ TEST(Parse, StatementForms) {
               "  properties = 1;\n");
 }
 
+// The dialect's spellings read as the canonical forms: each row's two
+// sources give the same tree.
+TEST(Parse, DialectFormsAreTheCanonicalOnes) {
+    const struct {
+        const char* dialect;
+        const char* canonical;
+    } rows[] = {
+        {"function f\nif a != b, x = !c; endif\n", "function f\nif a ~= b, x = ~c; end\n"},
+        {"function f\nwhile a\n x = 1;\nendwhile\n", "function f\nwhile a\n x = 1;\nend\n"},
+        {"function f\nfor k = 1:3\n x = k;\nendfor\n", "function f\nfor k = 1:3\n x = k;\nend\n"},
+        {"function f\nswitch a\n case 1\n x = 1;\nendswitch\n", "function f\nswitch a\n case 1\n x = 1;\nend\n"},
+        {"function f\nx = 1;\nendfunction\n", "function f\nx = 1;\nend\n"},
+        {"function f\nx = a ** 2 + b .** 3;\n", "function f\nx = a ^ 2 + b .^ 3;\n"},
+        {"function f\nx = 1; # a comment\n#{\nx = 2;\n#}\ny = 3;\n", "function f\nx = 1;\n\n\n\ny = 3;\n"},
+        {"function f\nx += 1;\ny -= a * b;\nz *= 2;\nw /= 4;\nv ^= 2;\n",
+         "function f\nx = x + 1;\ny = y - (a * b);\nz = z * 2;\nw = w / 4;\nv = v ^ 2;\n"},
+        {"function f\nx(k, 2) += 1\n", "function f\nx(k, 2) = x(k, 2) + 1\n"},
+        {"function f\nk++;\nn--\n", "function f\nk = k + 1;\nn = n - 1\n"},
+        {"function f\nx = a--b;\ny = [a ++b];\n", "function f\nx = a - -b;\ny = [a, +(+b)];\n"},
+        {"function f\nx = \"it's \"\"q\"\"\";\n", "function f\nx = 'it''s \"q\"';\n"},
+        {"function r = f(a, n = 10, tol = 1e-3)\nr = a;\n",
+         "function r = f(a, n, tol)\nif nargin < 2, n = 10; end\nif nargin < 3, tol = 1e-3; end\nr = a;\n"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(printed(row.dialect), printed(row.canonical)) << row.dialect;
+
+    // Backslash escapes of double-quoted texts; a single-quoted text keeps
+    // its backslashes.
+    EXPECT_EQ(tokens("x = \"a\\tb\\n\\\\\\\"\\x41\\101\\q\""), "x = \"a\tb\n\\\"AAq\"");
+    EXPECT_EQ(tokens("x = 'a\\n'"), "x = \"a\\n\"");
+}
+
 TEST(Parse, FunctionsWithoutEnd) {
     auto p = parseText(
         "% leading comment\n"
@@ -608,7 +639,9 @@ TEST(Parse, Diagnostics) {
         {"function [a, a] = f\n", "1:14: error: 'a' appears twice in the output list"},
         // blocks
         {"function f\nif x\n  y = 1;\n", "2:1: error: missing 'end' for 'if'"},
-        {"function f\nif x\n  y\nendif\n", "2:1: error: missing 'end' for 'if'"},
+        {"function f\nif x\n  y\nendwhile\n", "4:1: error: 'endwhile' does not close 'if'"},
+        {"function f\nwhile x\n  y\nend_try_catch\n", "4:1: error: 'end_try_catch' does not close 'while'"},
+        {"function f\nx = 1;\nendif\n", "3:1: error: 'endif' does not close 'function'"},
         {"function f\nwhile x\nfunction g\n", "2:1: error: missing 'end' for 'while'"},
         {"function f\nelse\n", "2:1: error: unexpected 'else'"},
         {"function f\ncase 1\n", "2:1: error: unexpected 'case'"},
@@ -634,7 +667,8 @@ TEST(Parse, Diagnostics) {
         {"function f\nhold on\n", "2:1: error: command syntax is not supported"},
         {"function f\n  format long g;\n", "2:3: error: command syntax is not supported"},
         {"function f\n!ls -l #\n", "2:1: error: shell escapes are not supported"},
-        {"function f\nx = \"abc\";\n", "2:5: error: double-quoted strings are not supported"},
+        {"function f\nx = \"abc;\n", "2:5: error: text is not terminated"},
+        {"function f\nx = \"ab\\\n", "2:5: error: text is not terminated"},
         {"function f\nx = f(1)(2);\n", "2:9: error: chained subscripts are not supported"},
         {"function f\nx = [1 2](1);\n", "2:10: error: chained subscripts are not supported"},
         // lexical errors
@@ -642,7 +676,8 @@ TEST(Parse, Diagnostics) {
         {"function f\nx = 1e;\n", "2:5: error: malformed number"},
         {"function f\nx = 3x;\n", "2:5: error: malformed number"},
         {"function f\nx = 'abc;\n", "2:5: error: text is not terminated"},
-        {"function f\nx = 1 # 2;\n", "2:7: error: invalid character '#'"},
+        {"function f\nx = 1 $ 2;\n", "2:7: error: invalid character '$'"},
+        {"function f\nx = y++;\n", "2:6: error: unexpected '++'"},
         {"function f\nx = \x80;\n", "2:5: error: invalid character 0x80"},
         {std::string("function f\nx = \0;\n", 18), "2:5: error: invalid character 0x00"},
         {"function f\n" + longName + " = 1;\n", "2:1: error: name is too long"},
