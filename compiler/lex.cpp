@@ -65,6 +65,10 @@ public:
                 ++pos;
                 blank = true;
             } else if (c == '\n') {
+                // A line break inside ( ) is the parser's error; the
+                // parentheses end with the line, so that the lines after
+                // it read as they would without the error.
+                while (!open.empty() && open.back() == '(') open.pop_back();
                 push(Tok::Newline, pos, pos + 1, "", false);
                 ++pos;
                 newLine();

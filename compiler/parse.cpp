@@ -71,8 +71,39 @@ class Parser {
 public:
     Parser(const SourceFile& f, std::vector<Token> t) : file(f), toks(std::move(t)) {}
 
+    // Every statement that does not parse is reported, up to maxReports;
+    // after a report the parser resumes at the next line. All the reports
+    // leave together, in the order of the source, as one CompileError.
     std::vector<std::unique_ptr<Function>> run() {
         std::vector<std::unique_ptr<Function>> functions;
+        try {
+            functionsOfFile(functions);
+        } catch (const CompileError& e) {
+            reports += e.what();
+        }
+        if (!reports.empty()) throw CompileError(reports);
+        return functions;
+    }
+
+private:
+    static constexpr int maxReports = 20;
+    std::string reports;
+    int reportCount = 0;
+
+    // A statement's report is kept and parsing goes on after the line it
+    // stands on; the maxReports-th ends the parse.
+    // A refused block construct (try, parfor, ...) ends the parse: its body
+    // and its closing words would only give reports of their own.
+    void recover(const CompileError& e, std::size_t statementStart) {
+        reports += e.what();
+        const Token& opening = toks[statementStart];
+        if (++reportCount >= maxReports || (opening.kind == Tok::Keyword && isRefusedWord(opening)))
+            throw CompileError("");
+        if (p == statementStart) next();
+        while (cur().kind != Tok::Newline && cur().kind != Tok::Eof) next();
+    }
+
+    void functionsOfFile(std::vector<std::unique_ptr<Function>>& functions) {
         skipSeparators();
         if (!isKeyword(cur(), "function")) {
             refuse(cur());
@@ -107,10 +138,8 @@ public:
                 unexpected(cur());
             }
         }
-        return functions;
     }
 
-private:
     const SourceFile& file;
     std::vector<Token> toks;
     std::size_t p = 0;
@@ -147,6 +176,12 @@ private:
 
     void skipSeparators() {
         while (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon || cur().kind == Tok::Newline) next();
+    }
+
+    static bool isRefusedWord(const Token& t) {
+        for (const Refused& r : refusedWords)
+            if (t.text == r.word) return true;
+        return false;
     }
 
     // A word of a refused construct gets the message that names it.
@@ -276,7 +311,12 @@ private:
         for (;;) {
             skipSeparators();
             if (blockFollows(cur())) return;
-            body.push_back(statement());
+            const std::size_t start = p;
+            try {
+                body.push_back(statement());
+            } catch (const CompileError& e) {
+                recover(e, start);
+            }
         }
     }
 

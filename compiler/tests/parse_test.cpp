@@ -700,6 +700,26 @@ TEST(Parse, Diagnostics) {
     for (const Case& c : cases) EXPECT_EQ(firstLine(diagnostic(c.source)), std::string("f.qm:") + c.report) << c.source;
 }
 
+// Every statement that does not parse is reported in one run, in source
+// order, each with its line and caret; parsing resumes on the next line.
+TEST(Parse, EveryErrorOfAFileIsReported) {
+    EXPECT_EQ(diagnostic("function f\n"
+                         "  x = (1;\n"
+                         "  y = 2;\n"
+                         "  if x\n"
+                         "    z = 3 +* 4;\n"
+                         "  end\n"
+                         "  w = ];\n"),
+              "f.qm:2:9: error: expected ')'\n  x = (1;\n        ^\n"
+              "f.qm:5:12: error: unexpected '*'\n    z = 3 +* 4;\n           ^\n"
+              "f.qm:7:7: error: unexpected ']'\n  w = ];\n      ^\n");
+    // At most twenty reports.
+    std::string many = "function f\n";
+    for (int k = 0; k < 30; ++k) many += "x = );\n";
+    const std::string reports = diagnostic(many);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '^'), 20) << reports;
+}
+
 TEST(Parse, NamesUpToTheLimitAreAccepted) {
     const std::string name(63, 'b');
     EXPECT_EQ(printed("function " + name + "\n" + name + " = 1;\n"), "function " + name + "()\n  " + name + " = 1;\n");
