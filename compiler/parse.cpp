@@ -14,6 +14,7 @@
 // so parsing stays linear.
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <set>
 
 #include "vrtc.hpp"
@@ -103,19 +104,24 @@ private:
         while (cur().kind != Tok::Newline && cur().kind != Tok::Eof) next();
     }
 
+    // A file of functions, or a script: statements outside any function
+    // (before, between or after functions that end with 'end') make the
+    // file a script, a function without inputs or outputs named after the
+    // file, which comes first so that it is the file's main function.
     void functionsOfFile(std::vector<std::unique_ptr<Function>>& functions) {
-        skipSeparators();
-        if (!isKeyword(cur(), "function")) {
-            refuse(cur());
-            errorAt(cur().loc, "scripts are not supported: a file must start with 'function'");
-        }
+        std::unique_ptr<Function> script;
         // Either every function of a file ends with 'end' or none does; the
         // first one decides.
         bool closedStyle = false;
-        while (isKeyword(cur(), "function")) {
+        for (skipSeparators(); cur().kind != Tok::Eof; skipSeparators()) {
+            if (!isKeyword(cur(), "function")) {
+                if (!script) script = scriptOfFile(cur());
+                block(script->body);
+                if (cur().kind != Tok::Eof && !isKeyword(cur(), "function")) unexpected(cur());
+                continue;
+            }
             const Token& keyword = cur();
             std::unique_ptr<Function> fn = header();
-            fn->isMain = functions.empty();
             block(fn->body);
             if (!isKeyword(cur(), "end") && !isKeyword(cur(), "function") && cur().kind != Tok::Eof)
                 unexpected(cur());
@@ -132,12 +138,25 @@ private:
                 endOfStatement();
             }
             functions.push_back(std::move(fn));
-            skipSeparators();
-            if (cur().kind != Tok::Eof && !isKeyword(cur(), "function")) {
-                if (!blockFollows(cur())) errorAt(cur().loc, "statement outside a function");
-                unexpected(cur());
-            }
         }
+        if (script) functions.insert(functions.begin(), std::move(script));
+        if (functions.empty()) errorAt(cur().loc, "the file holds no statement and no function");
+        for (std::size_t k = 0; k < functions.size(); ++k) functions[k]->isMain = k == 0;
+    }
+
+    // The script function of this file; `first` is its first statement.
+    std::unique_ptr<Function> scriptOfFile(const Token& first) const {
+        std::string name = file.path.substr(file.path.find_last_of("/\\") + 1);
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".qm") == 0) name.resize(name.size() - 3);
+        bool valid = !name.empty() && name.size() <= 63 && std::isalpha(static_cast<unsigned char>(name[0]));
+        for (char c : name) valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!valid)
+            errorAt(first.loc, "a script is named after its file, and '" + name + "' is not a valid name");
+        auto fn = std::make_unique<Function>();
+        fn->file = &file;
+        fn->name = name;
+        fn->loc = first.loc;
+        return fn;
     }
 
     const SourceFile& file;

@@ -533,6 +533,26 @@ TEST(Parse, DialectFormsAreTheCanonicalOnes) {
     EXPECT_EQ(tokens("x = 'a\\n'"), "x = \"a\\n\"");
 }
 
+// Statements outside functions make the file a script: a function named
+// after the file, first, whatever the order of the source.
+TEST(Parse, ScriptsAreFunctionsNamedAfterTheirFile) {
+    EXPECT_EQ(printed("x = 1;\ny = g(x)\nfunction r = g(a)\n  r = a;\nend\n"),
+              printed("function f\n  x = 1;\n  y = g(x)\nend\nfunction r = g(a)\n  r = a;\nend\n"));
+    EXPECT_EQ(printed("function r = g(a)\n  r = a;\nend\nx = g(2)\nfunction h\nend\ny = 3;\n"),
+              printed("function f\n  x = g(2)\n  y = 3;\nend\nfunction r = g(a)\n  r = a;\nend\nfunction h\nend\n"));
+    auto p = parseText("x = 1;\n");
+    EXPECT_TRUE(p->functions.at(0)->isMain);
+
+    SourceFile badName{"dir/my-script.qm", "x = 1;\n"};
+    try {
+        parse(badName);
+        ADD_FAILURE() << "a script file name that is no name was accepted";
+    } catch (const CompileError& e) {
+        EXPECT_EQ(firstLine(e.what()),
+                  "dir/my-script.qm:1:1: error: a script is named after its file, and 'my-script' is not a valid name");
+    }
+}
+
 TEST(Parse, FunctionsWithoutEnd) {
     auto p = parseText(
         "% leading comment\n"
@@ -625,11 +645,10 @@ TEST(Parse, Diagnostics) {
     const std::string longName(64, 'a');
     const Case cases[] = {
         // file structure
-        {"x = 1;\nfunction f\n", "1:1: error: scripts are not supported: a file must start with 'function'"},
-        {"% only a comment\n", "2:1: error: scripts are not supported: a file must start with 'function'"},
+        {"% only a comment\n", "2:1: error: the file holds no statement and no function"},
+        {"x = 1;\nend\n", "2:1: error: unexpected 'end'"},
         {"function f\nx = 1;\nend\nfunction g\nx = 2;\n", "4:1: error: missing 'end' for 'function'"},
         {"function f\nx = 1;\nfunction g\nx = 2;\nend\n", "5:1: error: mixed function endings: 'f' has no 'end'"},
-        {"function f\nend\nx = 1;\n", "3:1: error: statement outside a function"},
         {"function f\nend\nend\n", "3:1: error: unexpected 'end'"},
         {"function f x\n", "1:12: error: unexpected 'x'"},
         {"function y = end(x)\n", "1:14: error: unexpected 'end'"},
