@@ -422,7 +422,7 @@ private:
             if ((t.text == "properties" || t.text == "methods") && isSeparator(n)) refuseWord(t);
             // hold on, format long, disp 'x': a word after a name.
             if (n.kind == Tok::Ident || n.kind == Tok::Number || n.kind == Tok::Imaginary || n.kind == Tok::String)
-                errorAt(t.loc, "command syntax is not supported");
+                return command();
         }
         if (isAssignment()) return assignment();
         NodePtr node = makeNode(NodeKind::ExprStmt, t.loc);
@@ -431,6 +431,51 @@ private:
         node->display = endOfStatement();
         return node;
     }
+
+    // Command syntax: "name word 'two words'" calls name('word', 'two words').
+    // The words are the statement's source text up to its end, split at
+    // blanks outside quotes; a quoted part loses its quotes (a doubled
+    // quote inside stands for one).
+    NodePtr command() {
+        const std::size_t first = p;
+        const Token& name = cur();
+        NodePtr call = makeNode(NodeKind::Apply, name.loc);
+        call->text = name.text;
+        next();
+        const std::size_t from = cur().begin;
+        std::size_t to = from;
+        Loc wordLoc = cur().loc;
+        while (!isSeparator(cur())) {
+            to = cur().end;
+            next();
+        }
+        const std::string& text = file.text;
+        for (std::size_t i = from; i < to;) {
+            if (isBlankByte(text[i])) {
+                ++i;
+                continue;
+            }
+            NodePtr word = makeNode(NodeKind::String, Loc{&file, wordLoc.line, wordLoc.column + static_cast<int>(i - from)});
+            for (; i < to && !isBlankByte(text[i]); ++i) {
+                if (text[i] != '\'') {
+                    word->text += text[i];
+                    continue;
+                }
+                for (++i; i < to && !(text[i] == '\'' && (i + 1 >= to || text[i + 1] != '\'')); ++i) {
+                    word->text += text[i];
+                    if (text[i] == '\'') ++i;
+                }
+            }
+            call->kids.push_back(std::move(word));
+        }
+        NodePtr node = makeNode(NodeKind::ExprStmt, name.loc);
+        node->kids.push_back(std::move(call));
+        place(*node, first);
+        node->display = endOfStatement();
+        return node;
+    }
+
+    static bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
 
     // x = ..., x(args) = ... and [a, b] = ... are told from expressions by
     // the '=' after the name or after the bracketed group that follows.

@@ -522,6 +522,8 @@ TEST(Parse, DialectFormsAreTheCanonicalOnes) {
         {"function f\nk++;\nn--\n", "function f\nk = k + 1;\nn = n - 1\n"},
         {"function f\nx = a--b;\ny = [a ++b];\n", "function f\nx = a - -b;\ny = [a, +(+b)];\n"},
         {"function f\nx = \"it's \"\"q\"\"\";\n", "function f\nx = 'it''s \"q\"';\n"},
+        {"function f\nhold on\n  format long g;\ndisp 'two words' 'it''s', clear x y\n",
+         "function f\nhold('on')\n  format('long', 'g');\ndisp('two words', 'it''s'), clear('x', 'y')\n"},
         {"function r = f(a, n = 10, tol = 1e-3)\nr = a;\n",
          "function r = f(a, n, tol)\nif nargin < 2, n = 10; end\nif nargin < 3, tol = 1e-3; end\nr = a;\n"},
     };
@@ -683,8 +685,6 @@ TEST(Parse, Diagnostics) {
         {"function f\ns.a = 1;\n", "2:2: error: structures are not supported"},
         {"function f\n[s.a, b] = g;\n", "2:3: error: structures are not supported"},
         {"function f\nh = @(x) x + 1;\n", "2:5: error: function handles are not supported"},
-        {"function f\nhold on\n", "2:1: error: command syntax is not supported"},
-        {"function f\n  format long g;\n", "2:3: error: command syntax is not supported"},
         {"function f\n!ls -l #\n", "2:1: error: shell escapes are not supported"},
         {"function f\nx = \"abc;\n", "2:5: error: text is not terminated"},
         {"function f\nx = \"ab\\\n", "2:5: error: text is not terminated"},
