@@ -8,12 +8,23 @@
 //     that starts become a Comma ([1 -2] is two elements, [1 - 2] one);
 //   - a quote directly after a value (no blank) is a transpose, any other
 //     quote opens a text.
+//   - the dialect's spellings become the canonical tokens: '#' comments
+//     and #{ #} blocks, '!=' and '!' for '~=' and '~', '**' and '.**' for
+//     '^' and '.^', "double-quoted" texts with backslash escapes, and the
+//     block ends endif, endwhile, endfor, endfunction, endswitch,
+//     end_try_catch, end_unwind_protect as the keyword 'end' (the parser
+//     reads the spelling back from the source to check what it closes);
+//   - outside brackets, 'x += e' and its kin are one operator token, and
+//     'x++' / 'x--' at the end of a statement one token each ("a--b" stays
+//     a minus a negated b).
 // Comments, continuations ("..." to the end of the line) and %{ %} blocks
 // vanish. Every line break is a Newline token, inside brackets too, where
 // the parser takes it as a row separator. Bytes outside texts and comments
 // are checked one by one, so no input, however broken, reads past the end.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "vrtc.hpp"
 
@@ -28,6 +39,11 @@ const char* const keywords[] = {
     // reserved for constructs the parser refuses by name
     "try",      "catch",  "parfor",   "classdef", "spmd",     "persistent",
     "unwind_protect", "do", "until",
+};
+
+// Block ends of the dialect, lexed as the keyword 'end'.
+const char* const spelledEnds[] = {
+    "endif", "endwhile", "endfor", "endfunction", "endswitch", "end_try_catch", "end_unwind_protect",
 };
 
 bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -49,10 +65,14 @@ public:
                 ++pos;
                 blank = true;
             } else if (c == '\n') {
+                // A line break inside ( ) is the parser's error; the
+                // parentheses end with the line, so that the lines after
+                // it read as they would without the error.
+                while (!open.empty() && open.back() == '(') open.pop_back();
                 push(Tok::Newline, pos, pos + 1, "", false);
                 ++pos;
                 newLine();
-            } else if (c == '%') {
+            } else if (c == '%' || c == '#') {
                 skipToLineEnd();
                 blank = true;
             } else if (c == '.' && at(pos + 1) == '.' && at(pos + 2) == '.') {
@@ -74,7 +94,7 @@ public:
                     quotedText();
                 }
             } else if (c == '"') {
-                errorAt(here(), "double-quoted strings are not supported");
+                doubleQuotedText();
             } else if (c == '!' && open.empty() && (toks.empty() || toks.back().kind == Tok::Newline)) {
                 errorAt(here(), "shell escapes are not supported");
             } else {
@@ -158,7 +178,7 @@ private:
     bool markerLine(std::size_t from, char second, std::size_t* markerAt, std::size_t* next) const {
         std::size_t i = from;
         while (isBlank(at(i))) ++i;
-        if (at(i) != '%' || at(i + 1) != second) return false;
+        if ((at(i) != '%' && at(i) != '#') || at(i + 1) != second) return false;
         *markerAt = i;
         i += 2;
         while (isBlank(at(i))) ++i;
@@ -232,6 +252,12 @@ private:
         while (isNameChar(at(pos))) ++pos;
         if (pos - begin > maxNameLength) errorAt(locAt(begin), "name is too long");
         std::string w = text.substr(begin, pos - begin);
+        for (const char* k : spelledEnds) {
+            if (w == k) {
+                push(Tok::Keyword, begin, pos, "end", false);
+                return;
+            }
+        }
         for (const char* k : keywords) {
             if (w == k) {
                 if (w == "end" && !open.empty())
@@ -262,10 +288,97 @@ private:
         push(Tok::String, begin, pos, std::move(s), true);
     }
 
+    // "it's\n": a doubled double quote stands for one, a backslash starts
+    // an escape; the text ends on its line.
+    void doubleQuotedText() {
+        std::size_t begin = pos++;
+        std::string s;
+        for (;;) {
+            int c = at(pos);
+            if (c == -1 || c == '\n') errorAt(locAt(begin), "text is not terminated");
+            ++pos;
+            if (c == '"') {
+                if (at(pos) != '"') break;
+                ++pos;
+            } else if (c == '\\') {
+                c = escape(begin);
+            }
+            s += static_cast<char>(c);
+        }
+        push(Tok::String, begin, pos, std::move(s), true);
+    }
+
+    // The character of the escape whose backslash was just read: the C
+    // escapes, octal \ooo and hexadecimal \xhh; any other character stands
+    // for itself.
+    int escape(std::size_t begin) {
+        int c = at(pos);
+        if (c == -1 || c == '\n') errorAt(locAt(begin), "text is not terminated");
+        ++pos;
+        switch (c) {
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'r': return '\r';
+        case 'a': return '\a';
+        case 'b': return '\b';
+        case 'f': return '\f';
+        case 'v': return '\v';
+        case 'x': {
+            int value = 0, digits = 0;
+            for (; digits < 2 && std::isxdigit(at(pos)); ++digits, ++pos)
+                value = value * 16 + (isDigit(at(pos)) ? at(pos) - '0' : (at(pos) | 0x20) - 'a' + 10);
+            return digits == 0 ? 'x' : value;
+        }
+        default:
+            if (c >= '0' && c <= '7') {
+                int value = c - '0';
+                for (int digits = 1; digits < 3 && at(pos) >= '0' && at(pos) <= '7'; ++digits, ++pos)
+                    value = value * 8 + (at(pos) - '0');
+                return value & 0xFF;
+            }
+            return c;
+        }
+    }
+
+    // After the operator token that would end at `end`: only blanks, then
+    // the end of the statement (a separator, a line end or a comment).
+    bool statementEndsAt(std::size_t end) const {
+        while (isBlank(at(end))) ++end;
+        int c = at(end);
+        return c == -1 || c == '\n' || c == ';' || c == ',' || c == '%' || c == '#';
+    }
+
     void op() {
+        // Longest first; the dialect's spellings carry the canonical text.
+        static const char* const spelled[][2] = {
+            {".**", ".^"}, {"**", "^"}, {"!=", "~="},
+        };
         static const char* const twoChar[] = {"==", "~=", "<=", ">=", "&&", "||", ".*", "./", ".\\", ".^", ".'"};
+        static const char* const compound[] = {"+=", "-=", "*=", "/=", "^="};
         std::size_t begin = pos;
         int c = at(pos);
+        for (const auto& t : spelled) {
+            std::size_t n = std::strlen(t[0]);
+            if (text.compare(pos, n, t[0]) == 0) {
+                pos += n;
+                push(Tok::Op, begin, pos, t[1], false);
+                return;
+            }
+        }
+        if (open.empty()) {
+            for (const char* t : compound) {
+                if (c == t[0] && at(pos + 1) == t[1]) {
+                    pos += 2;
+                    push(Tok::Op, begin, pos, t, false);
+                    return;
+                }
+            }
+            if ((c == '+' || c == '-') && at(pos + 1) == c && prevIsValue() && statementEndsAt(pos + 2)) {
+                pos += 2;
+                push(Tok::Op, begin, pos, c == '+' ? "++" : "--", false);
+                return;
+            }
+        }
         for (const char* t : twoChar) {
             if (c == t[0] && at(pos + 1) == t[1]) {
                 pos += 2;
@@ -301,7 +414,7 @@ private:
         }
         case '~': case '!': case '@':
             ++pos;
-            push(Tok::Op, begin, pos, std::string(1, static_cast<char>(c)), true);
+            push(Tok::Op, begin, pos, c == '!' ? "~" : std::string(1, static_cast<char>(c)), true);
             return;
         case '*': case '/': case '\\': case '^': case '<': case '>': case '&': case '|':
         case '=': case ':': case '.':

@@ -14,6 +14,8 @@
 // look-ahead scan covers tokens the statement then consumes (or fails on),
 // so parsing stays linear.
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <set>
 
 #include "vrtc.hpp"
@@ -81,20 +83,56 @@ class Parser {
 public:
     Parser(const SourceFile& f, std::vector<Token> t) : file(f), toks(std::move(t)) {}
 
+    // Every statement that does not parse is reported, up to maxReports;
+    // after a report the parser resumes at the next line. All the reports
+    // leave together, in the order of the source, as one CompileError.
     std::vector<std::unique_ptr<Function>> run() {
         std::vector<std::unique_ptr<Function>> functions;
-        skipSeparators();
-        if (!isKeyword(cur(), "function")) {
-            refuse(cur());
-            errorAt(cur().loc, "scripts are not supported: a file must start with 'function'");
+        try {
+            functionsOfFile(functions);
+        } catch (const CompileError& e) {
+            reports += e.what();
         }
+        if (!reports.empty()) throw CompileError(reports);
+        return functions;
+    }
+
+private:
+    static constexpr int maxReports = 20;
+    std::string reports;
+    int reportCount = 0;
+
+    // A statement's report is kept and parsing goes on after the line it
+    // stands on; the maxReports-th ends the parse.
+    // A refused block construct (try, parfor, ...) ends the parse: its body
+    // and its closing words would only give reports of their own.
+    void recover(const CompileError& e, std::size_t statementStart) {
+        reports += e.what();
+        const Token& opening = toks[statementStart];
+        if (++reportCount >= maxReports || (opening.kind == Tok::Keyword && isRefusedWord(opening)))
+            throw CompileError("");
+        if (p == statementStart) next();
+        while (cur().kind != Tok::Newline && cur().kind != Tok::Eof) next();
+    }
+
+    // A file of functions, or a script: statements outside any function
+    // (before, between or after functions that end with 'end') make the
+    // file a script, a function without inputs or outputs named after the
+    // file, which comes first so that it is the file's main function.
+    void functionsOfFile(std::vector<std::unique_ptr<Function>>& functions) {
+        std::unique_ptr<Function> script;
         // Either every function of a file ends with 'end' or none does; the
         // first one decides.
         bool closedStyle = false;
-        while (isKeyword(cur(), "function")) {
+        for (skipSeparators(); cur().kind != Tok::Eof; skipSeparators()) {
+            if (!isKeyword(cur(), "function")) {
+                if (!script) script = scriptOfFile(cur());
+                block(script->body);
+                if (cur().kind != Tok::Eof && !isKeyword(cur(), "function")) unexpected(cur());
+                continue;
+            }
             const Token& keyword = cur();
             std::unique_ptr<Function> fn = header();
-            fn->isMain = functions.empty();
             block(fn->body);
             if (!isKeyword(cur(), "end") && !isKeyword(cur(), "function") && cur().kind != Tok::Eof)
                 unexpected(cur());
@@ -106,20 +144,32 @@ public:
             else if (!closedStyle && closed)
                 errorAt(cur().loc, "mixed function endings: '" + functions[0]->name + "' has no 'end'");
             if (closed) {
+                checkEndSpelling(cur(), "function");
                 next();
                 endOfStatement();
             }
             functions.push_back(std::move(fn));
-            skipSeparators();
-            if (cur().kind != Tok::Eof && !isKeyword(cur(), "function")) {
-                if (!blockFollows(cur())) errorAt(cur().loc, "statement outside a function");
-                unexpected(cur());
-            }
         }
-        return functions;
+        if (script) functions.insert(functions.begin(), std::move(script));
+        if (functions.empty()) errorAt(cur().loc, "the file holds no statement and no function");
+        for (std::size_t k = 0; k < functions.size(); ++k) functions[k]->isMain = k == 0;
     }
 
-private:
+    // The script function of this file; `first` is its first statement.
+    std::unique_ptr<Function> scriptOfFile(const Token& first) const {
+        std::string name = file.path.substr(file.path.find_last_of("/\\") + 1);
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".qm") == 0) name.resize(name.size() - 3);
+        bool valid = !name.empty() && name.size() <= 63 && std::isalpha(static_cast<unsigned char>(name[0]));
+        for (char c : name) valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!valid)
+            errorAt(first.loc, "a script is named after its file, and '" + name + "' is not a valid name");
+        auto fn = std::make_unique<Function>();
+        fn->file = &file;
+        fn->name = name;
+        fn->loc = first.loc;
+        return fn;
+    }
+
     const SourceFile& file;
     std::vector<Token> toks;
     std::size_t p = 0;
@@ -158,6 +208,12 @@ private:
         while (cur().kind == Tok::Comma || cur().kind == Tok::Semicolon || cur().kind == Tok::Newline) next();
     }
 
+    static bool isRefusedWord(const Token& t) {
+        for (const Refused& r : refusedWords)
+            if (t.text == r.word) return true;
+        return false;
+    }
+
     // A word of a refused construct gets the message that names it.
     static void refuseWord(const Token& t) {
         for (const Refused& r : refusedWords)
@@ -179,6 +235,13 @@ private:
         errorAt(t.loc, "unexpected " + what);
     }
 
+    // An 'end' spelled endif, endwhile, ... closes only its own construct.
+    void checkEndSpelling(const Token& end, const std::string& construct) const {
+        const std::string spelling = file.text.substr(end.begin, end.end - end.begin);
+        if (spelling != "end" && spelling != "end" + construct)
+            errorAt(end.loc, "'" + spelling + "' does not close '" + construct + "'");
+    }
+
     void expectOp(const char* text) {
         if (!isOp(cur(), text)) errorAt(cur().loc, std::string("expected '") + text + "'");
         next();
@@ -187,8 +250,11 @@ private:
     // ---- functions
 
     // Names between an opening bracket (already read) and `closer`.
+    // With `defaults` (inputs), a name may carry a default value, "n = 10":
+    // it becomes the statement "if nargin < K, n = 10; end" for the K-th
+    // input, appended to *defaults, the start of the function's body.
     void nameList(const char* closer, const char* listName, std::vector<std::string>& names,
-                  std::vector<Loc>& locs) {
+                  std::vector<Loc>& locs, Body* defaults = nullptr) {
         std::set<std::string> seen;
         if (isOp(cur(), closer)) {
             next();
@@ -201,7 +267,9 @@ private:
                 errorAt(t.loc, "'" + t.text + "' appears twice in the " + listName + " list");
             names.push_back(t.text);
             locs.push_back(t.loc);
+            const std::size_t first = p;
             next();
+            if (defaults != nullptr && isOp(cur(), "=")) defaults->push_back(defaultValue(first, names.size()));
             if (cur().kind == Tok::Comma) {
                 next();
                 continue;
@@ -209,6 +277,35 @@ private:
             expectOp(closer);
             return;
         }
+    }
+
+    // The default of input `position` (1-based), whose name is toks[first]
+    // and whose '=' is the current token.
+    NodePtr defaultValue(std::size_t first, std::size_t position) {
+        const Token& name = toks[first];
+        next();  // '='
+        NodePtr assign = makeNode(NodeKind::Assign, name.loc);
+        Target tg;
+        tg.loc = name.loc;
+        tg.name = name.text;
+        assign->targets.push_back(std::move(tg));
+        assign->kids.push_back(expr());
+        place(*assign, first);
+        NodePtr nargin = makeNode(NodeKind::Name, name.loc);
+        nargin->text = "nargin";
+        NodePtr count = makeNode(NodeKind::Number, name.loc);
+        count->number = static_cast<double>(position);
+        NodePtr cond = makeNode(NodeKind::Binary, name.loc);
+        cond->op = Op::Lt;
+        cond->kids.push_back(std::move(nargin));
+        cond->kids.push_back(std::move(count));
+        NodePtr node = makeNode(NodeKind::If, name.loc);
+        Clause clause;
+        clause.cond = std::move(cond);
+        clause.body.push_back(std::move(assign));
+        node->clauses.push_back(std::move(clause));
+        place(*node, first);
+        return node;
     }
 
     // function f | function f(x, y) | function y = f(x) | function [a, b] = f(x)
@@ -232,7 +329,7 @@ private:
         next();
         if (isOp(cur(), "(")) {
             next();
-            nameList(")", "input", fn->inputs, fn->inputLocs);
+            nameList(")", "input", fn->inputs, fn->inputLocs, &fn->body);
         }
         endOfStatement();
         return fn;
@@ -244,7 +341,12 @@ private:
         for (;;) {
             skipSeparators();
             if (blockFollows(cur())) return;
-            body.push_back(statement());
+            const std::size_t start = p;
+            try {
+                body.push_back(statement());
+            } catch (const CompileError& e) {
+                recover(e, start);
+            }
         }
     }
 
@@ -326,7 +428,7 @@ private:
             if ((t.text == "properties" || t.text == "methods") && isSeparator(n)) refuseWord(t);
             // hold on, format long, disp 'x': a word after a name.
             if (n.kind == Tok::Ident || n.kind == Tok::Number || n.kind == Tok::Imaginary || n.kind == Tok::String)
-                errorAt(t.loc, "command syntax is not supported");
+                return command();
         }
         if (isAssignment()) return assignment();
         NodePtr node = makeNode(NodeKind::ExprStmt, t.loc);
@@ -336,12 +438,57 @@ private:
         return node;
     }
 
+    // Command syntax: "name word 'two words'" calls name('word', 'two words').
+    // The words are the statement's source text up to its end, split at
+    // blanks outside quotes; a quoted part loses its quotes (a doubled
+    // quote inside stands for one).
+    NodePtr command() {
+        const std::size_t first = p;
+        const Token& name = cur();
+        NodePtr call = makeNode(NodeKind::Apply, name.loc);
+        call->text = name.text;
+        next();
+        const std::size_t from = cur().begin;
+        std::size_t to = from;
+        Loc wordLoc = cur().loc;
+        while (!isSeparator(cur())) {
+            to = cur().end;
+            next();
+        }
+        const std::string& text = file.text;
+        for (std::size_t i = from; i < to;) {
+            if (isBlankByte(text[i])) {
+                ++i;
+                continue;
+            }
+            NodePtr word = makeNode(NodeKind::String, Loc{&file, wordLoc.line, wordLoc.column + static_cast<int>(i - from)});
+            for (; i < to && !isBlankByte(text[i]); ++i) {
+                if (text[i] != '\'') {
+                    word->text += text[i];
+                    continue;
+                }
+                for (++i; i < to && !(text[i] == '\'' && (i + 1 >= to || text[i + 1] != '\'')); ++i) {
+                    word->text += text[i];
+                    if (text[i] == '\'') ++i;
+                }
+            }
+            call->kids.push_back(std::move(word));
+        }
+        NodePtr node = makeNode(NodeKind::ExprStmt, name.loc);
+        node->kids.push_back(std::move(call));
+        place(*node, first);
+        node->display = endOfStatement();
+        return node;
+    }
+
+    static bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
+
     // x = ..., x(args) = ... and [a, b] = ... are told from expressions by
     // the '=' after the name or after the bracketed group that follows.
     bool isAssignment() const {
         std::size_t i;
         if (cur().kind == Tok::Ident) {
-            if (isOp(ahead(1), "=")) return true;
+            if (isOp(ahead(1), "=") || compoundOp(ahead(1)) != Op::None) return true;
             if (!isOp(ahead(1), "(")) return false;
             i = p + 1;
         } else if (isOp(cur(), "[")) {
@@ -356,28 +503,74 @@ private:
             if (k.text == "(" || k.text == "[" || k.text == "{") {
                 ++level;
             } else if (k.text == ")" || k.text == "]" || k.text == "}") {
-                if (--level == 0) return isOp(toks[i + 1], "=");
+                if (--level == 0) return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
             }
         }
         return false;
     }
 
+    // x += e, x -= e, x *= e, x /= e, x ^= e, x++ and x--: the operator
+    // they apply, or Op::None for any other token.
+    static Op compoundOp(const Token& t) {
+        if (t.kind != Tok::Op) return Op::None;
+        static const struct {
+            const char* text;
+            Op op;
+        } ops[] = {{"+=", Op::Add}, {"-=", Op::Sub}, {"*=", Op::MatMul}, {"/=", Op::MatDiv},
+                   {"^=", Op::MatPow}, {"++", Op::Add}, {"--", Op::Sub}};
+        for (const auto& o : ops)
+            if (t.text == o.text) return o.op;
+        return Op::None;
+    }
+
     NodePtr assignment() {
         std::size_t first = p;
         NodePtr node = makeNode(NodeKind::Assign, cur().loc);
-        if (isOp(cur(), "[")) {
-            next();
-            for (;;) {
-                node->targets.push_back(target(true));
-                if (cur().kind == Tok::Comma) {
-                    next();
-                    continue;
+        if (!isOp(cur(), "[")) {
+            // x(i) += e is x(i) = x(i) + (e): the target's tokens are read
+            // a second time as the left operand.
+            Target tg = target(false);
+            const Token& o = cur();
+            const Op op = compoundOp(o);
+            if (op != Op::None) {
+                const std::size_t opAt = p;
+                p = first;
+                NodePtr left = primary().node;
+                assert(p == opAt);  // target() and primary() read a name and its subscripts alike
+                (void)opAt;
+                next();
+                NodePtr binary = makeNode(NodeKind::Binary, o.loc);
+                binary->op = op;
+                binary->kids.push_back(std::move(left));
+                if (o.text == "++" || o.text == "--") {
+                    NodePtr one = makeNode(NodeKind::Number, o.loc);
+                    one->number = 1.0;
+                    binary->kids.push_back(std::move(one));
+                } else {
+                    binary->kids.push_back(expr());
                 }
-                expectOp("]");
-                break;
+                node->targets.push_back(std::move(tg));
+                node->kids.push_back(std::move(binary));
+                place(*node, first);
+                node->display = endOfStatement();
+                return node;
             }
-        } else {
-            node->targets.push_back(target(false));
+            node->targets.push_back(std::move(tg));
+            expectOp("=");
+            node->kids.push_back(expr());
+            place(*node, first);
+            node->display = endOfStatement();
+            return node;
+        }
+        next();  // '['
+        for (;;) {
+            node->targets.push_back(target(true));
+            if (cur().kind == Tok::Comma) {
+                next();
+                continue;
+            }
+            expectOp("]");
+            break;
         }
         expectOp("=");
         node->kids.push_back(expr());
@@ -407,6 +600,7 @@ private:
     // After the keyword of a block statement: the body up to its 'end'.
     void closeBlock(const Token& keyword) {
         if (isKeyword(cur(), "end")) {
+            checkEndSpelling(cur(), keyword.text);
             next();
             endOfStatement();
             return;

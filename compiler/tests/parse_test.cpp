@@ -254,7 +254,7 @@ TEST(Diag, ReportHasPositionLineAndCaretUnderTheColumn) {
 
 TEST(Diag, LineEndingsAndPositionsPastTheText) {
     // A CR before the line feed is not part of the line shown.
-    EXPECT_EQ(diagnostic("function f\r\n  x = #\r\n"), "f.qm:2:7: error: invalid character '#'\n  x = #\n      ^\n");
+    EXPECT_EQ(diagnostic("function f\r\n  x = $\r\n"), "f.qm:2:7: error: invalid character '$'\n  x = $\n      ^\n");
     // End of file right after the last character, and after a final line break.
     EXPECT_EQ(diagnostic("function f\nx = 1 +"), "f.qm:2:8: error: unexpected end of file\nx = 1 +\n       ^\n");
     EXPECT_EQ(diagnostic("function f\nx = [1 2;\n"), "f.qm:3:1: error: unexpected end of file\n\n^\n");
@@ -509,6 +509,59 @@ TEST(Parse, StatementForms) {
               "  properties = 1;\n");
 }
 
+// The dialect's spellings read as the canonical forms: each row's two
+// sources give the same tree.
+TEST(Parse, DialectFormsAreTheCanonicalOnes) {
+    const struct {
+        const char* dialect;
+        const char* canonical;
+    } rows[] = {
+        {"function f\nif a != b, x = !c; endif\n", "function f\nif a ~= b, x = ~c; end\n"},
+        {"function f\nwhile a\n x = 1;\nendwhile\n", "function f\nwhile a\n x = 1;\nend\n"},
+        {"function f\nfor k = 1:3\n x = k;\nendfor\n", "function f\nfor k = 1:3\n x = k;\nend\n"},
+        {"function f\nswitch a\n case 1\n x = 1;\nendswitch\n", "function f\nswitch a\n case 1\n x = 1;\nend\n"},
+        {"function f\nx = 1;\nendfunction\n", "function f\nx = 1;\nend\n"},
+        {"function f\nx = a ** 2 + b .** 3;\n", "function f\nx = a ^ 2 + b .^ 3;\n"},
+        {"function f\nx = 1; # a comment\n#{\nx = 2;\n#}\ny = 3;\n", "function f\nx = 1;\n\n\n\ny = 3;\n"},
+        {"function f\nx += 1;\ny -= a * b;\nz *= 2;\nw /= 4;\nv ^= 2;\n",
+         "function f\nx = x + 1;\ny = y - (a * b);\nz = z * 2;\nw = w / 4;\nv = v ^ 2;\n"},
+        {"function f\nx(k, 2) += 1\n", "function f\nx(k, 2) = x(k, 2) + 1\n"},
+        {"function f\nk++;\nn--\n", "function f\nk = k + 1;\nn = n - 1\n"},
+        {"function f\nx = a--b;\ny = [a ++b];\n", "function f\nx = a - -b;\ny = [a, +(+b)];\n"},
+        {"function f\nx = \"it's \"\"q\"\"\";\n", "function f\nx = 'it''s \"q\"';\n"},
+        {"function f\nhold on\n  format long g;\ndisp 'two words' 'it''s', clear x y\n",
+         "function f\nhold('on')\n  format('long', 'g');\ndisp('two words', 'it''s'), clear('x', 'y')\n"},
+        {"function r = f(a, n = 10, tol = 1e-3)\nr = a;\n",
+         "function r = f(a, n, tol)\nif nargin < 2, n = 10; end\nif nargin < 3, tol = 1e-3; end\nr = a;\n"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(printed(row.dialect), printed(row.canonical)) << row.dialect;
+
+    // Backslash escapes of double-quoted texts; a single-quoted text keeps
+    // its backslashes.
+    EXPECT_EQ(tokens("x = \"a\\tb\\n\\\\\\\"\\x41\\101\\q\""), "x = \"a\tb\n\\\"AAq\"");
+    EXPECT_EQ(tokens("x = 'a\\n'"), "x = \"a\\n\"");
+}
+
+// Statements outside functions make the file a script: a function named
+// after the file, first, whatever the order of the source.
+TEST(Parse, ScriptsAreFunctionsNamedAfterTheirFile) {
+    EXPECT_EQ(printed("x = 1;\ny = g(x)\nfunction r = g(a)\n  r = a;\nend\n"),
+              printed("function f\n  x = 1;\n  y = g(x)\nend\nfunction r = g(a)\n  r = a;\nend\n"));
+    EXPECT_EQ(printed("function r = g(a)\n  r = a;\nend\nx = g(2)\nfunction h\nend\ny = 3;\n"),
+              printed("function f\n  x = g(2)\n  y = 3;\nend\nfunction r = g(a)\n  r = a;\nend\nfunction h\nend\n"));
+    auto p = parseText("x = 1;\n");
+    EXPECT_TRUE(p->functions.at(0)->isMain);
+
+    SourceFile badName{"dir/my-script.qm", "x = 1;\n"};
+    try {
+        parse(badName);
+        ADD_FAILURE() << "a script file name that is no name was accepted";
+    } catch (const CompileError& e) {
+        EXPECT_EQ(firstLine(e.what()),
+                  "dir/my-script.qm:1:1: error: a script is named after its file, and 'my-script' is not a valid name");
+    }
+}
+
 TEST(Parse, FunctionsWithoutEnd) {
     auto p = parseText(
         "% leading comment\n"
@@ -601,11 +654,10 @@ TEST(Parse, Diagnostics) {
     const std::string longName(64, 'a');
     const Case cases[] = {
         // file structure
-        {"x = 1;\nfunction f\n", "1:1: error: scripts are not supported: a file must start with 'function'"},
-        {"% only a comment\n", "2:1: error: scripts are not supported: a file must start with 'function'"},
+        {"% only a comment\n", "2:1: error: the file holds no statement and no function"},
+        {"x = 1;\nend\n", "2:1: error: unexpected 'end'"},
         {"function f\nx = 1;\nend\nfunction g\nx = 2;\n", "4:1: error: missing 'end' for 'function'"},
         {"function f\nx = 1;\nfunction g\nx = 2;\nend\n", "5:1: error: mixed function endings: 'f' has no 'end'"},
-        {"function f\nend\nx = 1;\n", "3:1: error: statement outside a function"},
         {"function f\nend\nend\n", "3:1: error: unexpected 'end'"},
         {"function f x\n", "1:12: error: unexpected 'x'"},
         {"function y = end(x)\n", "1:14: error: unexpected 'end'"},
@@ -615,7 +667,9 @@ TEST(Parse, Diagnostics) {
         {"function [a, a] = f\n", "1:14: error: 'a' appears twice in the output list"},
         // blocks
         {"function f\nif x\n  y = 1;\n", "2:1: error: missing 'end' for 'if'"},
-        {"function f\nif x\n  y\nendif\n", "2:1: error: missing 'end' for 'if'"},
+        {"function f\nif x\n  y\nendwhile\n", "4:1: error: 'endwhile' does not close 'if'"},
+        {"function f\nwhile x\n  y\nend_try_catch\n", "4:1: error: 'end_try_catch' does not close 'while'"},
+        {"function f\nx = 1;\nendif\n", "3:1: error: 'endif' does not close 'function'"},
         {"function f\nwhile x\nfunction g\n", "2:1: error: missing 'end' for 'while'"},
         {"function f\nelse\n", "2:1: error: unexpected 'else'"},
         {"function f\ncase 1\n", "2:1: error: unexpected 'case'"},
@@ -638,10 +692,9 @@ TEST(Parse, Diagnostics) {
         {"function f\ns.a = 1;\n", "2:2: error: structures are not supported"},
         {"function f\n[s.a, b] = g;\n", "2:3: error: structures are not supported"},
         {"function f\nh = @(x) x + 1;\n", "2:5: error: function handles are not supported"},
-        {"function f\nhold on\n", "2:1: error: command syntax is not supported"},
-        {"function f\n  format long g;\n", "2:3: error: command syntax is not supported"},
         {"function f\n!ls -l #\n", "2:1: error: shell escapes are not supported"},
-        {"function f\nx = \"abc\";\n", "2:5: error: double-quoted strings are not supported"},
+        {"function f\nx = \"abc;\n", "2:5: error: text is not terminated"},
+        {"function f\nx = \"ab\\\n", "2:5: error: text is not terminated"},
         {"function f\nx = f(1)(2);\n", "2:9: error: chained subscripts are not supported"},
         {"function f\nx = [1 2](1);\n", "2:10: error: chained subscripts are not supported"},
         // lexical errors
@@ -649,7 +702,8 @@ TEST(Parse, Diagnostics) {
         {"function f\nx = 1e;\n", "2:5: error: malformed number"},
         {"function f\nx = 3x;\n", "2:5: error: malformed number"},
         {"function f\nx = 'abc;\n", "2:5: error: text is not terminated"},
-        {"function f\nx = 1 # 2;\n", "2:7: error: invalid character '#'"},
+        {"function f\nx = 1 $ 2;\n", "2:7: error: invalid character '$'"},
+        {"function f\nx = y++;\n", "2:6: error: unexpected '++'"},
         {"function f\nx = \x80;\n", "2:5: error: invalid character 0x80"},
         {std::string("function f\nx = \0;\n", 18), "2:5: error: invalid character 0x00"},
         {"function f\n" + longName + " = 1;\n", "2:1: error: name is too long"},
@@ -670,6 +724,26 @@ TEST(Parse, Diagnostics) {
         {"function f\ny = f(x = 1);\n", "2:9: error: '=' in an expression; did you mean '=='?"},
     };
     for (const Case& c : cases) EXPECT_EQ(firstLine(diagnostic(c.source)), std::string("f.qm:") + c.report) << c.source;
+}
+
+// Every statement that does not parse is reported in one run, in source
+// order, each with its line and caret; parsing resumes on the next line.
+TEST(Parse, EveryErrorOfAFileIsReported) {
+    EXPECT_EQ(diagnostic("function f\n"
+                         "  x = (1;\n"
+                         "  y = 2;\n"
+                         "  if x\n"
+                         "    z = 3 +* 4;\n"
+                         "  end\n"
+                         "  w = ];\n"),
+              "f.qm:2:9: error: expected ')'\n  x = (1;\n        ^\n"
+              "f.qm:5:12: error: unexpected '*'\n    z = 3 +* 4;\n           ^\n"
+              "f.qm:7:7: error: unexpected ']'\n  w = ];\n      ^\n");
+    // At most twenty reports.
+    std::string many = "function f\n";
+    for (int k = 0; k < 30; ++k) many += "x = );\n";
+    const std::string reports = diagnostic(many);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '^'), 20) << reports;
 }
 
 TEST(Parse, NamesUpToTheLimitAreAccepted) {
