@@ -1,0 +1,96 @@
+// A host that calls compiled functions all day and checks their input
+// with error() (an interactive host) sees many calls fail. Here the host's
+// error channel leaves by longjmp, so no compiled epilogue and no
+// destructor runs between the report and the host: whatever the failed
+// call obtained must still come back, its compiled frames' records
+// included. Each program is compiled by vrtc's front end, built by the C
+// compiler of this build into a library and called through its entry.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "vrt_test.hpp"
+#include "vrtc.hpp"
+
+namespace {
+
+using Entry = void (*)(int, Matrix**, int, Matrix**);
+
+// The C of `source` built into a library in a scratch folder; the entry
+// named `name` looked up in it.
+class Compiled {
+public:
+    Compiled(const std::string& name, const std::string& source) {
+        vrtc::Program program;
+        program.files.push_back(std::make_unique<vrtc::SourceFile>(vrtc::SourceFile{name + ".qm", source}));
+        const std::string c = vrtc::compileToC(program);
+        char folder[] = "/tmp/vrtc-failed-calls-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        folder_ = folder;
+        const std::string cFile = folder_ + "/" + name + ".c", library = folder_ + "/" + name + ".so";
+        std::ofstream(cFile) << c;
+        const std::string command = std::string(VRTC_TEST_CC) + " " + VRTC_TEST_CFLAGS + " -o '" + library + "' '" +
+                                    cFile + "' " + VRTC_TEST_LIBS;
+        if (std::system(command.c_str()) != 0) return;
+        handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_ != nullptr) entry_ = reinterpret_cast<Entry>(dlsym(handle_, name.c_str()));
+    }
+    ~Compiled() {
+        if (handle_ != nullptr) dlclose(handle_);
+        if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+    }
+    Entry entry() const { return entry_; }
+
+private:
+    std::string folder_;
+    void* handle_ = nullptr;
+    Entry entry_ = nullptr;
+};
+
+// Calls entry(argument) `calls` times through the longjmp channel; each
+// call must raise a text starting with `opening`. Returns the host blocks
+// live afterwards beyond those live before.
+long blocksLeftByFailedCalls(Entry entry, double argument, const char* opening, int calls) {
+    const long before = qornuLiveBlocks();
+    for (int call = 0; call < calls; ++call) {
+        Matrix* in = vrt_test::hostReal(1, 1, {argument});
+        Matrix* out = nullptr;
+        const std::string text = vrt_test::raisedThroughLongjmp([&] { entry(1, &out, 1, &in); });
+        hstFreeMatrix(in);
+        if (out != nullptr) hstFreeMatrix(out);
+        EXPECT_EQ(text.rfind(opening, 0), 0u) << text;
+    }
+    return qornuLiveBlocks() - before;
+}
+
+TEST(FailedCalls, UnderALongjmpHostLoseNothing) {
+    // A growth refused for its size and a subscript refused for its sign,
+    // each after the function built a record of its own.
+    const Compiled grow("grow",
+                        "function y = grow(k)\n"
+                        "  x = zeros(1, 3);\n"
+                        "  x(k) = 1;\n"
+                        "  y = x;\n"
+                        "end\n");
+    ASSERT_NE(grow.entry(), nullptr);
+    EXPECT_EQ(blocksLeftByFailedCalls(grow.entry(), 2147483645.0, "Runtime Error: Matrix too large", 100), 0);
+    EXPECT_EQ(blocksLeftByFailedCalls(grow.entry(), -1.0, "Runtime Error: ", 100), 0);
+
+    // An error 50 calls deep, each frame holding a record.
+    const Compiled deep("deep",
+                        "function y = deep(n)\n"
+                        "  z = ones(1, 4) * n;\n"
+                        "  if n == 0\n"
+                        "    error('the bottom');\n"
+                        "  end\n"
+                        "  y = deep(n - 1) + z;\n"
+                        "end\n");
+    ASSERT_NE(deep.entry(), nullptr);
+    EXPECT_EQ(blocksLeftByFailedCalls(deep.entry(), 50.0, "Runtime Error: the bottom", 100), 0);
+}
+
+}  // namespace
