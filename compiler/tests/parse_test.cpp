@@ -554,7 +554,7 @@ TEST(Parse, ScriptsAreFunctionsNamedAfterTheirFile) {
 
     SourceFile badName{"dir/my-script.qm", "x = 1;\n"};
     try {
-        parse(badName);
+        parse(badName, lex(badName));
         ADD_FAILURE() << "a script file name that is no name was accepted";
     } catch (const CompileError& e) {
         EXPECT_EQ(firstLine(e.what()),
