@@ -411,6 +411,15 @@ private:
             returns_ = true;
             line("goto done;");
             return;
+        case NodeKind::Clear:
+            // A C double needs nothing: a read after the clear made the
+            // variable a record whose reads check.
+            statementHeader(s);
+            for (int v : clearedBy(s, f_))
+                if (!var(v).cScalar)
+                    line("vrtFreeMatrix(v_" + var(v).name + "); *v_" + var(v).name + " = vrtInitialMatrix; v_" +
+                         var(v).name + "->flags = NEVER_SET;");
+            return;
         case NodeKind::Global:
             statementHeader(s);
             for (const std::string& name : s.names)

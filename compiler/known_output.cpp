@@ -1,4 +1,5 @@
-// Known functions, family output and errors: statements without a value.
+// Known functions, family output and errors: statements without a value,
+// and the session commands a compiled program ignores.
 #include "known.hpp"
 
 namespace vrtc {
@@ -26,10 +27,42 @@ Val error(const Call& c, const Dest*) {
     return Val{};
 }
 
+// printf(format, ...) writes where fprintf(1, format, ...) does.
+Val printfStatement(const Call& c, const Dest*) {
+    c.g.line("vrtcFprintf(" + c.formatted(0) + ");");
+    return Val{};
+}
+
+// Commands of an interactive session that a compiled program, which has
+// no figure and no terminal of its own, accepts and ignores: clc, close
+// all, hold on, more off, warning off.
+Val sessionCommand(const Call&, const Dest*) { return Val{}; }
+
+// warning('off', ...) and warning('on', ...) change which warnings show
+// and print nothing; warning(format, ...) and warning(id, format, ...)
+// print "warning: " and the formatted message on a line of its own, where
+// fprintf(2, ...) writes.
+Val warning(const Call& c, const Dest*) {
+    const Node& first = *c.e.kids[0];
+    if (first.kind == NodeKind::String && (first.text == "off" || first.text == "on")) return Val{};
+    const bool id = c.a.size() > 1 && first.kind == NodeKind::String && first.text.find(':') != std::string::npos &&
+                    first.text.find_first_of(" \t") == std::string::npos;
+    c.g.line("vrtcFprintf(vrtTempQORStr(\"warning: \"), 0, 0);");
+    c.g.line("vrtcFprintf(" + c.formatted(id ? 1 : 0) + ");");
+    c.g.line("vrtcFprintf(vrtTempQORStr(\"\\n\"), 0, 0);");
+    return Val{};
+}
+
 const KnownFunction kFunctions[] = {
     {"error", 1, kManyArgs, 0, rule::realMatrix, error},
     {"disp", 1, 1, 0, rule::realMatrix, disp},
     {"fprintf", 1, kManyArgs, 0, rule::realMatrix, fprintfStatement},
+    {"printf", 1, kManyArgs, 0, rule::realMatrix, printfStatement},
+    {"clc", 0, 0, 0, rule::realMatrix, sessionCommand},
+    {"close", 0, kManyArgs, 0, rule::realMatrix, sessionCommand},
+    {"hold", 0, 1, 0, rule::realMatrix, sessionCommand},
+    {"more", 0, 1, 0, rule::realMatrix, sessionCommand},
+    {"warning", 1, kManyArgs, 0, rule::realMatrix, warning},
 };
 
 }  // namespace

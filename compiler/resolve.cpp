@@ -8,6 +8,7 @@
 // of all files). Anything else is a compile error, as are the constructs
 // the later stages do not take (':' or 'end' outside a subscript, 'break'
 // outside a loop, a deletion without ':', more outputs than a call gives).
+#include <algorithm>
 #include <map>
 
 #include "known.hpp"
@@ -25,6 +26,7 @@ public:
     FunctionResolver(const FunctionIndex& functions, Function& f) : functions_(functions), f_(f) {}
 
     void run() {
+        findClears(f_.body);
         collectVariables();
         resolveBody(f_.body);
     }
@@ -80,6 +82,37 @@ private:
         default: break;
         }
         forEachChild(s, [this](const Node& k) { collect(k); });
+    }
+
+    // clear, clear all, clear x y and clearvars, in command syntax or as a
+    // call with text arguments, become Clear statements, unless the build
+    // has a function of that name.
+    void findClears(Body& body) {
+        for (auto& s : body) {
+            Node* e = s->kind == NodeKind::ExprStmt ? s->kids[0].get() : nullptr;
+            if (e != nullptr && (e->kind == NodeKind::Name || e->kind == NodeKind::Apply) &&
+                (e->text == "clear" || e->text == "clearvars") && findFunction(e->text) == nullptr) {
+                bool words = true;
+                for (const auto& k : e->kids) words = words && k->kind == NodeKind::String;
+                if (!words) errorAt(e->loc, "'" + e->text + "' takes the names of variables");
+                std::vector<std::string> names;
+                bool all = e->kids.empty();
+                for (const auto& k : e->kids) {
+                    if (k->text == "all" || k->text == "-all" || k->text == "variables" || k->text == "-v")
+                        all = true;
+                    else
+                        names.push_back(k->text);
+                }
+                s->kind = NodeKind::Clear;
+                s->names = all ? std::vector<std::string>{} : names;
+                s->kids.clear();
+                s->display = false;
+                continue;
+            }
+            for (Clause& c : s->clauses) findClears(c.body);
+            findClears(s->body);
+            findClears(s->elseBody);
+        }
     }
 
     // With every variable known: does some statement set ans?
@@ -157,6 +190,10 @@ private:
             resolve(*s.kids[0]);
             break;
         }
+        case NodeKind::Clear:
+            // A cleared input is the function's own copy, never the caller's.
+            for (int v : clearedBy(s, f_)) f_.vars[v].written = true;
+            break;
         case NodeKind::Global:
             for (std::size_t k = 0; k < s.names.size(); ++k) {
                 const int v = index_.at(s.names[k]);
@@ -287,6 +324,17 @@ void checkFunctionNames(const Program& program, const FunctionIndex& index) {
 }
 
 }  // namespace
+
+std::vector<int> clearedBy(const Node& clear, const Function& f) {
+    std::vector<int> vars;
+    for (std::size_t v = 0; v < f.vars.size(); ++v) {
+        const Variable& x = f.vars[v];
+        const bool named =
+            clear.names.empty() || std::find(clear.names.begin(), clear.names.end(), x.name) != clear.names.end();
+        if (named && !x.global) vars.push_back(static_cast<int>(v));
+    }
+    return vars;
+}
 
 void resolveProgram(Program& program) {
     FunctionIndex index;

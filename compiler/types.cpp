@@ -362,6 +362,9 @@ private:
         case NodeKind::Global:
             for (const std::string& name : s.names) state[index_.at(name)] = true;
             return;
+        case NodeKind::Clear:
+            for (int v : clearedBy(s, f_)) state[v] = false;
+            return;
         case NodeKind::Break:
         case NodeKind::Continue: live = false; return;
         case NodeKind::Return:

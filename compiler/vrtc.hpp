@@ -147,6 +147,7 @@ enum class NodeKind {
     Return,
     Switch,    // kids[0]; clauses: (case value, body) ...; elseBody (otherwise)
     Global,    // names
+    Clear,     // clear a b: names (none: every variable of the function)
 };
 
 struct Type;      // types.cpp
@@ -302,6 +303,10 @@ bool isWholeLiteral(const Node* n);
 // Resolves every name and collects every function's variables (Function::
 // vars, Node::ref, var, callee, known). Throws CompileError.
 void resolveProgram(Program& program);
+
+// The variables a Clear statement of f clears: those it names, or every
+// variable when it names none; global variables keep their values.
+std::vector<int> clearedBy(const Node& clear, const Function& f);
 
 // ---- types.cpp: the pass ------------------------------------------------------
 
