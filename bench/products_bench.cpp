@@ -13,6 +13,9 @@ void zgemm_(const char* ta, const char* tb, const int* m, const int* n, const in
             const std::complex<double>* alpha, const std::complex<double>* a, const int* lda,
             const std::complex<double>* b, const int* ldb, const std::complex<double>* beta,
             std::complex<double>* c, const int* ldc);
+void dgemv_(const char* t, const int* m, const int* n, const double* alpha, const double* a,
+            const int* lda, const double* x, const int* incx, const double* beta, double* y,
+            const int* incy);
 void openblas_set_num_threads(int n);
 }
 
@@ -66,6 +69,22 @@ void addDgemm(const std::string& name, int r, int k, int c, int threads) {
         const double one = 1.0, zero = 0.0;
         for (auto _ : state) {
             dgemm_("N", "N", &r, &c, &k, &one, a->pr, &r, b->pr, &k, &zero, out.data(), &r);
+            keep(out.data());
+        }
+    });
+}
+
+void addDgemv(const std::string& name, int r, int k, int threads) {
+    add(name, 2.0 * r * k, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
+        Record a, x;
+        fillRandom(a, r, k, 1);
+        fillRandom(x, k, 1, 2);
+        std::vector<double> out = touched(static_cast<std::size_t>(r));
+        const double one = 1.0, zero = 0.0;
+        const int inc = 1;
+        for (auto _ : state) {
+            dgemv_("N", &r, &k, &one, a->pr, &r, x->pr, &inc, &zero, out.data(), &inc);
             keep(out.data());
         }
     });
@@ -149,6 +168,12 @@ void registerProducts() {
         compare({"vrtMultiply (complex)", size, ours, blas, "OpenBLAS zgemm",
                  n == 512 ? complexTarget : 0.0, text(complexTarget)});
     }
+
+    // A matrix times a column streams the matrix once: bound by memory.
+    addOurs("product/vector/ours/1000", vrtRealMatrixMultiply, false, 1000, 1000, 1);
+    addDgemv("product/vector/dgemv/1000", 1000, 1000);
+    compare({"vrtRealMatrixMultiply", shape(1000, 1000, 1), "product/vector/ours/1000",
+             "product/vector/dgemv/1000", "OpenBLAS dgemv", 0.67, "≥ 0.67×"});
 
     // Thin shapes: an outer-product-like one with a large result, and a
     // long inner dimension with a small result.

@@ -11,6 +11,9 @@
 // ascending l. Packing pads partial panels with zeros; the padded lanes of
 // a tile are computed but never stored.
 //
+// A product with one column of B takes a path of its own (matrixVector,
+// below), with the same sums.
+//
 // Scratch for the packed panels comes from the stack or the host
 // allocator, is bounded by the block sizes (per thread), and is released
 // when the call ends (also when a report unwinds through it). Large
@@ -305,10 +308,25 @@ const GemmKernel& kernelFor(GemmKind kind) {
     return isaKernels().gemm.of(kind);
 }
 
+// A matrix times one column streams A once and is bound by memory, not by
+// the arithmetic the tiles are built for: it goes down A's columns without
+// packing (matrix_vector_lanes.hpp), in bands of rows over threads from
+// 2^16 terms (half a megabyte of A) per thread.
+constexpr std::uint64_t kVectorTermsPerThread = std::uint64_t{1} << 16;
+
+void matrixVector(double* y, const double* a, const double* x, std::size_t r, std::size_t k) {
+    const auto kernel = isaKernels().matrixVector;
+    const std::uint64_t rowsPerThread = (kVectorTermsPerThread + k - 1) / k;
+    splitElements(r, rowsPerThread, [&](std::size_t from, std::size_t to) {
+        kernel(y, a, x, r, k, from, to);
+    });
+}
+
 }  // namespace
 
 void gemmReal(double* c, const double* a, const double* b, std::size_t r, std::size_t k,
               std::size_t cols) {
+    if (cols == 1) return matrixVector(c, a, b, r, k);
     product(kernelFor(GemmKind::kReal), 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
 }
 

@@ -220,14 +220,16 @@ TEST(MatrixProduct, BlockedShapesMatchTheLiteralDefinitionBitForBit) {
 
 // Products large enough to be split over threads, into a grid of row
 // bands and column shares (bands of unequal thread counts at 3 and 7
-// threads), into rows alone (few columns) or columns alone (few rows), with
+// threads), into rows alone (few columns, or one: the matrix times a
+// column, in bands of rows) or columns alone (few rows), with
 // edge tiles, continued blocks of l and every aliasing: each thread count
 // must give the literal definition, and the very bits (NaN payloads too) of
 // the single thread.
 TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
     const long live = qornuLiveBlocks();
     struct Shape { int r, k, c; };
-    const Shape shapes[] = {{131, 97, 67}, {2000, 130, 3}, {5, 200, 1100}, {67, 600, 61}};
+    const Shape shapes[] = {{131, 97, 67}, {2000, 130, 3}, {2000, 130, 1}, {5, 200, 1100},
+                            {67, 600, 61}};
     std::vector<std::string> counts = vrt_test::kThreadCounts;
     counts.push_back("7");
     for (const std::string& count : counts) {
