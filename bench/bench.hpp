@@ -71,6 +71,9 @@ void addOurs(const std::string& name, void (*op)(Matrix*, Matrix*, Matrix*), boo
              int k, int c, int threads = 0);
 void addDgemm(const std::string& name, int r, int k, int c, int threads = 0);
 void addDgemv(const std::string& name, int r, int k, int threads = 0);
+// A * A' of an n x k A: ours (A and its transpose) and OpenBLAS dsyrk.
+void addSymmetric(const std::string& name, int n, int k, int threads = 0);
+void addDsyrk(const std::string& name, int n, int k, int threads = 0);
 void addZgemm(const std::string& name, int r, int k, int c, int threads = 0);
 
 // One row of the report: our benchmark against a reference benchmark of

@@ -20,7 +20,9 @@
 // products are split over threads (parallel.hpp) by a grid of blocks of C
 // (Grid, below).
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "kernels/cpu_features.hpp"
@@ -322,12 +324,141 @@ void matrixVector(double* y, const double* a, const double* x, std::size_t r, st
     });
 }
 
+// ---- Symmetric products ----------------------------------------------------
+//
+// When B is A transposed, bit for bit (A * A' and A' * A, the transpose
+// formed by the caller), element (j, i) of C sums a(j,l) * a(i,l) over
+// ascending l and element (i, j) sums a(i,l) * a(j,l): the same products
+// added in the same order. A product of doubles does not depend on the
+// order of its factors, signs, zeros, infinities and overflow included,
+// with one exception: of two NaN factors the processor keeps the payload
+// of the first. So when every NaN of A has the same bits, (j, i) equals
+// (i, j) to the bit, and only the elements on and above the diagonal are
+// summed (by the blocked loops, with the whole product's blocks of l, so
+// each is the general path's sum); those below are copies of their
+// mirrors.
+
+// Below this many terms the check of B costs more than the half it saves.
+constexpr std::uint64_t kSymmetricFromTerms = std::uint64_t{1} << 18;
+
+// The bits of a double.
+inline std::uint64_t bitsOf(double x) {
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+// Whether b (k x r) is a (r x k) transposed, bit for bit, and all NaNs of
+// a have the same bits. Rows of a are read a cache line (kLineDoubles
+// rows) at a time, against as many columns of b read down; threads take
+// groups of rows and give up as soon as any of them finds a difference.
+bool transposedWithOneNaN(const double* a, const double* b, std::size_t r, std::size_t k) {
+    std::atomic<bool> differs{false};
+    std::atomic<std::uint64_t> nanBits{0};  // 0: no NaN seen (0 is no NaN)
+    const std::size_t groups = (r + kLineDoubles - 1) / kLineDoubles;
+    const unsigned threads =
+        threadsFor(std::uint64_t{r} * k, kElementsPerThread, groups);
+    auto share = [&](unsigned t) {
+        std::size_t g0, g1;
+        shareOf(groups, threads, t, g0, g1);
+        for (std::size_t g = g0; g < g1 && !differs.load(std::memory_order_relaxed); ++g) {
+            const std::size_t i0 = g * kLineDoubles, i1 = std::min(r, i0 + kLineDoubles);
+            for (std::size_t l = 0; l < k; ++l)
+                for (std::size_t i = i0; i < i1; ++i) {
+                    const double x = a[i + l * r];
+                    const std::uint64_t bits = bitsOf(x);
+                    if (bits != bitsOf(b[l + i * k])) {
+                        differs.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    if (x != x) {
+                        std::uint64_t seen = 0;
+                        if (!nanBits.compare_exchange_strong(seen, bits, std::memory_order_relaxed) &&
+                            seen != bits) {
+                            differs.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                    }
+                }
+        }
+    };
+    runThreads(threads, share);
+    return !differs.load(std::memory_order_relaxed);
+}
+
+// The square r x r product summed in square units of elements on and
+// above the diagonal (a diagonal unit sums its whole square), shared
+// among the threads in runs of equal counts; then every element below the
+// diagonal copied from its mirror with the transposition's blocks.
+void symmetricProduct(const GemmKernel& k, double* c, const double* a, const double* b,
+                      std::size_t r, std::size_t depth) {
+    const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
+    // Units are a multiple of both tile sides, so that they hold whole
+    // tiles: near 192 (larger ones gain nothing), or near 96 on several
+    // threads, so that the threads' equal counts of units are near equal
+    // work.
+    std::size_t side = MR;
+    while (side % NR != 0) side += MR;
+    const std::uint64_t terms = std::uint64_t{r} * depth * r / 2;
+    const bool alone = threadsFor(terms, kTermsPerThread, r / side) <= 1;
+    const std::size_t unit = side * std::max<std::size_t>(1, (alone ? 192 : 96) / side);
+    const std::size_t bands = (r + unit - 1) / unit, units = bands * (bands + 1) / 2;
+    const unsigned threads = alone ? 1u : threadsFor(terms, kTermsPerThread, units);
+    const Blocking bk(k, 1, r, depth, r);
+
+    alignas(kAlign) double local[kStackDoubles];
+    std::optional<HostBlock> heap;
+    double* scratch = local;
+    if (threads > 1 || bk.total > kStackDoubles) {
+        heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
+        scratch = aligned(*heap);
+    }
+    auto sum = [&](unsigned t) {
+        std::size_t u0, u1;
+        shareOf(units, threads, t, u0, u1);
+        // Unit u is row block `row` of column band `band`, row <= band.
+        std::size_t band = 0, row = u0;
+        while (row > band) row -= ++band;
+        for (std::size_t u = u0; u < u1; ++u) {
+            const std::size_t i0 = row * unit, i1 = std::min(r, i0 + unit);
+            const std::size_t j0 = band * unit, j1 = std::min(r, j0 + unit);
+            blocked(k, bk, 1, c + i0 + j0 * r, nullptr, r, {a + i0, nullptr, r},
+                    {b + j0 * depth, nullptr, depth}, i1 - i0, depth, j1 - j0,
+                    scratch + t * bk.stride);
+            if (++row > band) row = 0, ++band;
+        }
+    };
+    runThreads(threads, sum);
+
+    // Below the diagonal: block (p, q) of C, p > q, is block (q, p)
+    // transposed; a diagonal block copies its own upper half.
+    const TransposeBlock move = isaKernels().transpose.of(TransposeWay::kDownColumns, false);
+    const std::size_t blocks = bands;
+    const unsigned mirrorThreads =
+        threadsFor(std::uint64_t{r} * r / 2, kElementsPerThread, blocks);
+    auto mirror = [&](unsigned t) {
+        // Column bands of the lower part alternate between the threads,
+        // which evens out the shrinking bands.
+        for (std::size_t q = t; q < blocks; q += mirrorThreads) {
+            const std::size_t j0 = q * unit, j1 = std::min(r, j0 + unit);
+            for (std::size_t j = j0; j < j1; ++j)
+                for (std::size_t i = j + 1; i < j1; ++i) c[i + j * r] = c[j + i * r];
+            if (j1 < r) move(c, c, r, r, j0, j1, j1, r);
+        }
+    };
+    runThreads(mirrorThreads, mirror);
+}
+
 }  // namespace
 
 void gemmReal(double* c, const double* a, const double* b, std::size_t r, std::size_t k,
               std::size_t cols) {
     if (cols == 1) return matrixVector(c, a, b, r, k);
-    product(kernelFor(GemmKind::kReal), 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
+    const GemmKernel& kernel = kernelFor(GemmKind::kReal);
+    if (cols == r && std::uint64_t{r} * k * r >= kSymmetricFromTerms &&
+        transposedWithOneNaN(a, b, r, k))
+        return symmetricProduct(kernel, c, a, b, r, k);
+    product(kernel, 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
 }
 
 void gemmComplex(double* cRe, double* cIm, const double* aRe, const double* aIm, const double* bRe,
