@@ -284,7 +284,7 @@ double withBits(std::uint64_t bits) {
 // of A: a product of two NaNs keeps the payload of one of its factors
 // (which one, the compiler chooses per instruction, as the product
 // commutes for it), so (2, 5) and (5, 2) may differ.
-TEST(MatrixProduct, SymmetricProductsGiveTheGeneralPathsBits) {
+TEST(MatrixProduct, SymmetricProductsGiveTheGeneralPathsBitsAtEveryThreadCount) {
     const long live = qornuLiveBlocks();
     auto product = [](Product op, const Dense& a, const Dense& b) {
         Rec ra = record(a), rb = record(b), dst = vrt_test::real(1, 1, {0});
