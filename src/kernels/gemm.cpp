@@ -227,6 +227,23 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
     }
 }
 
+// The packing scratch of `threads` threads, bk.stride doubles each, taken
+// on the calling thread: on the stack for one thread whose blocks fit,
+// otherwise one host block.
+struct PackScratch {
+    alignas(kAlign) double local[kStackDoubles];
+    std::optional<HostBlock> heap;
+    double* base = local;
+
+    PackScratch(const Blocking& bk, unsigned threads) {
+        if (threads > 1 || bk.total > kStackDoubles) {
+            heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
+            base = aligned(*heap);
+        }
+    }
+    double* of(unsigned t, const Blocking& bk) const { return base + t * bk.stride; }
+};
+
 // Below this many terms per thread a thread costs more than it saves
 // (a 64 x 64 product is 2^18 terms and runs on the caller alone).
 constexpr std::uint64_t kTermsPerThread = std::uint64_t{1} << 18;
@@ -284,13 +301,7 @@ void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
     const unsigned threads = threadsFor(terms, kTermsPerThread, colPanels * rowPanels);
     const Grid grid(rowPanels, colPanels, threads, MR, NR);
 
-    alignas(kAlign) double local[kStackDoubles];
-    std::optional<HostBlock> heap;
-    double* scratch = local;
-    if (threads > 1 || bk.total > kStackDoubles) {
-        heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
-        scratch = aligned(*heap);
-    }
+    PackScratch scratch(bk, threads);
     auto share = [&](unsigned t) {
         std::size_t r0, r1, c0, c1;
         grid.share(t, r0, r1, c0, c1);
@@ -301,7 +312,7 @@ void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
         const Operand bj{b.re + j0 * b.ld, b.im != nullptr ? b.im + j0 * b.ld : nullptr, b.ld};
         const std::size_t at = i0 + j0 * r;
         blocked(k, bk, parts, cRe + at, cIm != nullptr ? cIm + at : nullptr, r, ai, bj, i1 - i0,
-                depth, j1 - j0, scratch + t * bk.stride);
+                depth, j1 - j0, scratch.of(t, bk));
     };
     runThreads(threads, share);
 }
@@ -406,13 +417,7 @@ void symmetricProduct(const GemmKernel& k, double* c, const double* a, const dou
     const unsigned threads = alone ? 1u : threadsFor(terms, kTermsPerThread, units);
     const Blocking bk(k, 1, r, depth, r);
 
-    alignas(kAlign) double local[kStackDoubles];
-    std::optional<HostBlock> heap;
-    double* scratch = local;
-    if (threads > 1 || bk.total > kStackDoubles) {
-        heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
-        scratch = aligned(*heap);
-    }
+    PackScratch scratch(bk, threads);
     auto sum = [&](unsigned t) {
         std::size_t u0, u1;
         shareOf(units, threads, t, u0, u1);
@@ -424,7 +429,7 @@ void symmetricProduct(const GemmKernel& k, double* c, const double* a, const dou
             const std::size_t j0 = band * unit, j1 = std::min(r, j0 + unit);
             blocked(k, bk, 1, c + i0 + j0 * r, nullptr, r, {a + i0, nullptr, r},
                     {b + j0 * depth, nullptr, depth}, i1 - i0, depth, j1 - j0,
-                    scratch + t * bk.stride);
+                    scratch.of(t, bk));
             if (++row > band) row = 0, ++band;
         }
     };
