@@ -21,6 +21,7 @@
 // (Grid, below).
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -186,13 +187,23 @@ struct Blocking {
     }
 };
 
+// No skipped tiles (see blocked).
+constexpr std::ptrdiff_t kAllTiles = PTRDIFF_MAX;
+
 // C's rows 0 .. r-1 and columns 0 .. cols-1 (leading dimension ldc) from
 // A's rows and B's columns at a and b, packing into aPack (64-byte aligned,
 // bk.total doubles). The row and column counts of a thread's share are
-// only ever smaller than the whole product's, so bk fits them too.
+// only ever smaller than the whole product's, so bk fits them too. With
+// `diagonal` = d, a tile all of whose elements (i, j) have i > j + d is
+// left out (a block of rows all below that line is not even packed).
 void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, double* cIm,
              std::size_t ldc, const Operand& a, const Operand& b, std::size_t r, std::size_t depth,
-             std::size_t cols, double* aPack) {
+             std::size_t cols, double* aPack, std::ptrdiff_t diagonal = kAllTiles) {
+    // Whether rows from `row` on lie below the line at every column before `end`.
+    auto below = [diagonal](std::size_t row, std::size_t end) {
+        return diagonal != kAllTiles &&
+               static_cast<std::ptrdiff_t>(row) > static_cast<std::ptrdiff_t>(end) - 1 + diagonal;
+    };
     const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
     const std::size_t P = static_cast<std::size_t>(parts);
     const std::size_t kc = bk.kc, mc = bk.mc, nc = bk.nc;
@@ -206,11 +217,13 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
             packB(bPack, b, l0, kcNow, j0, ncNow, k.nr, parts, bk.aheadB);
             for (std::size_t i0 = 0; i0 < r; i0 += mc) {
                 const std::size_t mcNow = std::min(mc, r - i0);
+                if (below(i0, j0 + ncNow)) break;
                 packA(aPack, a, i0, mcNow, l0, kcNow, k.mr, parts, bk.aheadA);
                 for (std::size_t jp = 0; jp < ncNow; jp += NR) {
                     const double* bPanel = bPack + jp * kcNow * P;
                     const std::size_t tileCols = std::min(NR, ncNow - jp);
                     for (std::size_t ip = 0; ip < mcNow; ip += MR) {
+                        if (below(i0 + ip, j0 + jp + tileCols)) break;
                         const double* aPanel = aPack + ip * kcNow * P;
                         const std::size_t tileRows = std::min(MR, mcNow - ip);
                         const std::size_t at = (i0 + ip) + (j0 + jp) * ldc;
@@ -398,23 +411,26 @@ bool transposedWithOneNaN(const double* a, const double* b, std::size_t r, std::
 }
 
 // The square r x r product summed in square units of elements on and
-// above the diagonal (a diagonal unit sums its whole square), shared
+// above the diagonal (a diagonal unit leaves out its tiles below the
+// diagonal), shared
 // among the threads in runs of equal counts; then every element below the
 // diagonal copied from its mirror with the transposition's blocks.
 void symmetricProduct(const GemmKernel& k, double* c, const double* a, const double* b,
                       std::size_t r, std::size_t depth) {
     const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
     // Units are a multiple of both tile sides, so that they hold whole
-    // tiles: near 192 (larger ones gain nothing), or near 96 on several
-    // threads, so that the threads' equal counts of units are near equal
-    // work.
+    // tiles. One thread sums the whole square as one unit; p threads cut
+    // it into about sqrt(8p) bands, so that each thread's equal count of
+    // units (about four) is near equal work.
     std::size_t side = MR;
     while (side % NR != 0) side += MR;
     const std::uint64_t terms = std::uint64_t{r} * depth * r / 2;
-    const bool alone = threadsFor(terms, kTermsPerThread, r / side) <= 1;
-    const std::size_t unit = side * std::max<std::size_t>(1, (alone ? 192 : 96) / side);
+    const unsigned most = threadsFor(terms, kTermsPerThread, r / side);
+    std::size_t cut = 1;
+    while (most > 1 && cut * cut < 8u * most) ++cut;
+    const std::size_t unit = ((r + cut - 1) / cut + side - 1) / side * side;
     const std::size_t bands = (r + unit - 1) / unit, units = bands * (bands + 1) / 2;
-    const unsigned threads = alone ? 1u : threadsFor(terms, kTermsPerThread, units);
+    const unsigned threads = most > 1 ? threadsFor(terms, kTermsPerThread, units) : 1u;
     const Blocking bk(k, 1, r, depth, r);
 
     PackScratch scratch(bk, threads);
@@ -428,27 +444,31 @@ void symmetricProduct(const GemmKernel& k, double* c, const double* a, const dou
             const std::size_t i0 = row * unit, i1 = std::min(r, i0 + unit);
             const std::size_t j0 = band * unit, j1 = std::min(r, j0 + unit);
             blocked(k, bk, 1, c + i0 + j0 * r, nullptr, r, {a + i0, nullptr, r},
-                    {b + j0 * depth, nullptr, depth}, i1 - i0, depth, j1 - j0,
-                    scratch.of(t, bk));
+                    {b + j0 * depth, nullptr, depth}, i1 - i0, depth, j1 - j0, scratch.of(t, bk),
+                    static_cast<std::ptrdiff_t>(j0) - static_cast<std::ptrdiff_t>(i0));
             if (++row > band) row = 0, ++band;
         }
     };
     runThreads(threads, sum);
 
     // Below the diagonal: block (p, q) of C, p > q, is block (q, p)
-    // transposed; a diagonal block copies its own upper half.
+    // transposed; a diagonal block copies its own upper half. Blocks of
+    // 64 x 64, as the transposition's, keep the pages one touches within
+    // the TLB.
     const TransposeBlock move = isaKernels().transpose.of(TransposeWay::kDownColumns, false);
-    const std::size_t blocks = bands;
+    constexpr std::size_t kMirror = 64;
+    const std::size_t blocks = (r + kMirror - 1) / kMirror;
     const unsigned mirrorThreads =
         threadsFor(std::uint64_t{r} * r / 2, kElementsPerThread, blocks);
     auto mirror = [&](unsigned t) {
         // Column bands of the lower part alternate between the threads,
         // which evens out the shrinking bands.
         for (std::size_t q = t; q < blocks; q += mirrorThreads) {
-            const std::size_t j0 = q * unit, j1 = std::min(r, j0 + unit);
+            const std::size_t j0 = q * kMirror, j1 = std::min(r, j0 + kMirror);
             for (std::size_t j = j0; j < j1; ++j)
                 for (std::size_t i = j + 1; i < j1; ++i) c[i + j * r] = c[j + i * r];
-            if (j1 < r) move(c, c, r, r, j0, j1, j1, r);
+            for (std::size_t p0 = j1; p0 < r; p0 += kMirror)
+                move(c, c, r, r, j0, j1, p0, std::min(r, p0 + kMirror));
         }
     };
     runThreads(mirrorThreads, mirror);
