@@ -356,11 +356,12 @@ void matrixVector(double* y, const double* a, const double* x, std::size_t r, st
 // added in the same order. A product of doubles does not depend on the
 // order of its factors, signs, zeros, infinities and overflow included,
 // with one exception: of two NaN factors the processor keeps the payload
-// of the first. So when every NaN of A has the same bits, (j, i) equals
-// (i, j) to the bit, and only the elements on and above the diagonal are
-// summed (by the blocked loops, with the whole product's blocks of l, so
-// each is the general path's sum); those below are copies of their
-// mirrors.
+// of the one in its first operand, and which factor that is, the compiler
+// chooses for each instruction. So when every NaN of A has the same bits,
+// (j, i) equals (i, j) to the bit, and only the elements on and above the
+// diagonal are summed (by the blocked loops, with the whole product's
+// blocks of l, so each is the general path's sum); those below are copies
+// of their mirrors.
 
 // Below this many terms the check of B costs more than the half it saves.
 constexpr std::uint64_t kSymmetricFromTerms = std::uint64_t{1} << 18;
@@ -380,8 +381,7 @@ bool transposedWithOneNaN(const double* a, const double* b, std::size_t r, std::
     std::atomic<bool> differs{false};
     std::atomic<std::uint64_t> nanBits{0};  // 0: no NaN seen (0 is no NaN)
     const std::size_t groups = (r + kLineDoubles - 1) / kLineDoubles;
-    const unsigned threads =
-        threadsFor(std::uint64_t{r} * k, kElementsPerThread, groups);
+    const unsigned threads = threadsFor(std::uint64_t{r} * k, kElementsPerThread, groups);
     auto share = [&](unsigned t) {
         std::size_t g0, g1;
         shareOf(groups, threads, t, g0, g1);
@@ -412,9 +412,9 @@ bool transposedWithOneNaN(const double* a, const double* b, std::size_t r, std::
 
 // The square r x r product summed in square units of elements on and
 // above the diagonal (a diagonal unit leaves out its tiles below the
-// diagonal), shared
-// among the threads in runs of equal counts; then every element below the
-// diagonal copied from its mirror with the transposition's blocks.
+// diagonal), shared among the threads in runs of equal counts; then every
+// element below the diagonal copied from its mirror with the
+// transposition's blocks.
 void symmetricProduct(const GemmKernel& k, double* c, const double* a, const double* b,
                       std::size_t r, std::size_t depth) {
     const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
