@@ -65,11 +65,15 @@ private:
 
 // The products of random r x k and k x c operands (the same values for
 // each): ours through `op`, real or complex (operands and destination),
-// and OpenBLAS dgemm and zgemm; `threads` > 0 runs them on that many
-// threads (ThreadCount).
+// and OpenBLAS dgemm and zgemm (dgemv for c = 1); `threads` > 0 runs them
+// on that many threads (ThreadCount).
 void addOurs(const std::string& name, void (*op)(Matrix*, Matrix*, Matrix*), bool complex, int r,
              int k, int c, int threads = 0);
 void addDgemm(const std::string& name, int r, int k, int c, int threads = 0);
+void addDgemv(const std::string& name, int r, int k, int threads = 0);
+// A * A' of an n x k A: ours (A and its transpose) and OpenBLAS dsyrk.
+void addSymmetric(const std::string& name, int n, int k, int threads = 0);
+void addDsyrk(const std::string& name, int n, int k, int threads = 0);
 void addZgemm(const std::string& name, int r, int k, int c, int threads = 0);
 
 // One row of the report: our benchmark against a reference benchmark of

@@ -13,6 +13,11 @@ void zgemm_(const char* ta, const char* tb, const int* m, const int* n, const in
             const std::complex<double>* alpha, const std::complex<double>* a, const int* lda,
             const std::complex<double>* b, const int* ldb, const std::complex<double>* beta,
             std::complex<double>* c, const int* ldc);
+void dgemv_(const char* t, const int* m, const int* n, const double* alpha, const double* a,
+            const int* lda, const double* x, const int* incx, const double* beta, double* y,
+            const int* incy);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* beta, double* c, const int* ldc);
 void openblas_set_num_threads(int n);
 }
 
@@ -66,6 +71,53 @@ void addDgemm(const std::string& name, int r, int k, int c, int threads) {
         const double one = 1.0, zero = 0.0;
         for (auto _ : state) {
             dgemm_("N", "N", &r, &c, &k, &one, a->pr, &r, b->pr, &k, &zero, out.data(), &r);
+            keep(out.data());
+        }
+    });
+}
+
+void addDgemv(const std::string& name, int r, int k, int threads) {
+    add(name, 2.0 * r * k, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
+        Record a, x;
+        fillRandom(a, r, k, 1);
+        fillRandom(x, k, 1, 2);
+        std::vector<double> out = touched(static_cast<std::size_t>(r));
+        const double one = 1.0, zero = 0.0;
+        const int inc = 1;
+        for (auto _ : state) {
+            dgemv_("N", &r, &k, &one, a->pr, &r, x->pr, &inc, &zero, out.data(), &inc);
+            keep(out.data());
+        }
+    });
+}
+
+// A * A' of an n x k A: ours through vrtRealMatrixMultiply of A and its
+// transpose (formed once, outside the timing); OpenBLAS's dsyrk, which sums
+// one triangle of the result and leaves the other unwritten.
+void addSymmetric(const std::string& name, int n, int k, int threads) {
+    add(name, 2.0 * n * k * n, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
+        Record a, at, dst;
+        fillRandom(a, n, k, 1);
+        vrtTrans(at, a);
+        vrtRealMatrixMultiply(dst, a, at);
+        for (auto _ : state) {
+            vrtRealMatrixMultiply(dst, a, at);
+            keep(dst->pr);
+        }
+    });
+}
+
+void addDsyrk(const std::string& name, int n, int k, int threads) {
+    add(name, 2.0 * n * k * n, "flop", [=](benchmark::State& state) {
+        ThreadCount count(threads);
+        Record a;
+        fillRandom(a, n, k, 1);
+        std::vector<double> out = touched(static_cast<std::size_t>(n) * n);
+        const double one = 1.0, zero = 0.0;
+        for (auto _ : state) {
+            dsyrk_("U", "N", &n, &k, &one, a->pr, &n, &zero, out.data(), &n);
             keep(out.data());
         }
     });
@@ -149,6 +201,22 @@ void registerProducts() {
         compare({"vrtMultiply (complex)", size, ours, blas, "OpenBLAS zgemm",
                  n == 512 ? complexTarget : 0.0, text(complexTarget)});
     }
+
+    // A matrix times a column streams the matrix once: bound by memory.
+    addOurs("product/vector/ours/1000", vrtRealMatrixMultiply, false, 1000, 1000, 1);
+    addDgemv("product/vector/dgemv/1000", 1000, 1000);
+    compare({"vrtRealMatrixMultiply", shape(1000, 1000, 1), "product/vector/ours/1000",
+             "product/vector/dgemv/1000", "OpenBLAS dgemv", 0.67, "≥ 0.67×"});
+
+    // A * A' sums only half of its elements (the others are their mirrors);
+    // the best BLAS kernel for it is dsyrk. The rate counts the whole
+    // product's terms, as for dgemm.
+    addSymmetric("product/symmetric/ours/1000", 1000, 1000, 0);
+    addDsyrk("product/symmetric/dsyrk/1000", 1000, 1000, 0);
+    compare({"vrtRealMatrixMultiply, A * A'", "1000×1000", "product/symmetric/ours/1000",
+             "product/symmetric/dsyrk/1000", "OpenBLAS dsyrk", 0.67, "≥ 0.67×"});
+    compare({"vrtRealMatrixMultiply, A * A'", "1000×1000", "product/symmetric/ours/1000",
+             "product/real/dgemm/1024", "OpenBLAS dgemm (1024²)", 0.0, "—"});
 
     // Thin shapes: an outer-product-like one with a large result, and a
     // long inner dimension with a small result.

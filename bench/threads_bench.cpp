@@ -76,6 +76,14 @@ void registerThreads() {
         addZgemm(id("complex/zgemm", p), 1024, 1024, 1024, p);
         compare({"vrtMultiply (complex)" + onThreads(p), "1024×1024", id("complex/ours", p),
                  id("complex/zgemm", p), "OpenBLAS zgemm, as many threads", 0.8, "≥ 0.8×"});
+        addOurs(id("vector/ours", p), vrtRealMatrixMultiply, false, 1000, 1000, 1, p);
+        addDgemv(id("vector/dgemv", p), 1000, 1000, p);
+        compare({"vrtRealMatrixMultiply" + onThreads(p), "1000×1000 · 1000×1", id("vector/ours", p),
+                 id("vector/dgemv", p), "OpenBLAS dgemv, as many threads", 0.67, "≥ 0.67×"});
+        addSymmetric(id("symmetric/ours", p), 1000, 1000, p);
+        addDsyrk(id("symmetric/dsyrk", p), 1000, 1000, p);
+        compare({"vrtRealMatrixMultiply, A * A'" + onThreads(p), "1000×1000", id("symmetric/ours", p),
+                 id("symmetric/dsyrk", p), "OpenBLAS dsyrk, as many threads", 0.67, "≥ 0.67×"});
         if (p == 1) continue;
         compare({"vrtRealMatrixMultiply, speed-up on " + std::to_string(p), "2048×2048",
                  id("real/ours", p), id("real/ours", 1), "ours on 1 thread", 0.0, "—"});

@@ -19,7 +19,7 @@ targets=("$@")
 packages=()
 for target in "${targets[@]}"; do
   case $target in
-    linux-32) packages+=(g++-multilib googletest liblapack-dev:i386 libblas-dev:i386) ;;
+    linux-32) packages+=(g++-multilib googletest liblapack-dev:i386 libblas-dev:i386 libopenblas-serial-dev:i386) ;;
     windows-32) packages+=(g++-mingw-w64-i686-posix gfortran-mingw-w64-i686-posix
                            binutils-mingw-w64-i686 googletest dpkg-dev wine wine32:i386) ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;

@@ -7,7 +7,7 @@
 # build's; a package of the i386 architecture (NAME:i386) enables it.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkgconf libgtest-dev libgmock-dev libbenchmark-dev
-          liblapack-dev libblas-dev libopenblas-dev clang-16 "$@")
+          liblapack-dev libblas-dev libopenblas-dev libopenblas-serial-dev python3-numpy clang-16 "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

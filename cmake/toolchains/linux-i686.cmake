@@ -1,6 +1,6 @@
 # 32-bit x86 Linux build on an x86-64 Debian host with the multilib
 # compilers (g++-multilib) and i386 multiarch libraries
-# (liblapack-dev:i386). The programs run natively, so this is not a cross
+# (libopenblas-serial-dev:i386). The programs run natively, so this is not a cross
 # build as far as CMake is concerned: the tests run as they are.
 #
 # -m32 selects the i386 ABI; the project adds -msse2 -mfpmath=sse for every

@@ -11,13 +11,19 @@
 // ascending l. Packing pads partial panels with zeros; the padded lanes of
 // a tile are computed but never stored.
 //
+// A product with one column of B takes a path of its own (matrixVector,
+// below), with the same sums.
+//
 // Scratch for the packed panels comes from the stack or the host
 // allocator, is bounded by the block sizes (per thread), and is released
 // when the call ends (also when a report unwinds through it). Large
 // products are split over threads (parallel.hpp) by a grid of blocks of C
 // (Grid, below).
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "kernels/cpu_features.hpp"
@@ -181,13 +187,23 @@ struct Blocking {
     }
 };
 
+// No skipped tiles (see blocked).
+constexpr std::ptrdiff_t kAllTiles = PTRDIFF_MAX;
+
 // C's rows 0 .. r-1 and columns 0 .. cols-1 (leading dimension ldc) from
 // A's rows and B's columns at a and b, packing into aPack (64-byte aligned,
 // bk.total doubles). The row and column counts of a thread's share are
-// only ever smaller than the whole product's, so bk fits them too.
+// only ever smaller than the whole product's, so bk fits them too. With
+// `diagonal` = d, a tile all of whose elements (i, j) have i > j + d is
+// left out (a block of rows all below that line is not even packed).
 void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, double* cIm,
              std::size_t ldc, const Operand& a, const Operand& b, std::size_t r, std::size_t depth,
-             std::size_t cols, double* aPack) {
+             std::size_t cols, double* aPack, std::ptrdiff_t diagonal = kAllTiles) {
+    // Whether rows from `row` on lie below the line at every column before `end`.
+    auto below = [diagonal](std::size_t row, std::size_t end) {
+        return diagonal != kAllTiles &&
+               static_cast<std::ptrdiff_t>(row) > static_cast<std::ptrdiff_t>(end) - 1 + diagonal;
+    };
     const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
     const std::size_t P = static_cast<std::size_t>(parts);
     const std::size_t kc = bk.kc, mc = bk.mc, nc = bk.nc;
@@ -201,11 +217,13 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
             packB(bPack, b, l0, kcNow, j0, ncNow, k.nr, parts, bk.aheadB);
             for (std::size_t i0 = 0; i0 < r; i0 += mc) {
                 const std::size_t mcNow = std::min(mc, r - i0);
+                if (below(i0, j0 + ncNow)) break;
                 packA(aPack, a, i0, mcNow, l0, kcNow, k.mr, parts, bk.aheadA);
                 for (std::size_t jp = 0; jp < ncNow; jp += NR) {
                     const double* bPanel = bPack + jp * kcNow * P;
                     const std::size_t tileCols = std::min(NR, ncNow - jp);
                     for (std::size_t ip = 0; ip < mcNow; ip += MR) {
+                        if (below(i0 + ip, j0 + jp + tileCols)) break;
                         const double* aPanel = aPack + ip * kcNow * P;
                         const std::size_t tileRows = std::min(MR, mcNow - ip);
                         const std::size_t at = (i0 + ip) + (j0 + jp) * ldc;
@@ -221,6 +239,23 @@ void blocked(const GemmKernel& k, const Blocking& bk, int parts, double* cRe, do
         }
     }
 }
+
+// The packing scratch of `threads` threads, bk.stride doubles each, taken
+// on the calling thread: on the stack for one thread whose blocks fit,
+// otherwise one host block.
+struct PackScratch {
+    alignas(kAlign) double local[kStackDoubles];
+    std::optional<HostBlock> heap;
+    double* base = local;
+
+    PackScratch(const Blocking& bk, unsigned threads) {
+        if (threads > 1 || bk.total > kStackDoubles) {
+            heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
+            base = aligned(*heap);
+        }
+    }
+    double* of(unsigned t, const Blocking& bk) const { return base + t * bk.stride; }
+};
 
 // Below this many terms per thread a thread costs more than it saves
 // (a 64 x 64 product is 2^18 terms and runs on the caller alone).
@@ -279,13 +314,7 @@ void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
     const unsigned threads = threadsFor(terms, kTermsPerThread, colPanels * rowPanels);
     const Grid grid(rowPanels, colPanels, threads, MR, NR);
 
-    alignas(kAlign) double local[kStackDoubles];
-    std::optional<HostBlock> heap;
-    double* scratch = local;
-    if (threads > 1 || bk.total > kStackDoubles) {
-        heap.emplace(threads * bk.stride * sizeof(double) + kAlign, 1);
-        scratch = aligned(*heap);
-    }
+    PackScratch scratch(bk, threads);
     auto share = [&](unsigned t) {
         std::size_t r0, r1, c0, c1;
         grid.share(t, r0, r1, c0, c1);
@@ -296,7 +325,7 @@ void product(const GemmKernel& k, int parts, double* cRe, double* cIm, const Ope
         const Operand bj{b.re + j0 * b.ld, b.im != nullptr ? b.im + j0 * b.ld : nullptr, b.ld};
         const std::size_t at = i0 + j0 * r;
         blocked(k, bk, parts, cRe + at, cIm != nullptr ? cIm + at : nullptr, r, ai, bj, i1 - i0,
-                depth, j1 - j0, scratch + t * bk.stride);
+                depth, j1 - j0, scratch.of(t, bk));
     };
     runThreads(threads, share);
 }
@@ -305,11 +334,156 @@ const GemmKernel& kernelFor(GemmKind kind) {
     return isaKernels().gemm.of(kind);
 }
 
+// A matrix times one column streams A once and is bound by memory, not by
+// the arithmetic the tiles are built for: it goes down A's columns without
+// packing (matrix_vector_lanes.hpp), in bands of rows over threads from
+// 2^16 terms (half a megabyte of A) per thread.
+constexpr std::uint64_t kVectorTermsPerThread = std::uint64_t{1} << 16;
+
+void matrixVector(double* y, const double* a, const double* x, std::size_t r, std::size_t k) {
+    const auto kernel = isaKernels().matrixVector;
+    const std::uint64_t rowsPerThread = (kVectorTermsPerThread + k - 1) / k;
+    splitElements(r, rowsPerThread, [&](std::size_t from, std::size_t to) {
+        kernel(y, a, x, r, k, from, to);
+    });
+}
+
+// ---- Symmetric products ----------------------------------------------------
+//
+// When B is A transposed, bit for bit (A * A' and A' * A, the transpose
+// formed by the caller), element (j, i) of C sums a(j,l) * a(i,l) over
+// ascending l and element (i, j) sums a(i,l) * a(j,l): the same products
+// added in the same order. A product of doubles does not depend on the
+// order of its factors, signs, zeros, infinities and overflow included,
+// with one exception: of two NaN factors the processor keeps the payload
+// of the one in its first operand, and which factor that is, the compiler
+// chooses for each instruction. So when every NaN of A has the same bits,
+// (j, i) equals (i, j) to the bit, and only the elements on and above the
+// diagonal are summed (by the blocked loops, with the whole product's
+// blocks of l, so each is the general path's sum); those below are copies
+// of their mirrors.
+
+// Below this many terms the check of B costs more than the half it saves.
+constexpr std::uint64_t kSymmetricFromTerms = std::uint64_t{1} << 18;
+
+// The bits of a double.
+inline std::uint64_t bitsOf(double x) {
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+// Whether b (k x r) is a (r x k) transposed, bit for bit, and all NaNs of
+// a have the same bits. Rows of a are read a cache line (kLineDoubles
+// rows) at a time, against as many columns of b read down; threads take
+// groups of rows and give up as soon as any of them finds a difference.
+bool transposedWithOneNaN(const double* a, const double* b, std::size_t r, std::size_t k) {
+    std::atomic<bool> differs{false};
+    std::atomic<std::uint64_t> nanBits{0};  // 0: no NaN seen (0 is no NaN)
+    const std::size_t groups = (r + kLineDoubles - 1) / kLineDoubles;
+    const unsigned threads = threadsFor(std::uint64_t{r} * k, kElementsPerThread, groups);
+    auto share = [&](unsigned t) {
+        std::size_t g0, g1;
+        shareOf(groups, threads, t, g0, g1);
+        for (std::size_t g = g0; g < g1 && !differs.load(std::memory_order_relaxed); ++g) {
+            const std::size_t i0 = g * kLineDoubles, i1 = std::min(r, i0 + kLineDoubles);
+            for (std::size_t l = 0; l < k; ++l)
+                for (std::size_t i = i0; i < i1; ++i) {
+                    const double x = a[i + l * r];
+                    const std::uint64_t bits = bitsOf(x);
+                    if (bits != bitsOf(b[l + i * k])) {
+                        differs.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    if (x != x) {
+                        std::uint64_t seen = 0;
+                        if (!nanBits.compare_exchange_strong(seen, bits, std::memory_order_relaxed) &&
+                            seen != bits) {
+                            differs.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                    }
+                }
+        }
+    };
+    runThreads(threads, share);
+    return !differs.load(std::memory_order_relaxed);
+}
+
+// The square r x r product summed in square units of elements on and
+// above the diagonal (a diagonal unit leaves out its tiles below the
+// diagonal), shared among the threads in runs of equal counts; then every
+// element below the diagonal copied from its mirror with the
+// transposition's blocks.
+void symmetricProduct(const GemmKernel& k, double* c, const double* a, const double* b,
+                      std::size_t r, std::size_t depth) {
+    const std::size_t MR = static_cast<std::size_t>(k.mr), NR = static_cast<std::size_t>(k.nr);
+    // Units are a multiple of both tile sides, so that they hold whole
+    // tiles. One thread sums the whole square as one unit; p threads cut
+    // it into about sqrt(8p) bands, so that each thread's equal count of
+    // units (about four) is near equal work.
+    std::size_t side = MR;
+    while (side % NR != 0) side += MR;
+    const std::uint64_t terms = std::uint64_t{r} * depth * r / 2;
+    const unsigned most = threadsFor(terms, kTermsPerThread, r / side);
+    std::size_t cut = 1;
+    while (most > 1 && cut * cut < 8u * most) ++cut;
+    const std::size_t unit = ((r + cut - 1) / cut + side - 1) / side * side;
+    const std::size_t bands = (r + unit - 1) / unit, units = bands * (bands + 1) / 2;
+    const unsigned threads = most > 1 ? threadsFor(terms, kTermsPerThread, units) : 1u;
+    const Blocking bk(k, 1, r, depth, r);
+
+    PackScratch scratch(bk, threads);
+    auto sum = [&](unsigned t) {
+        std::size_t u0, u1;
+        shareOf(units, threads, t, u0, u1);
+        // Unit u is row block `row` of column band `band`, row <= band.
+        std::size_t band = 0, row = u0;
+        while (row > band) row -= ++band;
+        for (std::size_t u = u0; u < u1; ++u) {
+            const std::size_t i0 = row * unit, i1 = std::min(r, i0 + unit);
+            const std::size_t j0 = band * unit, j1 = std::min(r, j0 + unit);
+            blocked(k, bk, 1, c + i0 + j0 * r, nullptr, r, {a + i0, nullptr, r},
+                    {b + j0 * depth, nullptr, depth}, i1 - i0, depth, j1 - j0, scratch.of(t, bk),
+                    static_cast<std::ptrdiff_t>(j0) - static_cast<std::ptrdiff_t>(i0));
+            if (++row > band) row = 0, ++band;
+        }
+    };
+    runThreads(threads, sum);
+
+    // Below the diagonal: block (p, q) of C, p > q, is block (q, p)
+    // transposed; a diagonal block copies its own upper half. Blocks of
+    // 64 x 64, as the transposition's, keep the pages one touches within
+    // the TLB.
+    const TransposeBlock move = isaKernels().transpose.of(TransposeWay::kDownColumns, false);
+    constexpr std::size_t kMirror = 64;
+    const std::size_t blocks = (r + kMirror - 1) / kMirror;
+    const unsigned mirrorThreads =
+        threadsFor(std::uint64_t{r} * r / 2, kElementsPerThread, blocks);
+    auto mirror = [&](unsigned t) {
+        // Column bands of the lower part alternate between the threads,
+        // which evens out the shrinking bands.
+        for (std::size_t q = t; q < blocks; q += mirrorThreads) {
+            const std::size_t j0 = q * kMirror, j1 = std::min(r, j0 + kMirror);
+            for (std::size_t j = j0; j < j1; ++j)
+                for (std::size_t i = j + 1; i < j1; ++i) c[i + j * r] = c[j + i * r];
+            for (std::size_t p0 = j1; p0 < r; p0 += kMirror)
+                move(c, c, r, r, j0, j1, p0, std::min(r, p0 + kMirror));
+        }
+    };
+    runThreads(mirrorThreads, mirror);
+}
+
 }  // namespace
 
 void gemmReal(double* c, const double* a, const double* b, std::size_t r, std::size_t k,
               std::size_t cols) {
-    product(kernelFor(GemmKind::kReal), 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
+    if (cols == 1) return matrixVector(c, a, b, r, k);
+    const GemmKernel& kernel = kernelFor(GemmKind::kReal);
+    if (cols == r && std::uint64_t{r} * k * r >= kSymmetricFromTerms &&
+        transposedWithOneNaN(a, b, r, k))
+        return symmetricProduct(kernel, c, a, b, r, k);
+    product(kernel, 1, c, nullptr, {a, nullptr, r}, {b, nullptr, k}, r, k, cols);
 }
 
 void gemmComplex(double* cRe, double* cIm, const double* aRe, const double* aIm, const double* bRe,

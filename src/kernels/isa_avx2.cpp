@@ -17,6 +17,7 @@
 #include "kernels/element_rule_lanes.hpp"
 #include "kernels/gemm_tiles.hpp"
 #include "kernels/isa_kernels.hpp"
+#include "kernels/matrix_vector_lanes.hpp"
 #include "kernels/transpose_tiles.hpp"
 
 namespace vrt {
@@ -35,6 +36,7 @@ constexpr IsaKernels kKernels{
     foldColumnsWith<Avx2, 2, 2>,
     transposeBlocksWith<Avx2>,
     applyRuleWith<Avx2>,
+    matrixVectorWith<Avx2>,
 };
 
 }  // namespace

@@ -38,6 +38,10 @@ struct IsaKernels {
     void (*foldColumns)(ColumnFold fold, double* out, const double* x, std::size_t m, std::size_t n);
     TransposeBlocks transpose;
     void (*applyRule)(ElementRule rule, double* out, const double* in, std::size_t count);
+    // Rows [from, to) of y = A x for an A of k >= 1 columns and leading
+    // dimension lda (matrix_vector_lanes.hpp).
+    void (*matrixVector)(double* y, const double* a, const double* x, std::size_t lda,
+                         std::size_t k, std::size_t from, std::size_t to);
 };
 
 const IsaKernels& isaKernelsSse2();

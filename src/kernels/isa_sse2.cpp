@@ -7,6 +7,7 @@
 #include "kernels/element_rule_lanes.hpp"
 #include "kernels/gemm_tiles.hpp"
 #include "kernels/isa_kernels.hpp"
+#include "kernels/matrix_vector_lanes.hpp"
 #include "kernels/transpose_tiles.hpp"
 
 namespace vrt {
@@ -30,6 +31,7 @@ constexpr IsaKernels kKernels{
     foldColumnsWith<Sse2, 4, 1>,
     transposeBlocksWith<Sse2>,
     applyRuleWith<Sse2>,
+    matrixVectorWith<Sse2>,
 };
 
 }  // namespace

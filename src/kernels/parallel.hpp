@@ -48,8 +48,9 @@ inline void shareOf(std::size_t n, unsigned count, unsigned t, std::size_t& begi
 }
 
 // body(from, to) over [0, count) in shares of whole 64-byte lines of
-// doubles, so no two threads write the same cache line. For element-wise
-// work: element i of the result depends on element i of the operands only.
+// doubles, so no two threads write the same cache line. For work whose
+// result element i is formed on its own: element-wise work, the rows of a
+// matrix times a column.
 // Below 2 * minPerThread elements the caller runs it alone at the cost of
 // one comparison.
 template <class F>

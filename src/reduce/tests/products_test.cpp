@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -220,14 +221,16 @@ TEST(MatrixProduct, BlockedShapesMatchTheLiteralDefinitionBitForBit) {
 
 // Products large enough to be split over threads, into a grid of row
 // bands and column shares (bands of unequal thread counts at 3 and 7
-// threads), into rows alone (few columns) or columns alone (few rows), with
+// threads), into rows alone (few columns, or one: the matrix times a
+// column, in bands of rows) or columns alone (few rows), with
 // edge tiles, continued blocks of l and every aliasing: each thread count
 // must give the literal definition, and the very bits (NaN payloads too) of
 // the single thread.
 TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
     const long live = qornuLiveBlocks();
     struct Shape { int r, k, c; };
-    const Shape shapes[] = {{131, 97, 67}, {2000, 130, 3}, {5, 200, 1100}, {67, 600, 61}};
+    const Shape shapes[] = {{131, 97, 67}, {2000, 130, 3}, {2000, 130, 1}, {5, 200, 1100},
+                            {67, 600, 61}};
     std::vector<std::string> counts = vrt_test::kThreadCounts;
     counts.push_back("7");
     for (const std::string& count : counts) {
@@ -254,6 +257,80 @@ TEST(MatrixProduct, EveryThreadCountGivesTheSameBits) {
             EXPECT_TRUE(vrt_test::bitsEqual(im(single), im(dst)));
         }
     }
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
+Dense transposed(const Dense& x) {
+    Dense t{x.n, x.m, std::vector<double>(x.re.size()), {}};
+    for (std::size_t j = 0; j < static_cast<std::size_t>(x.n); ++j)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(x.m); ++i)
+            t.re[j + i * x.n] = x.re[i + j * x.m];
+    return t;
+}
+
+double withBits(std::uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// A * A' and A' * A of real operands, whose B is A transposed: the library
+// sums only the elements on and above the diagonal and copies the others
+// from their mirrors, which must give the very bits of the general path
+// (the same product in two halves of B's columns, each a non-square
+// product) with NaNs of one payload, infinities, signed zeros and all-zero
+// rows, at every thread count. A B one bit away from A' must still give
+// each element its own sum, and so must NaNs of two payloads in one column
+// of A: a product of two NaNs keeps the payload of one of its factors
+// (which one, the compiler chooses per instruction, as the product
+// commutes for it), so (2, 5) and (5, 2) may differ.
+TEST(MatrixProduct, SymmetricProductsGiveTheGeneralPathsBitsAtEveryThreadCount) {
+    const long live = qornuLiveBlocks();
+    auto product = [](Product op, const Dense& a, const Dense& b) {
+        Rec ra = record(a), rb = record(b), dst = vrt_test::real(1, 1, {0});
+        op(dst, ra, rb);
+        EXPECT_EQ(dst->m, a.m);
+        EXPECT_EQ(dst->n, b.n);
+        return re(dst);
+    };
+    auto check = [&](const Dense& a, const Dense& b) {
+        if (b.n < 2) return;  // x' * x of a column: an inner product
+        const int h = b.n / 2;
+        const std::size_t split = static_cast<std::size_t>(h) * b.m;
+        const Dense left{b.m, h, {b.re.begin(), b.re.begin() + split}, {}};
+        const Dense right{b.m, b.n - h, {b.re.begin() + split, b.re.end()}, {}};
+        for (const Product op : {vrtRealMatrixMultiply, vrtMultiply}) {
+            std::vector<double> general = product(op, a, left);
+            const std::vector<double> rest = product(op, a, right);
+            general.insert(general.end(), rest.begin(), rest.end());
+            EXPECT_TRUE(bitsEqual(general, product(op, a, b)));
+        }
+    };
+    struct Shape { int r, k; };
+    const Shape shapes[] = {{64, 64}, {65, 70}, {97, 130}, {200, 33}, {300, 300}, {600, 1}, {13, 2000}};
+    for (const std::string& count : vrt_test::kThreadCounts) {
+        SCOPED_TRACE("VRT_NUM_THREADS=" + count);
+        vrt_test::ScopedThreads threads(count);
+        std::mt19937_64 rng(5150);
+        for (const Shape& s : shapes) {
+            SCOPED_TRACE(testing::Message() << "A " << s.r << "x" << s.k);
+            const Dense a = randomOperand(rng, s.r, s.k, false, true);
+            check(a, transposed(a));
+            check(transposed(a), a);
+        }
+    }
+    std::mt19937_64 rng(6);
+    Dense a = randomOperand(rng, 120, 40, false, true);
+    for (double& x : a.re)
+        if (std::isnan(x)) x = 1.5;
+    a.re[2] = withBits(0x7ff8000000000001u);
+    a.re[5] = withBits(0xfff8000000000000u);
+    check(a, transposed(a));
+    a.re[2] = 2.5;
+    a.re[5] = 0.0;
+    Dense b = transposed(a);
+    b.re[5 * 40] = -0.0;  // a(5, 0) is +0.0
+    check(a, b);
     EXPECT_EQ(qornuLiveBlocks(), live);
 }
 
