@@ -6,9 +6,6 @@
 //
 // This file is compiled into libvrt and into libvrtcrt: each library has
 // holdings of its own and reclaims them on its own report paths.
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/check.hpp"
 #include "core/rules.hpp"
 #include "qornu/host/host.h"
@@ -112,10 +109,6 @@ void ResultTarget::finish(Release release, bool moveStringFlag) {
     check.keep(dst_, "ResultTarget::finish");
 }
 
-void recordCheckFailed(const char* where, const char* fault) {
-    std::fprintf(stderr, "libvrt record check failed after %s: %s\n", where, fault);
-    std::abort();
-}
 
 // A slot found taken holds what an abandoned operation left (holders of
 // one kind never nest): it goes back first.

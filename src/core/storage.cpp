@@ -39,6 +39,15 @@ void releaseChain() {
 
 }  // namespace
 
+namespace vrt {
+
+void recordCheckFailed(const char* where, const char* fault) {
+    std::fprintf(stderr, "libvrt record check failed after %s: %s\n", where, fault);
+    std::abort();
+}
+
+}  // namespace vrt
+
 namespace {
 
 // Gives dst new arrays for `size` elements, requested one at a time so that
