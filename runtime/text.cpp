@@ -374,6 +374,16 @@ done:
     releaseText(fmt);
 }
 
+// The format applied to the arguments, in a text of the pool; an
+// allocation that failed on the way is reported.
+Text* formatted(Matrix* format, int count, Matrix* args[]) {
+    beginTexts();
+    Text* out = openText();
+    formatText(out, format, count, args);
+    if (out->failed) closeTexts();
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -381,29 +391,20 @@ extern "C" {
 void vrtcNum2str(Matrix* dst, Matrix* a) { num2str(dst, a); }
 
 void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]) {
-    beginTexts();
-    Text* out = openText();
-    formatText(out, format, count, args);
-    if (out->failed) closeTexts();
+    Text* out = formatted(format, count, args);
     setText(dst, 1, (int)out->length, out->text);
     closeTexts();
 }
 
 void vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
-    beginTexts();
-    Text* out = openText();
-    formatText(out, format, count, args);
-    if (out->failed) closeTexts();
+    Text* out = formatted(format, count, args);
     // vrtPuts writes up to a NUL: write the pieces between them
     for (size_t at = 0; at < out->length; at += strlen(out->text + at) + 1) vrtPuts(out->text + at);
     closeTexts();
 }
 
 void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]) {
-    beginTexts();
-    Text* out = openText();
-    formatText(out, format, count, args);
-    if (out->failed) closeTexts();
+    Text* out = formatted(format, count, args);
     // a ring record: it needs no release when the report does not return
     Matrix* message = vrtTempQORStr(out->text);
     closeTexts();
