@@ -6,8 +6,9 @@
 // set (read as 0x0 through libvrt's NEVER_SET rule), real or complex,
 // text, with owned, borrowed or STATIC storage. A result goes straight
 // into the destination, or, when the destination is an operand the writes
-// would clobber, into libvrt's held record (core/rules.hpp, compiled into
-// this library as a copy of its own) that is moved in at the end. Results
+// would clobber, into libvrt's held record (core/rules.hpp; the slot and
+// its holders are compiled into this library with a slot of its own) that
+// is moved in at the end. Results
 // carry COMPLEX exactly when one of their imaginary parts is nonzero.
 //
 // The held-record rule holds here as in libvrt: what an operation holds
@@ -107,8 +108,8 @@ void releaseText(Text* t);
 // failed on the way.
 void closeTexts();
 
-// Gives back everything this library's operations hold: the held record
-// and scratch block of the holdings, the scratch records and the texts.
+// Gives back everything this library's operations hold: the held record,
+// the scratch records and the texts.
 void reclaim();
 
 // The report of libvrtcrt: what it holds goes back first.

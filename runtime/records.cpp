@@ -185,7 +185,7 @@ void closeTexts() {
 // ---- Reports ---------------------------------------------------------------
 
 void reclaim() {
-    vrt::reclaimHoldings();
+    vrt::reclaimHeldRecord();
     releaseScratch();
     releaseTexts();
 }
@@ -203,6 +203,11 @@ void checkSize(std::int64_t rows, std::int64_t cols) {
 }
 
 }  // namespace vrtc
+
+// libvrtcrt's part of libvrt's holdings is the held record alone: its
+// holders reclaim it when they start. The scratch records and texts are
+// reclaimed by the operations that use them.
+void vrt::reclaimHoldings() { vrt::reclaimHeldRecord(); }
 
 using namespace vrtc;
 

@@ -136,10 +136,13 @@ inline void releaseArray(const Matrix* a, double* p) {
 // record (nothing is held then), which catches a jump out of the host's
 // allocator; a holder that finds its own slot taken releases it first.
 void reclaimHoldings();
+// The part of it for the held record, which libvrt and libvrtcrt each
+// keep (core/held_record.cpp).
+void reclaimHeldRecord();
 
-// The holdings and their holders (core/holdings.cpp) are compiled into
-// libvrt and, as a copy of their own with holdings of their own, into
-// libvrtcrt: each library reclaims what it holds itself.
+// The held record and its holders (core/held_record.cpp) are compiled into
+// libvrt and, with a slot of their own, into libvrtcrt; the other holdings
+// are libvrt's (core/holdings.cpp). Each library reclaims what it holds.
 
 // A record under construction that no caller owns yet, kept in the
 // holdings with the given flags (NEVER_SET cleared). take() hands its
