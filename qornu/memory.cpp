@@ -90,6 +90,15 @@ HST_API int qornuAddReportHook(QornuReportHook hook) {
     return 1;
 }
 
+HST_API void qornuRemoveReportHook(QornuReportHook hook) {
+    for (int k = 0; k < reportHookCount; ++k)
+        if (reportHooks[k] == hook) {
+            for (int j = k + 1; j < reportHookCount; ++j) reportHooks[j - 1] = reportHooks[j];
+            --reportHookCount;
+            return;
+        }
+}
+
 HST_API long qornuLiveBlocks(void) {
     return qornu::entry([] { return static_cast<long>(liveBlocks().size()); });
 }

@@ -29,6 +29,9 @@ HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler);
  * table, 0 when the table (16 hooks) is full or hook is NULL. */
 typedef void (*QornuReportHook)(const char* text);
 HST_API int qornuAddReportHook(QornuReportHook hook);
+/* Takes a hook out of the table (a library that is unloaded takes its
+ * own out); a hook not in the table is ignored. */
+HST_API void qornuRemoveReportHook(QornuReportHook hook);
 
 /* Blocks handed out by hstCalloc and not yet released. */
 HST_API long qornuLiveBlocks(void);

@@ -109,40 +109,60 @@ void onReport(const char*) {
 }
 
 #if defined(_WIN32)
-// The hook table of whichever loaded module offers one.
-int (*findHookTable())(ReportHook) {
+// A function of the hook table, from whichever loaded module offers it.
+void* hostFunction(const char* name) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
-    int (*add)(ReportHook) = nullptr;
+    void* found = nullptr;
     MODULEENTRY32 module;
     module.dwSize = sizeof module;
-    for (BOOL more = Module32First(snapshot, &module); more && add == nullptr; more = Module32Next(snapshot, &module))
-        add = reinterpret_cast<int (*)(ReportHook)>(
-            reinterpret_cast<void*>(GetProcAddress(module.hModule, "qornuAddReportHook")));
+    for (BOOL more = Module32First(snapshot, &module); more && found == nullptr;
+         more = Module32Next(snapshot, &module))
+        found = reinterpret_cast<void*>(GetProcAddress(module.hModule, name));
     CloseHandle(snapshot);
-    return add;
+    return found;
 }
 #endif
+
+bool hooked = false;
+// Found with the table's add function, so that unloading asks the loader
+// for nothing.
+void (*removeHook)(ReportHook) = nullptr;
 
 }  // namespace
 
 #if !defined(_WIN32)
-// Weak: resolved by the dynamic linker when a loaded module defines it,
-// null otherwise.
+// Weak: resolved by the dynamic linker when a loaded module defines them
+// (also one loaded only as a dependency of this library's), null
+// otherwise.
 extern "C" __attribute__((weak)) int qornuAddReportHook(ReportHook hook);
+extern "C" __attribute__((weak)) void qornuRemoveReportHook(ReportHook hook);
 #endif
+
+namespace {
+
+// A library that is unloaded takes its hook out of the host's table,
+// which would otherwise call into unmapped code at the next report.
+__attribute__((destructor)) void unhookReports() {
+    if (removeHook != nullptr) removeHook(onReport);
+    removeHook = nullptr;
+}
+
+}  // namespace
 
 namespace vrtc {
 
 void hookReports() {
-    static bool hooked = false;
     if (hooked) return;
     hooked = true;
 #if defined(_WIN32)
-    if (int (*add)(ReportHook) = findHookTable()) add(onReport);
+    const auto add = reinterpret_cast<int (*)(ReportHook)>(hostFunction("qornuAddReportHook"));
+    const auto remove = reinterpret_cast<void (*)(ReportHook)>(hostFunction("qornuRemoveReportHook"));
 #else
-    if (qornuAddReportHook != nullptr) qornuAddReportHook(onReport);
+    int (*const add)(ReportHook) = qornuAddReportHook;
+    void (*const remove)(ReportHook) = qornuRemoveReportHook;
 #endif
+    if (add != nullptr && add(onReport)) removeHook = remove;
 }
 
 }  // namespace vrtc

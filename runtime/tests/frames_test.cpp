@@ -8,6 +8,10 @@
 // whose error channel leaves by longjmp, where no destructor runs.
 #include <string>
 
+#if defined(VRTC_FRAMES_A)
+#include <dlfcn.h>
+#endif
+
 #include "vrt_test.hpp"
 #include "vrtcrt.h"
 
@@ -126,5 +130,38 @@ TEST_F(Frames, RecordsStartNeverSetAndGoBackOnLeaving) {
     EXPECT_TRUE(again[0].flags & NEVER_SET);
     vrtcLeaveFrame(&outer);
 }
+
+#if defined(VRTC_FRAMES_A)
+// Two compiled libraries, each with its own copy of libvrtcrt: the first
+// holds a frame while it calls into the second, which fails. Both hooks
+// run on the one report.
+TEST_F(Frames, EachCompiledLibraryReleasesItsOwnFrames) {
+    void* first = dlopen(VRTC_FRAMES_A, RTLD_NOW | RTLD_LOCAL);
+    void* second = dlopen(VRTC_FRAMES_B, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(first, nullptr) << dlerror();
+    ASSERT_NE(second, nullptr) << dlerror();
+    using Call = void (*)(void (*)());
+    using Fail = void (*)();
+    using Depth = int (*)();
+    const auto openAndCall = reinterpret_cast<Call>(dlsym(first, "openAndCall"));
+    static Fail openAndFail;
+    openAndFail = reinterpret_cast<Fail>(dlsym(second, "openAndFail"));
+    const auto firstDepth = reinterpret_cast<Depth>(dlsym(first, "depthNow"));
+    const auto secondDepth = reinterpret_cast<Depth>(dlsym(second, "depthNow"));
+    ASSERT_TRUE(openAndCall && openAndFail && firstDepth && secondDepth);
+    const long baseline = qornuLiveBlocks();
+    for (int round = 0; round < 100; ++round) {
+        const std::string text = raisedThroughLongjmp([&] { openAndCall([] { openAndFail(); }); });
+        ASSERT_EQ(text, runtimeError("Matrix too large: 1x2147483645"));
+        ASSERT_EQ(firstDepth(), 0);
+        ASSERT_EQ(secondDepth(), 0);
+    }
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+    // Unloaded, they take their hooks with them: the next report runs none.
+    dlclose(second);
+    dlclose(first);
+    EXPECT_EQ(raisedThroughLongjmp([] { vshError("after unloading"); }), runtimeError("after unloading"));
+}
+#endif
 
 }  // namespace
