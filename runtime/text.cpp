@@ -133,12 +133,12 @@ void num2str(Matrix* dst, Matrix* a) {
 
 // The elements of sprintf's arguments, in order. A text argument is read
 // element by element by numeric conversions and in one piece by %s.
-typedef struct {
+struct Feed {
     Matrix** args;
     int count;
     int arg;   // current argument
     int next;  // its next element
-} Feed;
+};
 
 int feedLeft(Feed* f) {
     while (f->arg < f->count && f->next >= countOf(f->args[f->arg])) {
@@ -163,12 +163,12 @@ void shortestG(char* out, size_t size, double x) {
 }
 
 // A conversion of the format: %[flags][width][.precision]letter.
-typedef struct {
+struct Conversion {
     char flags[8];
     int width;      // -1: none
     int precision;  // -1: none
     char letter;
-} Conversion;
+};
 
 // The printf format for the conversion with the given letter and length modifier.
 void conversionFormat(char* out, const Conversion* s, const char* length, char letter, int precision) {

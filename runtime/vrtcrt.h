@@ -152,8 +152,9 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * its records back to the stack and unlinks it.
  *
  * A report abandons every open frame: libvrtcrt's report hook, which the
- * first vrtcEnterFrame adds to the host's table when the host offers one
- * (qornuAddReportHook, found at run time), releases the records of every
+ * first vrtcEnterFrame (or operation that holds something) adds to the
+ * host's table when the host offers one (qornuAddReportHook, found at run
+ * time; an unloaded library takes it out again), releases the records of every
  * open frame and everything libvrtcrt's operations hold, resets the record
  * stack and the depth and unlinks all frames before the host's error
  * handler runs, so that an error channel that leaves by longjmp loses
