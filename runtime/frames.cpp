@@ -124,7 +124,8 @@ void* hostFunction(const char* name) {
 }
 #endif
 
-bool hooked = false;
+bool hooked = false;     // the table was looked for
+bool hookInTable = false;  // and the hook is in it
 // Found with the table's add function, so that unloading asks the loader
 // for nothing.
 void (*removeHook)(ReportHook) = nullptr;
@@ -146,6 +147,7 @@ namespace {
 __attribute__((destructor)) void unhookReports() {
     if (removeHook != nullptr) removeHook(onReport);
     removeHook = nullptr;
+    hookInTable = false;
 }
 
 }  // namespace
@@ -162,7 +164,8 @@ void hookReports() {
     int (*const add)(ReportHook) = qornuAddReportHook;
     void (*const remove)(ReportHook) = qornuRemoveReportHook;
 #endif
-    if (add != nullptr && add(onReport)) removeHook = remove;
+    hookInTable = add != nullptr && add(onReport) != 0;
+    if (hookInTable) removeHook = remove;
 }
 
 }  // namespace vrtc
@@ -178,9 +181,10 @@ void vrtcTooDeep(void) {
 
 Matrix* vrtcEnterFrame(VrtcFrame* frame, int count) {
     hookReports();
-    // Frames open at depth 0 were left by a call that a report abandoned
-    // under a host without the hook.
-    if (vrtcDepth == 0) abandonFrames();
+    // Under a host without the hook, frames open at depth 0 were left by a
+    // call that a report abandoned. (With the hook, the report released
+    // them, and a frame open here belongs to a live call.)
+    if (vrtcDepth == 0 && !hookInTable) abandonFrames();
     if (vrtcDepth >= VRTC_MAX_DEPTH) vrtcTooDeep();
     if (count < 0) count = 0;
     Chunk* c = roomFor(count);
