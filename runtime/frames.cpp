@@ -143,11 +143,16 @@ extern "C" __attribute__((weak)) void qornuRemoveReportHook(ReportHook hook);
 namespace {
 
 // A library that is unloaded takes its hook out of the host's table,
-// which would otherwise call into unmapped code at the next report.
-__attribute__((destructor)) void unhookReports() {
+// which would otherwise call into unmapped code at the next report, and
+// gives its record stack back.
+__attribute__((destructor)) void unloadFrames() {
     if (removeHook != nullptr) removeHook(onReport);
     removeHook = nullptr;
     hookInTable = false;
+    if (first == nullptr || vrtcDepth != 0) return;
+    freeChunksAfter(first);
+    std::free(first);
+    first = current = nullptr;
 }
 
 }  // namespace
