@@ -27,6 +27,11 @@ std::unordered_set<std::uintptr_t>& liveBlocks() {
 std::uintptr_t hidden(void* p) { return ~reinterpret_cast<std::uintptr_t>(p); }
 
 QornuErrorHandler errorHandler = nullptr;
+
+// The report hooks, in the order they were added (qornu.h).
+constexpr int kMaxReportHooks = 16;
+QornuReportHook reportHooks[kMaxReportHooks];
+int reportHookCount = 0;
 int callocsBeforeFailure = -1;  // -1: never fail
 thread_local bool quietRefusal = false;  // set while qornu::tryCalloc asks
 
@@ -77,6 +82,23 @@ HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler) {
     return previous;
 }
 
+HST_API int qornuAddReportHook(QornuReportHook hook) {
+    for (int k = 0; k < reportHookCount; ++k)
+        if (reportHooks[k] == hook) return 1;
+    if (hook == nullptr || reportHookCount == kMaxReportHooks) return 0;
+    reportHooks[reportHookCount++] = hook;
+    return 1;
+}
+
+HST_API void qornuRemoveReportHook(QornuReportHook hook) {
+    for (int k = 0; k < reportHookCount; ++k)
+        if (reportHooks[k] == hook) {
+            for (int j = k + 1; j < reportHookCount; ++j) reportHooks[j - 1] = reportHooks[j];
+            --reportHookCount;
+            return;
+        }
+}
+
 HST_API long qornuLiveBlocks(void) {
     return qornu::entry([] { return static_cast<long>(liveBlocks().size()); });
 }
@@ -86,6 +108,10 @@ HST_API void qornuFailNextCalloc(void) { callocsBeforeFailure = 0; }
 HST_API void qornuFailCallocAfter(int k) { callocsBeforeFailure = k < 0 ? -1 : k; }
 
 HST_API void hstErrMsgTxt(const char* text) {
+    // The hooks first: a hook may leave by longjmp itself one day (a
+    // try/catch of compiled code), so nothing the handler needs comes
+    // before them. The count is read at each step: a hook may add one.
+    for (int k = 0; k < reportHookCount; ++k) reportHooks[k](text);
     if (errorHandler != nullptr) {
         errorHandler(text);
         std::abort();  // a handler that returns has broken its contract

@@ -19,6 +19,20 @@ extern "C" {
 typedef void (*QornuErrorHandler)(const char* text);
 HST_API QornuErrorHandler qornuSetErrorHandler(QornuErrorHandler handler);
 
+/* Report hooks, for libraries that keep state of their own across calls
+ * (libvrtcrt's frames of compiled functions): every report calls each
+ * hook with its text, in the order they were added, before the error
+ * handler (or the standalone exit) runs. A hook gives back what its
+ * library holds and returns; a report raised while a hook runs calls the
+ * hooks again, so a hook empties its state before it releases anything.
+ * Adding a hook twice adds it once. Returns 1 when the hook is in the
+ * table, 0 when the table (16 hooks) is full or hook is NULL. */
+typedef void (*QornuReportHook)(const char* text);
+HST_API int qornuAddReportHook(QornuReportHook hook);
+/* Takes a hook out of the table (a library that is unloaded takes its
+ * own out); a hook not in the table is ignored. */
+HST_API void qornuRemoveReportHook(QornuReportHook hook);
+
 /* Blocks handed out by hstCalloc and not yet released. */
 HST_API long qornuLiveBlocks(void);
 

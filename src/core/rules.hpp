@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "libvrt/core.h"
+#include "qornu/host/host.h"
 
 namespace vrt {
 
@@ -109,6 +110,20 @@ inline bool lacksItsPi(const Matrix* a) {
     return (a->flags & COMPLEX) && a->pi == nullptr && a->pr != nullptr;
 }
 
+// A record's arrays: STATIC records' from the static chain, all others'
+// from the host allocator.
+inline double* obtainArray(const Matrix* a, std::size_t size) {
+    if (a->flags & STATIC) return static_cast<double*>(vshStaticCalloc(static_cast<int>(size)));
+    return static_cast<double*>(hstCalloc(size, sizeof(double)));
+}
+
+inline void releaseArray(const Matrix* a, double* p) {
+    if (a->flags & STATIC)
+        vshStaticFree(p);
+    else
+        hstFree(p);
+}
+
 // What an operation holds outside its callers' records while it runs: a
 // record under construction (the temporary of a result target, a grown
 // record), one scratch block, a host matrix being built for a return, and
@@ -121,6 +136,13 @@ inline bool lacksItsPi(const Matrix* a) {
 // record (nothing is held then), which catches a jump out of the host's
 // allocator; a holder that finds its own slot taken releases it first.
 void reclaimHoldings();
+// The part of it for the held record, which libvrt and libvrtcrt each
+// keep (core/held_record.cpp).
+void reclaimHeldRecord();
+
+// The held record and its holders (core/held_record.cpp) are compiled into
+// libvrt and, with a slot of their own, into libvrtcrt; the other holdings
+// are libvrt's (core/holdings.cpp). Each library reclaims what it holds.
 
 // A record under construction that no caller owns yet, kept in the
 // holdings with the given flags (NEVER_SET cleared). take() hands its
@@ -196,6 +218,18 @@ public:
 
 private:
     Matrix* h_;
+};
+
+// A record's new pr while its pi is requested, for a record whose old
+// values must survive a failed request (they are carried over only once
+// both arrays exist). owner gives the flags the array was obtained under.
+class ParkedArray {
+public:
+    ParkedArray(const Matrix* owner, double* p);
+    ~ParkedArray();
+    ParkedArray(const ParkedArray&) = delete;
+    ParkedArray& operator=(const ParkedArray&) = delete;
+    double* take();
 };
 
 }  // namespace vrt

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
+
+#include "core/rules.hpp"
+#include "libvrt/diag.h"
 
 namespace vrt {
 
@@ -12,14 +16,33 @@ namespace vrt {
 // address. out needs room for 13 bytes. The exported builders and Message
 // both format through these. formatMagnitude writes the decimal digits of
 // any unsigned value (room for 21 bytes) and is what formatDecimal uses.
-char* formatDecimal(int v, char* out);
-char* formatHex(int v, char* out);
-char* formatMagnitude(std::uint64_t v, char* out);
+// Everything here is inline: libvrtcrt, which cannot call libvrt's hidden
+// functions, builds its texts and raises its size reports with this code.
+inline char* formatMagnitude(std::uint64_t v, char* out) {
+    if (v >= 10) out = formatMagnitude(v / 10, out);
+    *out++ = static_cast<char>('0' + v % 10);
+    *out = '\0';
+    return out;
+}
 
-// The element limit of every record shape (kMaxElements): an m x n shape
-// beyond it raises "Matrix too large: <m>x<n>", the extents in full even
-// where they pass the int range (sums of two extents do).
-void checkElementLimit(std::int64_t m, std::int64_t n);
+inline char* formatDecimal(int v, char* out) {
+    if (v < 0) {
+        *out++ = '-';
+        if (v == INT_MIN) return vshStrCpy("Inf", out);  // the most negative int reads as "-Inf"
+        v = -v;
+    }
+    return formatMagnitude(static_cast<std::uint64_t>(v), out);
+}
+
+inline char* formatHex(int v, char* out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto u = static_cast<std::uint32_t>(v);
+    int shift = 28;
+    while (shift > 0 && ((u >> shift) & 0xF) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) *out++ = kDigits[(u >> shift) & 0xF];
+    *out = '\0';
+    return out;
+}
 
 template <std::size_t N>
 class BasicMessage {
@@ -62,5 +85,18 @@ private:
 
 // Every report is assembled in 256 bytes, terminator included.
 using Message = BasicMessage<256>;
+
+// The element limit of every record shape (kMaxElements): an m x n shape
+// beyond it raises "Matrix too large: <m>x<n>", the extents in full even
+// where they pass the int range (sums of two extents do).
+inline void checkElementLimit(std::int64_t m, std::int64_t n) {
+    if (m * n <= kMaxElements) return;
+    char mText[24], nText[24];
+    formatMagnitude(static_cast<std::uint64_t>(m), mText);
+    formatMagnitude(static_cast<std::uint64_t>(n), nText);
+    Message msg;
+    msg << "Matrix too large: " << mText << "x" << nText;
+    vshError(msg.text());
+}
 
 }  // namespace vrt

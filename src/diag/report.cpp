@@ -14,41 +14,7 @@
 
 namespace vrt {
 
-char* formatMagnitude(std::uint64_t v, char* out) {
-    if (v >= 10) out = formatMagnitude(v / 10, out);
-    *out++ = static_cast<char>('0' + v % 10);
-    *out = '\0';
-    return out;
-}
 
-char* formatDecimal(int v, char* out) {
-    if (v < 0) {
-        *out++ = '-';
-        if (v == INT_MIN) return vshStrCpy("Inf", out);  // the most negative int reads as "-Inf"
-        v = -v;
-    }
-    return formatMagnitude(static_cast<std::uint64_t>(v), out);
-}
-
-void checkElementLimit(std::int64_t m, std::int64_t n) {
-    if (m * n <= kMaxElements) return;
-    char mText[24], nText[24];
-    formatMagnitude(static_cast<std::uint64_t>(m), mText);
-    formatMagnitude(static_cast<std::uint64_t>(n), nText);
-    Message msg;
-    msg << "Matrix too large: " << mText << "x" << nText;
-    vshError(msg.text());
-}
-
-char* formatHex(int v, char* out) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto u = static_cast<std::uint32_t>(v);
-    int shift = 28;
-    while (shift > 0 && ((u >> shift) & 0xF) == 0) shift -= 4;
-    for (; shift >= 0; shift -= 4) *out++ = kDigits[(u >> shift) & 0xF];
-    *out = '\0';
-    return out;
-}
 
 // The one way into the host's error channel. The channel may leave by
 // longjmp, past every destructor, so what the operation in progress holds

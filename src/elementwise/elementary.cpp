@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
 #include "elementwise/destination.hpp"

@@ -10,7 +10,7 @@
 // the source carries over to the result.
 #include <cmath>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "elementwise/destination.hpp"
 #include "kernels/element_rules.hpp"

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "diag/constants.hpp"
 #include "diag/message.hpp"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/index.h"

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "kernels/scalar_rules.hpp"
 

@@ -7,7 +7,7 @@
 // numeric record of 1-based indices.
 #include <cstdint>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"

@@ -16,7 +16,7 @@
 // product of gemm.hpp, which keeps the same order for every element.
 #include <cstdint>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "diag/message.hpp"
 #include "libvrt/diag.h"

@@ -7,7 +7,7 @@
 // temporary record when it is transposed into itself.
 #include <cstdint>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "diag/message.hpp"
 #include "libvrt/diag.h"

@@ -10,7 +10,7 @@
 // string_flag and only shrinks its extents.
 #include <climits>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "libvrt/diag.h"
 #include "libvrt/reduce.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/element_loop.hpp"
+#include "kernels/element_loop.hpp"
 #include "core/rules.hpp"
 #include "libvrt/core.h"
 #include "libvrt/reduce.h"

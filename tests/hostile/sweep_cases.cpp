@@ -5,6 +5,8 @@
 // handed back to the host.
 #include "sweep_cases.hpp"
 
+#include "vrtcrt.h"
+
 #include <functional>
 #include <vector>
 
@@ -61,6 +63,9 @@ auto dominantSource(int m, int n, bool complex) {
 }
 auto textSource(const char* s) {
     return [=] { return vrt_test::text(s); };
+}
+auto listSource(std::vector<double> v) {
+    return [=] { return real(1, static_cast<int>(v.size()), v); };
 }
 
 }  // namespace
@@ -164,6 +169,41 @@ std::vector<SweepCase> allocationSweepCases() {
          [](SweepOperands& o) {
              o[2]->pr[0] = 0.5;
              vrtPower(o[0], o[1], o[2]);
+         }},
+        // libvrtcrt, the support library of compiled code.
+        {"vrtcBinary, a complex result into its scalar operand", operands(complexSource(1, 1), complexSource(3, 3)),
+         [](SweepOperands& o) { vrtcBinary(o[1], o[1], o[2], VRTC_MUL); }},
+        {"vrtcBinary, a real power that leaves the reals", intoEmpty(realSource(2, 2), realSource(1, 1)),
+         [](SweepOperands& o) {
+             o[1]->pr[0] = -2;
+             o[2]->pr[0] = 0.5;
+             vrtcBinary(o[0], o[1], o[2], VRTC_POW);
+         }},
+        {"vrtcFunction with a complex result, in place", operands(realSource(3, 3)),
+         [](SweepOperands& o) {
+             o[1]->pr[4] = -4;
+             vrtcFunction(o[1], o[1], VRTC_SQRT);
+         }},
+        {"vrtcPrepare, a real record made complex", operands(realSource(3, 3)),
+         [](SweepOperands& o) { vrtcPrepare(o[1], 1); }},
+        {"vrtcIndex2 with two lists", operands(complexSource(3, 4), listSource({3, 1}), listSource({4, 2, 2})),
+         [](SweepOperands& o) { vrtcIndex2(o[0], o[1], o[2], o[3]); }},
+        {"vrtcAssign1, growing by a list", operands(complexSource(1, 3), listSource({2, 7}), complexSource(1, 2)),
+         [](SweepOperands& o) { vrtcAssign1(o[1], o[2], o[3]); }},
+        {"vrtcAssign2, growing from itself", operands(complexSource(2, 2), listSource({1, 3}), listSource({3, 1})),
+         [](SweepOperands& o) { vrtcAssign2(o[1], o[2], o[3], o[1]); }},
+        {"vrtcDelete of columns", operands(complexSource(3, 4), listSource({2, 4})),
+         [](SweepOperands& o) { vrtcDelete(o[1], o[2], 2); }},
+        {"vrtcReduce, a cumulative sum in place", operands(complexSource(3, 3)),
+         [](SweepOperands& o) { vrtcReduce(o[1], o[1], VRTC_CUMSUM); }},
+        {"vrtcMaxIndex, the values into the operand", operands(complexSource(3, 3)),
+         [](SweepOperands& o) { vrtcMaxIndex(o[1], o[0], o[1], 0); }},
+        {"vrtcNum2str of a complex matrix", operands(complexSource(2, 2)),
+         [](SweepOperands& o) { vrtcNum2str(o[0], o[1]); }},
+        {"vrtcSprintf", operands(textSource("%d and %s;"), complexSource(1, 2), textSource("text")),
+         [](SweepOperands& o) {
+             Matrix* args[] = {o[2], o[3]};
+             vrtcSprintf(o[0], o[1], 2, args);
          }},
     };
 }

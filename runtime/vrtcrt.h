@@ -13,7 +13,10 @@
  *
  * Destinations may be operands (dst == a) everywhere unless said otherwise.
  * Errors go through libvrt's reports (vshError), so they carry the line
- * that generated code stored in vshLineNumber. */
+ * that generated code stored in vshLineNumber.
+ *
+ * libvrtcrt is C++ inside (runtime/ in the source tree, one family per
+ * file) with this C interface; the inline helpers here stay C99. */
 #ifndef VRTCRT_H
 #define VRTCRT_H
 
@@ -136,33 +139,45 @@ void vrtcDisp(Matrix* a);
 int vrtcCaseMatch(Matrix* value, Matrix* candidate);
 
 /* ---- Calls between compiled functions ---------------------------------------
- * Each compiled function counts itself in on entry (vrtcEnter) and out on
- * exit; a host entry point starts the count at 0, so an error that unwound
- * earlier calls leaves nothing behind. A call deeper than VRTC_MAX_DEPTH
- * raises "Maximum recursion limit of 500 reached" instead of overflowing
- * the stack. */
+ * A compiled function keeps its records in a frame: vrtcEnterFrame opens
+ * one of `count` records, each initialised as vrtInitialMatrix with
+ * NEVER_SET, from a record stack of libvrtcrt's own (chunks from the
+ * standard allocator that never move, so pointers to records stay valid
+ * for the frame's life; not the C stack, so deep recursions of large
+ * frames cannot overflow it), links it as the innermost frame and counts
+ * the call depth: a call deeper than VRTC_MAX_DEPTH raises "Maximum
+ * recursion limit of 500 reached" instead of overflowing the stack.
+ * vrtcLeaveFrame releases every record of the innermost frame
+ * (vrtFreeStorage: borrowed and unowned records give back nothing), gives
+ * its records back to the stack and unlinks it.
+ *
+ * A report abandons every open frame: libvrtcrt's report hook, which the
+ * first vrtcEnterFrame (or operation that holds something) adds to the
+ * host's table when the host offers one (qornuAddReportHook, found at run
+ * time; an unloaded library takes it out again), releases the records of every
+ * open frame and everything libvrtcrt's operations hold, resets the record
+ * stack and the depth and unlinks all frames before the host's error
+ * handler runs, so that an error channel that leaves by longjmp loses
+ * nothing. Under a host without the hook, the first vrtcEnterFrame at
+ * depth 0 releases the frames an abandoned call left.
+ *
+ * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
+ * depth count; a host entry point starts the count at 0. */
 #define VRTC_MAX_DEPTH 500
+typedef struct VrtcFrame {
+    struct VrtcFrame* prev;
+    Matrix* records;
+    int count;
+    void* chunk; /* private: the record stack's chunk that holds the records */
+} VrtcFrame;
+Matrix* vrtcEnterFrame(VrtcFrame* frame, int count);
+void vrtcLeaveFrame(VrtcFrame* frame);
+
 extern int vrtcDepth;
 VRT_NORETURN void vrtcTooDeep(void);
 static inline void vrtcEnter(void) {
     if (++vrtcDepth > VRTC_MAX_DEPTH) vrtcTooDeep();
 }
-
-/* ---- frames (stub) ----------------------------------------------------------
- * The records of a compiled function (its variables and temporaries) live
- * in one frame: vrtcEnterFrame counts the call in as vrtcEnter does and
- * gives count fresh NEVER_SET records; vrtcLeaveFrame releases every record
- * of the frame and counts the call out. This stand-in keeps the frames in
- * a list and the records in one malloc'd array per frame; it does not yet
- * release the frames a report unwinds. */
-typedef struct VrtcFrame {
-    struct VrtcFrame* prev;
-    Matrix* records;
-    int count;
-} VrtcFrame;
-Matrix* vrtcEnterFrame(VrtcFrame* frame, int count);
-void vrtcLeaveFrame(VrtcFrame* frame);
-/* ---- end of frames (stub) ---- */
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

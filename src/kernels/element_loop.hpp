@@ -6,7 +6,11 @@
 // are split by which operand is scalar so that each inner loop has unit
 // strides and can be vectorised. Large loops are shared between threads
 // (parallel.hpp), which is why f must be plain arithmetic: no host call, no
-// report, no state between elements.
+// report, no state between elements. The split is a parameter: libvrt's
+// operations share large loops between threads (ThreadSplit, the default);
+// libvrtcrt, linked statically into every compiled library, runs the same
+// loops on the calling thread (SerialSplit), so that no compiled library
+// carries a thread team and the OpenMP run time of its own.
 #pragma once
 
 #include <algorithm>
@@ -16,19 +20,33 @@
 
 namespace vrt {
 
-template <class F>
+struct ThreadSplit {
+    template <class Body>
+    void operator()(std::size_t count, Body body) const {
+        splitElements(count, kElementsPerThread, body);
+    }
+};
+
+struct SerialSplit {
+    template <class Body>
+    void operator()(std::size_t count, Body body) const {
+        body(std::size_t{0}, count);
+    }
+};
+
+template <class Split = ThreadSplit, class F>
 inline void mapElements(double* out, const double* in, std::size_t count, F f) {
-    splitElements(count, kElementsPerThread, [&](std::size_t from, std::size_t to) {
+    Split{}(count, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) out[i] = f(in[i]);
     });
 }
 
 // out[i] = f(a[i or 0], b[i or 0]); aScalar/bScalar say which operand is a
 // single element paired with all of the other's.
-template <class F>
+template <class Split = ThreadSplit, class F>
 inline void zipElements(double* out, const double* a, bool aScalar, const double* b, bool bScalar,
                         std::size_t count, F f) {
-    splitElements(count, kElementsPerThread, [&](std::size_t from, std::size_t to) {
+    Split{}(count, [&](std::size_t from, std::size_t to) {
         if (aScalar && bScalar) {
             const double x = a[0], y = b[0];
             for (std::size_t i = from; i < to; ++i) out[i] = f(x, y);

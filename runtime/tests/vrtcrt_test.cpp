@@ -891,6 +891,17 @@ TEST_F(Vrtc, DispMatchesTheHostLayout) {
     EXPECT_EQ(output([&] { vrtcDisp(s); }), "   1.0000e+03\n");
 }
 
+// Subnormal values show their digits under their scale, as the host shows
+// them, where the power of ten itself would be zero or subnormal.
+TEST_F(Vrtc, DispOfSubnormals) {
+    Rec smallest = row({5e-324, 0});
+    EXPECT_EQ(output([&] { vrtcDisp(smallest); }), "  1.0e-324 *\n\n   4.9407   0.0000\n");
+    Rec pair = row({1e-320, -2e-321});
+    const std::string expected = hostDisplay(pair);
+    EXPECT_EQ(output([&] { vrtcDisp(pair); }), expected);
+    EXPECT_NE(expected.find("9.9999"), std::string::npos) << expected;
+}
+
 TEST_F(Vrtc, DispTextAndEmpty) {
     Rec t = text("hi"), e, u = undefined();
     EXPECT_EQ(output([&] { vrtcDisp(t); }), "hi\n");

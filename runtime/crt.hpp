@@ -1,0 +1,129 @@
+// What the families of libvrtcrt share: the records' rules as compiled
+// code keeps them, the result of an operation, the scratch records and
+// text buffers an operation holds, and the report path.
+//
+// Every operation accepts records in any state compiled code keeps: never
+// set (read as 0x0 through libvrt's NEVER_SET rule), real or complex,
+// text, with owned, borrowed or STATIC storage. A result goes straight
+// into the destination, or, when the destination is an operand the writes
+// would clobber, into libvrt's held record (core/rules.hpp; the slot and
+// its holders are compiled into this library with a slot of its own) that
+// is moved in at the end. Results
+// carry COMPLEX exactly when one of their imaginary parts is nonzero.
+//
+// The held-record rule holds here as in libvrt: what an operation holds
+// outside its callers' records (the temporary result, scratch subscript
+// lists, text buffers) lives in fixed storage of this library, given back
+// by fail() before every report of its own, by the report hook
+// (frames.cpp) before every report that libvrt or the host raises while
+// an operation runs, and at the start of the next operation that uses the
+// same storage, so that a host whose error channel leaves by longjmp
+// loses nothing. libvrtcrt is built without C++ exceptions: no destructor
+// runs on the report path, whatever the host's channel does.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/rules.hpp"
+#include "vrtcrt.h"
+
+namespace vrtc {
+
+// ---- Records ---------------------------------------------------------------
+
+// m*n after libvrt's NEVER_SET rule.
+int countOf(Matrix* a);
+// Drops a's imaginary parts (releasing them when a owns them).
+void dropPi(Matrix* a);
+// Replaces dst's storage, shape, complexity and text mark by t's. dst
+// loses STATIC: the arrays it receives come from the host allocator.
+void adopt(Matrix* dst, const Matrix& t);
+// Gives dst the complexity c for a result that overwrites all of it: the
+// storage goes only when the complexity changes.
+void discard(Matrix* dst, int c);
+// 1 when one of the first count imaginary parts of a is nonzero.
+int anyImag(const Matrix* a, int count);
+
+// |z|, NaN when either part is NaN (vshHypot skips a NaN real part).
+inline double magnitude(double re, double im) {
+    if (im == 0.0) return std::fabs(re);
+    return (re != re || im != im) ? re + im : vshHypot(re, im);
+}
+
+inline double truth(double re, double im) { return re != 0.0 || im != 0.0; }
+
+// The record an operation writes its rows x cols result of complexity c
+// into: dst itself, unless dst is an operand (alias) that the writes would
+// clobber. Writing over an operand is safe only for an element-wise
+// operation (elementwise: element k is read before k is written) whose
+// result has the operand's shape and complexity. Otherwise the result is
+// built in the held record, which finish() moves into dst. Operand arrays
+// must be read after construction: an in-place allocation may move
+// borrowed storage.
+class Result {
+public:
+    Result(Matrix* dst, bool alias, bool elementwise, int rows, int cols, int c);
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Matrix* get() const { return target_; }
+    // Settles the complexity and moves a temporary into dst.
+    void finish();
+
+private:
+    Matrix* dst_;
+    std::optional<vrt::HeldRecord> temp_;
+    Matrix* target_;
+};
+
+// ---- What an operation holds -----------------------------------------------
+
+// Records a subscript operation obtains for itself (subscript lists, a
+// copy of an aliased right-hand side), at most three, in fixed storage.
+// beginScratch() gives back what an abandoned operation left.
+void beginScratch();
+Matrix* scratch(int flags);
+void releaseScratch();
+
+// A growing NUL-terminated text in a slot of a fixed pool (four at once).
+// When memory runs out it keeps what it has and notes the failure, which
+// closeText reports once the text is released.
+struct Text {
+    char* text;
+    std::size_t length, room;
+    bool failed, open;
+};
+// Gives back the texts an abandoned operation left; then opens one.
+void beginTexts();
+Text* openText();
+bool reserveText(Text* t, std::size_t more);
+void putText(Text* t, const char* s, std::size_t count);
+void putChar(Text* t, char c);
+void printText(Text* t, const char* format, ...);
+// Gives t's slot back.
+void releaseText(Text* t);
+// Releases every open text; then reports an allocation that
+// failed on the way.
+void closeTexts();
+
+// Gives back everything this library's operations hold: the held record,
+// the scratch records and the texts.
+void reclaim();
+
+// The report of libvrtcrt: what it holds goes back first.
+[[noreturn]] void fail(const char* text);
+// libvrt's element limit, checked before a shape is obtained ("Matrix too
+// large: <m>x<n>").
+void checkSize(std::int64_t rows, std::int64_t cols);
+
+// Adds libvrtcrt's report hook to the host's table, once (frames.cpp).
+void hookReports();
+
+extern const char kBadSubscript[];
+
+// The character a text element stands for: libvrt's character code.
+inline char charOf(double code) { return static_cast<char>(vrt::charCode(code)); }
+
+}  // namespace vrtc

@@ -1,0 +1,38 @@
+// disp (vrtcDisp): texts line by line, numbers as the host displays them
+// without the name line, through the host printer's own formatter
+// (qornu/number_display.hpp), written piece by piece through vrtPuts as it
+// is formed; an empty value prints nothing.
+#include "crt.hpp"
+#include "number_display.hpp"
+
+using namespace vrtc;
+
+extern "C" {
+
+void vrtcDisp(Matrix* a) {
+    int m, n;
+    vrtGetMatrixSize(&m, &n, a);
+    if (m * n == 0) return;
+    if (a->string_flag == 1) {
+        // A row at a time; a NUL character (code 0) is left out.
+        beginTexts();
+        Text* line = openText();
+        for (int i = 0; i < m; ++i) {
+            line->length = 0;
+            for (int j = 0; j < n; ++j) {
+                const char ch = charOf(a->pr[static_cast<std::size_t>(j) * m + i]);
+                if (ch != '\0') putChar(line, ch);
+            }
+            putChar(line, '\n');
+            if (line->failed) closeTexts();
+            vrtPuts(line->text);
+        }
+        closeTexts();
+        return;
+    }
+    const qornu::display::Values values{a->pr, vrtcIsComplex(a) ? a->pi : nullptr, static_cast<std::size_t>(m),
+                                        static_cast<std::size_t>(n)};
+    qornu::display::writeNumbers(values, [](const char* piece) { vrtPuts(piece); });
+}
+
+}  // extern "C"
