@@ -94,7 +94,7 @@ public:
                     quotedText();
                 }
             } else if (c == '"') {
-                doubleQuotedText();
+                quotedText();
             } else if (c == '!' && open.empty() && (toks.empty() || toks.back().kind == Tok::Newline)) {
                 errorAt(here(), "shell escapes are not supported");
             } else {
@@ -270,37 +270,21 @@ private:
         push(Tok::Ident, begin, pos, std::move(w), true);
     }
 
-    // 'it''s': a doubled quote stands for one; the text ends on its line.
-    // Bytes inside are kept as they are.
+    // 'it''s' and "it's\n": a doubled quote stands for one and the text
+    // ends on its line; in a double-quoted text a backslash starts an
+    // escape, in a single-quoted one bytes are kept as they are.
     void quotedText() {
+        const int quote = at(pos);
         std::size_t begin = pos++;
         std::string s;
         for (;;) {
             int c = at(pos);
             if (c == -1 || c == '\n') errorAt(locAt(begin), "text is not terminated");
             ++pos;
-            if (c == '\'') {
-                if (at(pos) != '\'') break;
+            if (c == quote) {
+                if (at(pos) != quote) break;
                 ++pos;
-            }
-            s += static_cast<char>(c);
-        }
-        push(Tok::String, begin, pos, std::move(s), true);
-    }
-
-    // "it's\n": a doubled double quote stands for one, a backslash starts
-    // an escape; the text ends on its line.
-    void doubleQuotedText() {
-        std::size_t begin = pos++;
-        std::string s;
-        for (;;) {
-            int c = at(pos);
-            if (c == -1 || c == '\n') errorAt(locAt(begin), "text is not terminated");
-            ++pos;
-            if (c == '"') {
-                if (at(pos) != '"') break;
-                ++pos;
-            } else if (c == '\\') {
+            } else if (c == '\\' && quote == '"') {
                 c = escape(begin);
             }
             s += static_cast<char>(c);

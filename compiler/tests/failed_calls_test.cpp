@@ -68,29 +68,28 @@ long blocksLeftByFailedCalls(Entry entry, double argument, const char* opening, 
 }
 
 TEST(FailedCalls, UnderALongjmpHostLoseNothing) {
-    // A growth refused for its size and a subscript refused for its sign,
-    // each after the function built a record of its own.
-    const Compiled grow("grow",
-                        "function y = grow(k)\n"
-                        "  x = zeros(1, 3);\n"
-                        "  x(k) = 1;\n"
-                        "  y = x;\n"
-                        "end\n");
-    ASSERT_NE(grow.entry(), nullptr);
-    EXPECT_EQ(blocksLeftByFailedCalls(grow.entry(), 2147483645.0, "Runtime Error: Matrix too large", 100), 0);
-    EXPECT_EQ(blocksLeftByFailedCalls(grow.entry(), -1.0, "Runtime Error: ", 100), 0);
-
-    // An error 50 calls deep, each frame holding a record.
-    const Compiled deep("deep",
-                        "function y = deep(n)\n"
-                        "  z = ones(1, 4) * n;\n"
-                        "  if n == 0\n"
-                        "    error('the bottom');\n"
-                        "  end\n"
-                        "  y = deep(n - 1) + z;\n"
-                        "end\n");
-    ASSERT_NE(deep.entry(), nullptr);
-    EXPECT_EQ(blocksLeftByFailedCalls(deep.entry(), 50.0, "Runtime Error: the bottom", 100), 0);
+    const struct {
+        const char* name;
+        const char* source;
+        double argument;
+        const char* opening;
+    } cases[] = {
+        // A growth refused for its size and a subscript refused for its
+        // sign, each after the function built a record of its own.
+        {"grow", "function y = grow(k)\n  x = zeros(1, 3);\n  x(k) = 1;\n  y = x;\nend\n", 2147483645.0,
+         "Runtime Error: Matrix too large"},
+        {"grow", "function y = grow(k)\n  x = zeros(1, 3);\n  x(k) = 1;\n  y = x;\nend\n", -1.0, "Runtime Error: "},
+        // An error 50 calls deep, each frame holding a record.
+        {"deep",
+         "function y = deep(n)\n  z = ones(1, 4) * n;\n  if n == 0\n    error('the bottom');\n  end\n"
+         "  y = deep(n - 1) + z;\nend\n",
+         50.0, "Runtime Error: the bottom"},
+    };
+    for (const auto& c : cases) {
+        const Compiled library(c.name, c.source);
+        ASSERT_NE(library.entry(), nullptr) << c.name;
+        EXPECT_EQ(blocksLeftByFailedCalls(library.entry(), c.argument, c.opening, 100), 0) << c.name << " " << c.argument;
+    }
 }
 
 }  // namespace
