@@ -126,10 +126,10 @@ constexpr OperatorForm kOperators[] = {
     {Op::Le, "VRTC_LE", "(double)(%a <= %b)", "(%a <= %b)"},
     {Op::Gt, "VRTC_GT", "(double)(%a > %b)", "(%a > %b)"},
     {Op::Ge, "VRTC_GE", "(double)(%a >= %b)", "(%a >= %b)"},
-    {Op::And, "VRTC_AND", "(double)((%a != 0.0) & (%b != 0.0))", nullptr},
-    {Op::Or, "VRTC_OR", "(double)((%a != 0.0) | (%b != 0.0))", nullptr},
+    {Op::And, "VRTC_AND", "(double)(vrtcLogical(%a) & vrtcLogical(%b))", nullptr},
+    {Op::Or, "VRTC_OR", "(double)(vrtcLogical(%a) | vrtcLogical(%b))", nullptr},
     {Op::Neg, "VRTC_NEG", "(-%a)", nullptr},
-    {Op::Not, "VRTC_NOT", "(double)(%a == 0.0)", nullptr},
+    {Op::Not, "VRTC_NOT", "(double)!vrtcLogical(%a)", nullptr},
     {Op::Plus, "VRTC_UPLUS", "%a", nullptr},
 };
 
@@ -631,8 +631,8 @@ private:
             }
         }
         const Val v = gen(e, nullptr);
-        if (v.scalar) return "(" + v.c + " != 0.0)";
-        return "vrtIfCondition(" + v.c + ")";
+        if (v.scalar) return "vrtcLogical(" + v.c + ")";
+        return "vrtcIfCondition(" + v.c + ")";
     }
 
     // a && b, a || b: b's code runs only when a does not decide.

@@ -131,6 +131,15 @@ bool powerLeavesReals(View x, View y, int count) {
     return false;
 }
 
+// A truth is made of each element before anything is held: NaN in a
+// real or an imaginary part raises the language's error.
+void checkLogical(Matrix* a) {
+    const int count = countOf(a);
+    const double* im = vrtcIsComplex(a) ? a->pi : nullptr;
+    for (int k = 0; k < count; ++k)
+        if (a->pr[k] != a->pr[k] || (im != nullptr && im[k] != im[k])) vrtcNanLogical();
+}
+
 }  // namespace
 
 extern "C" {
@@ -144,7 +153,18 @@ int vrtcShape(int* cols, int ra, int ca, int rb, int cb) {
     return vshCalcResultSize(rb, cols, ra, ca);
 }
 
+void vrtcNanLogical(void) { fail("NaN's cannot be converted to logicals"); }
+
+int vrtcIfCondition(Matrix* a) {
+    checkLogical(a);
+    return vrtIfCondition(a);
+}
+
 void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op) {
+    if (op == VRTC_AND || op == VRTC_OR) {
+        checkLogical(a);
+        checkLogical(b);
+    }
     int am, an, bm, bn, cols;
     vrtGetMatrixSize(&am, &an, a);
     vrtGetMatrixSize(&bm, &bn, b);
@@ -173,6 +193,7 @@ void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op) {
 }
 
 void vrtcUnary(Matrix* dst, Matrix* a, int op) {
+    if (op == VRTC_NOT) checkLogical(a);
     int m, n;
     vrtGetMatrixSize(&m, &n, a);
     const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);

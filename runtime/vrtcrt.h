@@ -194,6 +194,16 @@ static inline double vrtcSign(double x) { return x > 0.0 ? 1.0 : x < 0.0 ? -1.0 
 static inline double vrtcMax(double a, double b) { return (b > a || a != a) ? b : a; }
 static inline double vrtcMin(double a, double b) { return (b < a || a != a) ? b : a; }
 static inline double vrtcTruth(double x) { return x != 0.0; }
+/* A value as a truth of the language (a condition, an operand of ~, &, |,
+ * && or ||): nonzero is true, and NaN is none, "NaN's cannot be converted
+ * to logicals". vrtcIfCondition: the same for a record (every element
+ * nonzero, as vrtIfCondition, after the check of every element). */
+VRT_NORETURN void vrtcNanLogical(void);
+static inline int vrtcLogical(double x) {
+    if (x != x) vrtcNanLogical();
+    return x != 0.0;
+}
+int vrtcIfCondition(Matrix* a);
 
 #ifdef __cplusplus
 }

@@ -159,7 +159,7 @@ TEST_F(Vrtc, RealOperatorsOnEveryShapeCombination) {
         {VRTC_POW, -2, 3, -8},       {VRTC_POW, 0, -1, kInf},     {VRTC_POW, -2, -1, -0.5},
         {VRTC_EQ, 2, 2, 1},          {VRTC_NE, 2, 2, 0},          {VRTC_LT, 1, 2, 1},
         {VRTC_LE, 2, 2, 1},          {VRTC_GT, 1, 2, 0},          {VRTC_GE, kNaN, 1, 0},
-        {VRTC_AND, kNaN, 2, 1},      {VRTC_AND, -0.0, 2, 0},      {VRTC_OR, 0, kNaN, 1},
+        {VRTC_AND, kInf, 2, 1},      {VRTC_AND, -0.0, 2, 0},      {VRTC_OR, 0, -3, 1},
         {VRTC_OR, 0, 0, 0},          {VRTC_REM, -7, 3, -1},       {VRTC_REM, 5, 0, kNaN},
         {VRTC_MOD, -7, 3, 2},        {VRTC_MOD, 7, -3, -2},       {VRTC_MOD, 5, 0, 5},
         {VRTC_MOD, 6, 3, 0},         {VRTC_ATAN2, 1, 0, kPi / 2}, {VRTC_MAX2, kNaN, 1, 1},
@@ -179,6 +179,22 @@ TEST_F(Vrtc, RealOperatorsOnEveryShapeCombination) {
         EXPECT_TRUE(holds(d3, 1, 3, {e, e, e}));
         EXPECT_TRUE(holds(d4, 1, 3, {e, e, e}));
     }
+}
+
+// NaN is no truth: ~, & and |, and a condition, raise on a NaN in any
+// element, real or imaginary part, before the result is touched.
+TEST_F(Vrtc, NaNIsNoTruth) {
+    const std::string message = runtimeError("NaN's cannot be converted to logicals");
+    Rec nan = row({1, kNaN}), one = num(1), d = row({7});
+    Rec nanImag = cplx(1, 1, {1}, {kNaN});
+    EXPECT_RAISES(vrtcUnary(d, nan, VRTC_NOT), message);
+    EXPECT_RAISES(vrtcBinary(d, nan, one, VRTC_AND), message);
+    EXPECT_RAISES(vrtcBinary(d, one, nanImag, VRTC_OR), message);
+    EXPECT_RAISES(vrtcIfCondition(nan), message);
+    EXPECT_RAISES(vrtcLogical(kNaN), message);
+    EXPECT_TRUE(holds(d, 1, 1, {7}));
+    EXPECT_EQ(vrtcIfCondition(one), 1);
+    EXPECT_EQ(vrtcLogical(-0.0), 0);
 }
 
 TEST_F(Vrtc, BinaryShapesAndEmptyOperands) {
@@ -295,7 +311,7 @@ TEST_F(Vrtc, UnaryOperators) {
     Rec c = cplx(1, 2, {1, -2}, {3, 0}), d;
     vrtcUnary(d, c, VRTC_NEG);
     EXPECT_TRUE(holds(d, 1, 2, {-1, 2}, {-3, -0.0}));
-    Rec v = row({0, -0.0, kNaN, 2});
+    Rec v = row({0, -0.0, kInf, 2});
     vrtcUnary(d, v, VRTC_NOT);
     EXPECT_TRUE(holds(d, 1, 4, {1, 1, 0, 0}));
     Rec i = z(0, 1);
