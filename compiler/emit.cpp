@@ -737,6 +737,9 @@ private:
                 ++indent_;
                 line("vrtcPrepare(" + varRecord(v) + ", vrtcIsComplex(" + h + "));");
                 line("vrtForCol(" + varRecord(v) + ", " + h + ", " + n + ");");
+                // A column of a complex matrix is complex only while one of
+                // its own imaginary parts is nonzero.
+                if (!a.real) line("vrtcSettle(" + varRecord(v) + ");");
             }
         }
         if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
