@@ -3,6 +3,7 @@
 // the scratch records and texts an operation holds and their release, the
 // report path, and the checks of values compiled code relies on
 // (subscripts, scalars, sizes, undefined names).
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -251,7 +252,13 @@ void vrtcUndefined(const char* name) {
     fail(msg.text());
 }
 
-void vrtcBadSubscript(void) { fail(kBadSubscript); }
+void vrtcBadSubscript(double v) {
+    if (v > 2147483647.0 && std::isfinite(v) && v == std::floor(v)) {
+        if (v < 0x1p62) checkSize(1, static_cast<std::int64_t>(v));
+        fail("Matrix too large: 1xInf");
+    }
+    fail(kBadSubscript);
+}
 
 double vrtcScalar(Matrix* a) {
     if (countOf(a) == 0) fail("Expected a scalar value");

@@ -21,7 +21,7 @@ int positions(Matrix* list, Matrix* s, Matrix* a, int selector) {
     const int count = list->m * list->n;
     for (int k = 0; k < count; ++k) {
         const double v = list->pr[k];
-        if (!vrtcIsSubscript(v)) fail(kBadSubscript);
+        if (!vrtcIsSubscript(v)) vrtcBadSubscript(v);
         if (v > largest) largest = v;
     }
     return static_cast<int>(largest);

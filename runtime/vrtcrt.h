@@ -45,11 +45,13 @@ int vrtcIsComplex(const Matrix* a);
 void vrtcUndefined(const char* name);
 /* A subscript as an int: raises "Subscript indices must either be real
  * positive integers or logicals" unless v is a whole number from 1 to
- * 2147483647. Inline: loops subscript with it at every element. */
+ * 2147483647, and for a whole number beyond that the size it would need,
+ * "Matrix too large: 1x<v>". Inline: loops subscript with it at every
+ * element. */
 static inline int vrtcIsSubscript(double v) { return v >= 1.0 && v <= 2147483647.0 && v == floor(v); }
-VRT_NORETURN void vrtcBadSubscript(void);
+VRT_NORETURN void vrtcBadSubscript(double v);
 static inline int vrtcSubscript(double v) {
-    if (!vrtcIsSubscript(v)) vrtcBadSubscript();
+    if (!vrtcIsSubscript(v)) vrtcBadSubscript(v);
     return (int)v;
 }
 /* The value of a record that must be a scalar (a loop bound, a size):

@@ -125,10 +125,13 @@ TEST_F(Vrtc, PrepareOnStaticRecordMovesToHeap) {
 TEST_F(Vrtc, ScalarChecks) {
     EXPECT_EQ(vrtcSubscript(1.0), 1);
     EXPECT_EQ(vrtcSubscript(2147483647.0), 2147483647);
-    for (double bad : {0.0, -1.0, 1.5, kNaN, kInf, 2147483648.0})
+    for (double bad : {0.0, -1.0, 1.5, kNaN, kInf, 2147483648.5})
         EXPECT_RAISES(vrtcSubscript(bad),
                       runtimeError("Subscript indices must either be real positive integers or logicals"))
             << bad;
+    // A whole number past the int range is a size no matrix can have.
+    EXPECT_RAISES(vrtcSubscript(2147483648.0), runtimeError("Matrix too large: 1x2147483648"));
+    EXPECT_RAISES(vrtcSubscript(1e300), runtimeError("Matrix too large: 1xInf"));
 
     EXPECT_EQ(vrtcSize(3.0), 3);
     EXPECT_EQ(vrtcSize(-2.0), 0);
