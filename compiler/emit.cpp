@@ -348,6 +348,18 @@ private:
     }
 
     void epilogue() {
+        // An output that is an input read through the caller's record is
+        // copied into the function's own record first, before any output
+        // moves: an output's record of the caller may be an input's too
+        // ([a, b] = swap(a, b)), which an earlier move would overwrite.
+        for (const Variable& v : f_.vars) {
+            if (v.output < 0 || v.cScalar || !byPointer(v)) continue;
+            const std::string k = std::to_string(v.output);
+            const std::string take = v.output == 0 ? "1" : "nout > " + k;
+            line("if (" + take + " && !(p_" + v.name + "->flags & NEVER_SET) && p_" + v.name + " != v_" + v.name +
+                 ") { vrtcPrepare(v_" + v.name + ", vrtcIsComplex(p_" + v.name + ")); vrtCopy(v_" + v.name + ", p_" +
+                 v.name + "); }");
+        }
         // Outputs move into the caller's records; an output the caller
         // asked for that was never set is an error.
         for (const Variable& v : f_.vars) {
@@ -363,10 +375,7 @@ private:
             const std::string rec = varRecord(static_cast<int>(&v - f_.vars.data()));
             line("if (" + recordField(rec, "flags") + " & NEVER_SET) {");
             line("    if (" + need + ") vshError(" + cString("Output argument '" + v.name + "' was not set by '" + f_.name + "'") + ");");
-            if (byPointer(v))
-                line("} else if (" + take + ") { vrtcPrepare(out[" + k + "], vrtcIsComplex(" + rec + ")); vrtCopy(out[" + k + "], " + rec + "); }");
-            else
-                line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = *v_" + v.name + "; *v_" + v.name + " = vrtInitialMatrix; }");
+            line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = *v_" + v.name + "; *v_" + v.name + " = vrtInitialMatrix; }");
         }
         // The outputs have moved out: the frame's records go.
         line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
