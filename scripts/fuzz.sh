@@ -75,7 +75,7 @@ if ((status == 0)); then
   : >"$work/refused"
   ((${#sources[@]} == 0)) || printf '%s\0' "${sources[@]}" |
     xargs -0 -P "$jobs" -I{} sh -c \
-      'timeout 60 cc -std=c99 -fsyntax-only -Wall -Wextra -Werror -Iinclude -Icompiler/runtime "$1" >"$1.log" 2>&1 ||
+      'timeout 60 cc -std=c99 -fsyntax-only -Wall -Wextra -Werror -Iinclude -Iruntime "$1" >"$1.log" 2>&1 ||
        basename "$1" .c' sh {} >"$work/refused"
   while read -r name; do
     cp "$work/final/$name" "$dir/artifacts/vrtc-c-$name"
