@@ -36,8 +36,10 @@ fortran=$(i686-w64-mingw32-gfortran-posix -print-file-name=libgfortran-5.dll)
 runner=$(printf '%q ' "$PWD/cmake/toolchains/wine-run.sh" "$PWD/build/windows-32/wine-prefix" \
          "$PWD/build/deps/windows-32/bin:$(dirname "$fortran")" "$PWD/$corpus/prefix/bin/qornu-run.exe")
 # Wine's server and services started first, outside the runs' address-space
-# limit: the corpus's first run under the limit would otherwise start them,
-# fail, and leave every later run waiting for them.
+# limit, and kept for 60 s after the last run: started by the corpus's
+# first run under the limit, they failed and left every later run waiting
+# for them (seen on a fresh machine).
+WINEPREFIX="$PWD/build/windows-32/wine-prefix" wineserver -p60
 "$PWD/cmake/toolchains/wine-run.sh" "$PWD/build/windows-32/wine-prefix" "" cmd /c exit
 bash compiler/tests/run_corpus.sh --install build/windows-32 --work "$corpus" --vrtc build/linux-64/compiler/vrtc \
   --target windows-32 --prefix "$corpus/prefix" --runner "$runner"

@@ -20,11 +20,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1; wineserver --wait'
 fi
-# The server that Wine starts by itself exits the moment its last program
-# ends; programs started in parallel then race its exit and can wait for it
-# for ever. A server started first, which stays 30 s after the last program,
-# serves all of them (starting one when one runs does nothing).
-flock -o "$WINEPREFIX.lock" wineserver -p30 >/dev/null 2>&1 || true
 # Wine's background processes (its server and services) outlive the
 # program. Started by the program they would hold its output open, and a
 # reader of that output (ctest) would wait seconds for them to exit: start
