@@ -39,6 +39,9 @@ runner=$(printf '%q ' "$PWD/cmake/toolchains/wine-run.sh" "$PWD/build/windows-32
 # limit, and kept for 60 s after the last run: started by the corpus's
 # first run under the limit, they failed and left every later run waiting
 # for them (seen on a fresh machine).
+# (A server still running from the suite's runs refuses a second one: it
+# is ended first; -k fails when there is none.)
+WINEPREFIX="$PWD/build/windows-32/wine-prefix" wineserver -k || true
 WINEPREFIX="$PWD/build/windows-32/wine-prefix" wineserver -p60
 "$PWD/cmake/toolchains/wine-run.sh" "$PWD/build/windows-32/wine-prefix" "" cmd /c exit
 bash compiler/tests/run_corpus.sh --install build/windows-32 --work "$corpus" --vrtc build/linux-64/compiler/vrtc \
