@@ -421,4 +421,11 @@ private:
 
 std::vector<Token> lex(const SourceFile& file) { return Lexer(file).run(); }
 
+bool isName(const std::string& word) {
+    if (word.empty() || word.size() > maxNameLength || !isLetter(static_cast<unsigned char>(word[0]))) return false;
+    for (char c : word)
+        if (!isNameChar(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 }  // namespace vrtc

@@ -15,7 +15,6 @@
 // so parsing stays linear.
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <set>
 
 #include "vrtc.hpp"
@@ -159,9 +158,7 @@ private:
     std::unique_ptr<Function> scriptOfFile(const Token& first) const {
         std::string name = file.path.substr(file.path.find_last_of("/\\") + 1);
         if (name.size() > 3 && name.compare(name.size() - 3, 3, ".qm") == 0) name.resize(name.size() - 3);
-        bool valid = !name.empty() && name.size() <= 63 && std::isalpha(static_cast<unsigned char>(name[0]));
-        for (char c : name) valid = valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-        if (!valid)
+        if (!isName(name))
             errorAt(first.loc, "a script is named after its file, and '" + name + "' is not a valid name");
         auto fn = std::make_unique<Function>();
         fn->file = &file;

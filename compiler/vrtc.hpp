@@ -89,6 +89,10 @@ struct Token {
 // have) through errorAt.
 std::vector<Token> lex(const SourceFile& file);
 
+// A word the lexer reads as one name: a letter, then letters, digits and
+// underscores, at most 63 in all (a script's file name must be one).
+bool isName(const std::string& word);
+
 // ---- parse.cpp --------------------------------------------------------------
 
 enum class Op {
