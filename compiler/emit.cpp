@@ -196,6 +196,7 @@ public:
         s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
         s << "    }\n";
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
+        s << "    for (k = 0; k < " << outs << "; ++k) vrtcCheckReturn(&r[k]);\n";
         s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
         if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
         s << "    vrtcLeaveFrame(&frame);\n";
@@ -215,8 +216,10 @@ private:
     // Temporaries: records of the statement (real and possibly complex
     // ones apart), ints of the statement, and records and ints held by an
     // enclosing loop or switch.
-    int realTemps_ = 0, cxTemps_ = 0, intTemps_ = 0, doubleTemps_ = 0;
-    int maxRealTemps_ = 0, maxCxTemps_ = 0, maxIntTemps_ = 0, maxDoubleTemps_ = 0;
+    // Values that may carry a box have temporaries of their own (bN), so
+    // that a plain libvrt call never writes over a record holding a box.
+    int realTemps_ = 0, cxTemps_ = 0, boxTemps_ = 0, intTemps_ = 0, doubleTemps_ = 0;
+    int maxRealTemps_ = 0, maxCxTemps_ = 0, maxBoxTemps_ = 0, maxIntTemps_ = 0, maxDoubleTemps_ = 0;
     int held_ = 0, heldInts_ = 0;
     bool usesDouble_ = false;
 
@@ -233,6 +236,14 @@ private:
         }
         maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
         return "z" + std::to_string(cxTemps_);
+    }
+    std::string newBoxTemp() {
+        maxBoxTemps_ = std::max(maxBoxTemps_, ++boxTemps_);
+        return "b" + std::to_string(boxTemps_);
+    }
+    // A statement temporary of a plain value, whose record may be moved.
+    static bool isPlainTemp(const std::string& c) {
+        return c.size() > 1 && (c[0] == 't' || c[0] == 'z') && c.find_first_not_of("0123456789", 1) == std::string::npos;
     }
     std::string newDouble() {
         maxDoubleTemps_ = std::max(maxDoubleTemps_, ++doubleTemps_);
@@ -255,7 +266,7 @@ private:
         const Variable& x = var(v);
         return byPointer(x) ? "p_" + x.name : "v_" + x.name;
     }
-    Dest varDest(int v) const { return Dest{varRecord(v), var(v).real}; }
+    Dest varDest(int v) const { return Dest{varRecord(v), var(v).real, var(v).boxed}; }
 
     void checkDefined(int v) {
         const Variable& x = var(v);
@@ -273,6 +284,7 @@ private:
             if (!v.cScalar) r.push_back("v_" + v.name);
         for (int k = 1; k <= maxRealTemps_; ++k) r.push_back("t" + std::to_string(k));
         for (int k = 1; k <= maxCxTemps_; ++k) r.push_back("z" + std::to_string(k));
+        for (int k = 1; k <= maxBoxTemps_; ++k) r.push_back("b" + std::to_string(k));
         for (int k = 1; k <= held_; ++k) r.push_back("h" + std::to_string(k));
         return r;
     }
@@ -325,9 +337,7 @@ private:
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             const std::string k = std::to_string(v.input);
-            if (!byPointer(v)) {
-                line("if (nin > " + k + ") { vrtcPrepare(v_" + v.name + ", vrtcIsComplex(in[" + k + "])); vrtCopy(v_" + v.name + ", in[" + k + "]); }");
-            }
+            if (!byPointer(v)) line("if (nin > " + k + ") vrtcCopy(v_" + v.name + ", in[" + k + "]);");
             if (!f_.usesNargin)
                 line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
                      " & NEVER_SET) vrtUndefVariable1(vrtTempQORStr(" + cString(v.name) + "));");
@@ -357,8 +367,7 @@ private:
             const std::string k = std::to_string(v.output);
             const std::string take = v.output == 0 ? "1" : "nout > " + k;
             line("if (" + take + " && !(p_" + v.name + "->flags & NEVER_SET) && p_" + v.name + " != v_" + v.name +
-                 ") { vrtcPrepare(v_" + v.name + ", vrtcIsComplex(p_" + v.name + ")); vrtCopy(v_" + v.name + ", p_" +
-                 v.name + "); }");
+                 ") vrtcCopy(v_" + v.name + ", p_" + v.name + ");");
         }
         // Outputs move into the caller's records; an output the caller
         // asked for that was never set is an error.
@@ -375,7 +384,7 @@ private:
             const std::string rec = varRecord(static_cast<int>(&v - f_.vars.data()));
             line("if (" + recordField(rec, "flags") + " & NEVER_SET) {");
             line("    if (" + need + ") vshError(" + cString("Output argument '" + v.name + "' was not set by '" + f_.name + "'") + ");");
-            line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " { vrtFreeMatrix(out[" + k + "]); *out[" + k + "] = *v_" + v.name + "; *v_" + v.name + " = vrtInitialMatrix; }");
+            line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " vrtcMove(out[" + k + "], v_" + v.name + ");");
         }
         // The outputs have moved out: the frame's records go.
         line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
@@ -399,7 +408,7 @@ private:
     void statementHeader(const Node& s) {
         line("/* " + commentText(s.source) + " */");
         line("vshLineNumber = " + std::to_string(s.line) + ";");
-        realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
+        realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
     }
 
     void statement(const Node& s) {
@@ -425,9 +434,7 @@ private:
             // variable a record whose reads check.
             statementHeader(s);
             for (int v : clearedBy(s, f_))
-                if (!var(v).cScalar)
-                    line("vrtFreeMatrix(v_" + var(v).name + "); *v_" + var(v).name + " = vrtInitialMatrix; v_" +
-                         var(v).name + "->flags = NEVER_SET;");
+                if (!var(v).cScalar) line("vrtcFree(v_" + var(v).name + ");");
             return;
         case NodeKind::Global:
             statementHeader(s);
@@ -441,7 +448,7 @@ private:
 
     void afterWrite(int v, bool display) {
         const Variable& x = var(v);
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), " + operand(Val{false, "v_" + x.name, x.real, x.boxed}) + ");");
         if (display) show(v);
     }
 
@@ -450,7 +457,7 @@ private:
         if (x.cScalar)
             line("vrtPrint(vrtTempMatrix(v_" + x.name + ", 0.0, 0), " + cString(x.name) + ");");
         else
-            line("vrtPrint(" + varRecord(v) + ", " + cString(x.name) + ");");
+            line(std::string(x.boxed ? "vrtcShow(" : "vrtPrint(") + varRecord(v) + ", " + cString(x.name) + ");");
     }
 
     void assignment(const Node& s) {
@@ -494,6 +501,17 @@ private:
             return;
         }
         if (val.c == d.ptr) return;
+        if (d.boxed) {
+            // A statement's temporary moves in; a variable's value is shared
+            // (a box) or copied.
+            line(std::string(!val.boxed && isPlainTemp(val.c) ? "vrtcMove(" : "vrtcCopy(") + d.ptr + ", " + val.c + ");");
+            return;
+        }
+        if (val.boxed) {
+            const std::string x = operand(val);
+            writeComplex(d, "vrtcIsComplex(" + x + ")", "vrtCopy(" + d.ptr + ", " + x + ");");
+            return;
+        }
         if (val.real)
             writeReal(d, "vrtCopy(" + d.ptr + ", " + val.c + ");");
         else
@@ -519,6 +537,7 @@ private:
         if (isEmptyMatrix(&rhs)) {
             // Deletion: A(S) = [], A(S, :) = [], A(:, S) = [].
             checkDefined(v);
+            if (x.boxed) numeric(Val{false, a, false, true});
             if (t.args.size() == 1) {
                 line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0]) + ", 0);");
             } else if (t.args[1]->kind == NodeKind::Colon) {
@@ -534,6 +553,16 @@ private:
         for (const auto& k : t.args)
             if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
         const Val value = gen(rhs, nullptr);
+        // A number goes into a matrix only (into a cell or a structure it is
+        // the language's error too); a value that may be a box goes by value.
+        if (x.boxed && !value.boxed) numeric(Val{false, a, false, true});
+        if (value.boxed) {
+            std::vector<std::string> subs;
+            for (const auto& k : t.args) subs.push_back(k->kind == NodeKind::Colon ? "0" : ownedRecord(gen(*k, nullptr)));
+            line("vrtcParenAssign(" + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ", " +
+                 passRecord(value) + ");");
+            return;
+        }
         if (scalarSubscripts && value.scalar) {
             std::vector<std::string> subs;
             for (const auto& k : t.args) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
@@ -565,7 +594,7 @@ private:
         std::vector<int> vars;
         for (const Target& t : s.targets) {
             if (t.name.empty()) {
-                outs.push_back(Dest{newTemp(false), false});
+                outs.push_back(e.ref == Ref::Function ? Dest{newBoxTemp(), false, true} : Dest{newTemp(false), false});
                 vars.push_back(-1);
                 continue;
             }
@@ -641,7 +670,7 @@ private:
         }
         const Val v = gen(e, nullptr);
         if (v.scalar) return "vrtcLogical(" + v.c + ")";
-        return "vrtcIfCondition(" + v.c + ")";
+        return "vrtcIfCondition(" + operand(v) + ")";
     }
 
     // a && b, a || b: b's code runs only when a does not decide.
@@ -676,7 +705,7 @@ private:
             ++indent_;
             const Node& next = *s.clauses[k + 1].cond;
             line("vshLineNumber = " + std::to_string(next.loc.line) + ";");
-            realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
+            realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
             ifChain(s, k + 1);
             --indent_;
             line("}");
@@ -775,7 +804,7 @@ private:
             return;
         }
         const Node& c = *s.clauses[k].cond;
-        realTemps_ = cxTemps_ = intTemps_ = doubleTemps_ = 0;
+        realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
         line("vshLineNumber = " + std::to_string(c.loc.line) + ";");
         std::string test;
         if (c.kind == NodeKind::CellList) {
@@ -809,20 +838,37 @@ private:
 
     // A record pointer for a value, for the immediate use of one call.
     std::string operand(const Val& v) override {
-        if (!v.scalar) return v.c;
+        if (!v.scalar) return numeric(v);
         return "vrtTempMatrix(" + v.c + ", 0.0, 0)";
     }
 
     // A record of the statement for a value that must outlive other calls.
     std::string ownedRecord(const Val& v) override {
+        if (!v.scalar) return numeric(v);
+        return passRecord(v);
+    }
+
+    // A record for a value handed on as it is, whatever it holds (an
+    // argument of a function of the build, a subscript of a value that
+    // may be a handle).
+    std::string passRecord(const Val& v) {
         if (!v.scalar) return v.c;
         const std::string t = newTemp(true);
         line("vrtCreateRealScalar(" + t + ", " + v.c + ");");
         return t;
     }
 
+    // A record that may carry a box, before a matrix operation reads it:
+    // the check raises the language's error for a cell, a structure or a
+    // handle where a number belongs.
+    std::string numeric(const Val& v) {
+        if (v.boxed) line("(void)vrtcNumeric(" + v.c + ");");
+        return v.c;
+    }
+
     Dest destFor(const Node& e, const Dest* hint) override {
         if (hint) return *hint;
+        if (e.type->boxed) return Dest{newBoxTemp(), false, true};
         return Dest{newTemp(e.type->real), e.type->real};
     }
 
@@ -831,6 +877,10 @@ private:
     // written into *hint when given (the caller must still compare: a
     // variable read returns the variable itself).
     Val gen(const Node& e, const Dest* hint) {
+        // A record that may carry a box is written only by the writers that
+        // release one, and a plain one only by matrix operations: a value
+        // of the other sort is made apart and then stored.
+        if (hint && hint->boxed != e.type->boxed) hint = nullptr;
         Val v = genNode(e, hint);
         if (isCScalar(e.type) && !v.scalar) v = Val{true, "vrtcScalar(" + v.c + ")", true};
         return v;
@@ -871,9 +921,9 @@ private:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);
             if (e.ref == Ref::Function) {
-                const Dest d = Dest{hint ? hint->ptr : newTemp(false), false};
+                const Dest d = destFor(e, hint);
                 callFunction(e, {d}, 1);
-                return Val{false, d.ptr, false};
+                return Val{false, d.ptr, false, e.type->boxed};
             }
             return genBuiltin(e, hint);
         default: internalError(e.loc, "a statement, ':' or a cell list where a value belongs");
@@ -886,6 +936,10 @@ private:
         const Variable& x = var(e.var);
         if (x.cScalar) return "1.0";
         const std::string a = varRecord(e.var);
+        if (x.boxed) {
+            if (e.endCount == 1) return "((double)vrtcRows(" + a + ") * (double)vrtcColumns(" + a + "))";
+            return "((double)" + std::string(e.endPos == 0 ? "vrtcRows(" : "vrtcColumns(") + a + "))";
+        }
         if (e.endCount == 1) return "((double)" + recordField(a, "m") + " * (double)" + recordField(a, "n") + ")";
         return "((double)" + recordField(a, e.endPos == 0 ? "m" : "n") + ")";
     }
@@ -913,8 +967,9 @@ private:
         const Variable& x = var(e.var);
         if (e.kind == NodeKind::Name) {
             if (x.cScalar) return Val{true, "v_" + x.name, true};
-            return Val{false, varRecord(e.var), x.real};
+            return Val{false, varRecord(e.var), x.real, x.boxed};
         }
+        if (x.boxed) return parenRead(e, hint);
         // A subscripted read.
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
         bool scalarSubscripts = true;
@@ -939,6 +994,27 @@ private:
         else
             line("vrtcIndex2(" + d.ptr + ", " + a + ", " + subs[0] + ", " + subs[1] + ");");
         return Val{false, d.ptr, e.type->real};
+    }
+
+    // x(args) of a variable that may carry a box: the support library
+    // decides by the value (a matrix's subscripts, a cell's or a structure
+    // array's elements, a call of a handle).
+    Val parenRead(const Node& e, const Dest* hint) {
+        const std::string a = varRecord(e.var);
+        std::vector<std::string> subs;
+        for (const auto& k : e.kids) subs.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
+        Dest d = destFor(e, hint);
+        if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
+            d = Dest{newBoxTemp(), false, true};
+        line("vrtcParen(" + d.ptr + ", " + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ");");
+        return Val{false, d.ptr, false, true};
+    }
+
+    // A C array of records for a call, null when there is none.
+    static std::string recordList(const std::vector<std::string>& recs) {
+        std::string list;
+        for (const std::string& r : recs) list += (list.empty() ? "" : ", ") + r;
+        return recs.empty() ? "0" : "(Matrix*[]){" + list + "}";
     }
 
     Val genUnary(const Node& e, const Dest* hint) {
@@ -1091,6 +1167,8 @@ private:
                 leaf.value = x;
                 return leaf;
             }
+            v.c = numeric(v);
+            v.boxed = false;
             leaves.push_back(v);
             shape = Shape{false, newInt(), newInt()};
             line(shape.rows + " = " + recordField(v.c, "m") + "; " + shape.cols + " = " + recordField(v.c, "n") + ";");
@@ -1328,7 +1406,7 @@ private:
             const Val v = gen(*k, nullptr);
             // A record of this call (never a ring temporary): the callee may
             // read it while it makes other calls.
-            args.push_back(ownedRecord(v));
+            args.push_back(passRecord(v));
         }
         std::string outList, inList;
         for (const Dest& d : outs) outList += (outList.empty() ? "" : ", ") + d.ptr;

@@ -21,13 +21,16 @@ namespace vrtc {
 struct Val {
     bool scalar = false;
     std::string c;
-    bool real = true;  // record: provably without imaginary part
+    bool real = true;    // record: provably without imaginary part
+    bool boxed = false;  // record: may carry a cell, a structure or a handle
 };
 
 // Where a record result goes.
 struct Dest {
     std::string ptr;
-    bool real = true;  // the destination never holds complex values
+    bool real = true;    // the destination never holds complex values
+    bool boxed = false;  // the destination may carry a box: only writers
+                         // that release one write it (never a plain libvrt call)
 };
 
 inline Val cDouble(const std::string& c) { return Val{true, c, true}; }
@@ -53,9 +56,11 @@ public:
     virtual void storeInto(const Dest& d, const Val& v) = 0;
     // A C double for a value (a record's first element).
     virtual std::string scalarOf(const Val& v) = 0;
-    // A record pointer for a value, for the immediate use of one call.
+    // A record pointer for a value, for the immediate use of one call of
+    // a matrix operation (a value that may carry a box is checked first).
     virtual std::string operand(const Val& v) = 0;
-    // A record of the statement for a value that must outlive other calls.
+    // A record of the statement for a value that must outlive other calls
+    // (checked as operand() checks).
     virtual std::string ownedRecord(const Val& v) = 0;
 
 protected:

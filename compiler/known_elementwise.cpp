@@ -33,7 +33,7 @@ Val binary(const Call& c, const Dest* hint) {
 }
 
 Val isReal(const Call& c, const Dest*) {
-    return cDouble(c.a[0].scalar ? "1.0" : "((double)!vrtcIsComplex(" + c.a[0].c + "))");
+    return cDouble(c.a[0].scalar ? "1.0" : "((double)!vrtcIsComplex(" + c.g.operand(c.a[0]) + "))");
 }
 
 const KnownFunction kFunctions[] = {

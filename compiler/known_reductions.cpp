@@ -11,7 +11,7 @@ namespace {
 Val reduce(const Call& c, const Dest* hint) {
     if (c.a[0].scalar) return c.a[0];
     const Dest d = c.g.destFor(c.e, hint);
-    c.g.line("vrtcReduce(" + d.ptr + ", " + c.a[0].c + ", " + c.fn.runtime + ");");
+    c.g.line("vrtcReduce(" + d.ptr + ", " + c.g.operand(c.a[0]) + ", " + c.fn.runtime + ");");
     return recordVal(d, c.e.type->real);
 }
 

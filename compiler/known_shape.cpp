@@ -15,9 +15,18 @@ Val size(const Call& c, const Dest* hint) {
     const auto& a = c.a;
     if (a.size() == 2) {
         if (a[0].scalar) return cDouble("1.0");
-        return cDouble("((double)vrtGetDimensionSize(" + a[0].c + ", vrtcSize(" + c.g.scalarOf(a[1]) + ")))");
+        return cDouble("((double)" + std::string(a[0].boxed ? "vrtcDimension(" : "vrtGetDimensionSize(") + a[0].c +
+                       ", vrtcSize(" + c.g.scalarOf(a[1]) + ")))");
     }
     const Dest d = c.g.destFor(c.e, hint);
+    if (a[0].boxed) {
+        // Any value's shape, a cell's or a structure array's too.
+        const std::string m = c.g.newInt(), n = c.g.newInt();
+        c.g.line(m + " = vrtcRows(" + a[0].c + "); " + n + " = vrtcColumns(" + a[0].c + ");");
+        c.g.writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", 1, 2);");
+        c.g.line(recordField(d.ptr, "pr") + "[0] = (double)" + m + "; " + recordField(d.ptr, "pr") + "[1] = (double)" + n + ";");
+        return recordVal(d, true);
+    }
     c.g.writeReal(d, "vrtSize(" + d.ptr + ", " + c.g.operand(a[0]) + ");");
     return recordVal(d, true);
 }
@@ -26,6 +35,8 @@ void sizeOutputs(const Call& c, const std::vector<Dest>& outs) {
     const std::string m = c.g.newInt(), n = c.g.newInt();
     if (c.a[0].scalar)
         c.g.line(m + " = 1; " + n + " = 1;");
+    else if (c.a[0].boxed)
+        c.g.line(m + " = vrtcRows(" + c.a[0].c + "); " + n + " = vrtcColumns(" + c.a[0].c + ");");
     else
         c.g.line("vrtGetMatrixSize(&" + m + ", &" + n + ", " + c.a[0].c + ");");
     c.g.writeReal(outs[0], "vrtCreateRealScalar(" + outs[0].ptr + ", (double)" + m + ");");
@@ -41,6 +52,14 @@ void sizeCheck(const Node& call, int) {
 Val query(const Call& c, const Dest*) {
     const Val& x = c.a[0];
     if (x.scalar) return cDouble(c.fn.scalarC);
+    if (x.boxed) {
+        // Any value's shape, a cell's or a structure array's too.
+        const std::string numel = "((double)vrtcRows(" + x.c + ") * (double)vrtcColumns(" + x.c + "))";
+        const std::string name = c.fn.name;
+        if (name == "numel") return cDouble(numel);
+        if (name == "isempty") return cDouble("((double)(" + numel + " == 0.0))");
+        return cDouble("((double)vrtcLength(" + x.c + "))");
+    }
     if (c.fn.runtime == nullptr)
         return cDouble("((double)" + recordField(x.c, "m") + " * (double)" + recordField(x.c, "n") + ")");
     return cDouble("((double)" + std::string(c.fn.runtime) + "(" + x.c + "))");
@@ -59,12 +78,13 @@ Val filled(const Call& c, const Dest* hint) {
         if (name == "eye") {
             // eye(n) is n x n, eye([m n]) m x n.
             const std::string m = c.g.newInt(), n = c.g.newInt();
-            c.g.line(m + " = vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 1));");
-            c.g.line(n + " = (double)" + recordField(a[0].c, "m") + " * (double)" + recordField(a[0].c, "n") +
-                     " >= 2.0 ? vrtcSize(vrtGetRealVectorElement(" + a[0].c + ", 2)) : " + m + ";");
+            const std::string s = c.g.operand(a[0]);
+            c.g.line(m + " = vrtcSize(vrtGetRealVectorElement(" + s + ", 1));");
+            c.g.line(n + " = (double)" + recordField(s, "m") + " * (double)" + recordField(s, "n") +
+                     " >= 2.0 ? vrtcSize(vrtGetRealVectorElement(" + s + ", 2)) : " + m + ";");
             c.g.writeReal(d, "vrtcEye(" + d.ptr + ", " + m + ", " + n + ");");
         } else {
-            c.g.writeReal(d, std::string(name == "zeros" ? "vrtZeros(" : "vrtOnes(") + d.ptr + ", " + a[0].c + ");");
+            c.g.writeReal(d, std::string(name == "zeros" ? "vrtZeros(" : "vrtOnes(") + d.ptr + ", " + c.g.operand(a[0]) + ");");
         }
         return recordVal(d, true);
     }

@@ -17,18 +17,28 @@ namespace vrtc {
 
 namespace {
 
-// The eight possible types, interned so that Node::type can point at them.
-const Type* intern(Type t) {
-    static Type table[8];
-    static bool filled = false;
-    if (!filled) {
-        for (int k = 0; k < 8; ++k) table[k] = Type{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
-        filled = true;
-    }
-    return &table[(t.scalar ? 1 : 0) | (t.real ? 2 : 0) | (t.text ? 4 : 0)];
+// A boxed type says nothing of shape or realness.
+Type normal(Type t) {
+    if (t.boxed) t.scalar = t.real = false;
+    return t;
 }
 
-const Type kAny{false, false, true};
+// The possible types, interned so that Node::type can point at them.
+const Type* intern(Type t) {
+    static Type table[16];
+    static bool filled = false;
+    if (!filled) {
+        for (int k = 0; k < 16; ++k) table[k] = Type{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0};
+        filled = true;
+    }
+    t = normal(t);
+    return &table[(t.scalar ? 1 : 0) | (t.real ? 2 : 0) | (t.text ? 4 : 0) | (t.boxed ? 8 : 0)];
+}
+
+// Anything at all: an argument, a function's result.
+const Type kAny{false, false, true, true};
+// Any matrix or text: libvrt's globals hold nothing else.
+const Type kAnyMatrix{false, false, true, false};
 const Type kRealScalar{true, true, false};
 const Type kRealMatrix{false, true, false};
 
@@ -80,20 +90,24 @@ private:
 
     void join(int v, Type t) {
         Variable& var = f_.vars[v];
-        Type cur{var.cScalar, var.real, var.text};
+        t = normal(t);
+        Type cur{var.cScalar, var.real, var.text, var.boxed};
         if (!scalarSeen_[v]) {
             scalarSeen_[v] = true;
             var.cScalar = t.scalar;
             var.real = t.real;
             var.text = t.text;
+            var.boxed = t.boxed;
             changed_ = true;
             return;
         }
-        Type next{cur.scalar && t.scalar, cur.real && t.real, cur.text || t.text};
-        if (next.scalar != cur.scalar || next.real != cur.real || next.text != cur.text) {
+        Type next{cur.scalar && t.scalar, cur.real && t.real, cur.text || t.text, cur.boxed || t.boxed};
+        next = normal(next);
+        if (next.scalar != cur.scalar || next.real != cur.real || next.text != cur.text || next.boxed != cur.boxed) {
             var.cScalar = next.scalar;
             var.real = next.real;
             var.text = next.text;
+            var.boxed = next.boxed;
             changed_ = true;
         }
     }
@@ -103,9 +117,10 @@ private:
     // loops settle from below.
     Type varType(int v) const {
         const Variable& var = f_.vars[v];
-        if (var.input >= 0 || var.global) return kAny;
+        if (var.global) return kAnyMatrix;
+        if (var.input >= 0) return kAny;
         if (!scalarSeen_[v]) return kRealScalar;
-        return Type{var.cScalar, var.real, var.text};
+        return Type{var.cScalar, var.real, var.text, var.boxed};
     }
 
     void typeBody(Body& body) {
@@ -130,7 +145,7 @@ private:
                 const int v = index_.at(t.name);
                 if (t.indexed) {
                     for (auto& a : t.args) typeSubscript(*a);
-                    join(v, Type{false, rhs.real, rhs.text});
+                    join(v, Type{false, rhs.real, rhs.text, rhs.boxed});
                 } else {
                     join(v, rhs);
                 }
@@ -159,7 +174,7 @@ private:
             break;
         }
         case NodeKind::Global:
-            for (const std::string& name : s.names) join(index_.at(name), kAny);
+            for (const std::string& name : s.names) join(index_.at(name), kAnyMatrix);
             break;
         case NodeKind::Switch:
             typeOf(*s.kids[0]);
@@ -280,7 +295,7 @@ private:
                 typeSubscript(*k);
                 if (k->kind == NodeKind::Colon || !k->type->scalar) allScalar = false;
             }
-            return Type{allScalar && !v.text, v.real, v.text};
+            return Type{allScalar && !v.text, v.real, v.text, v.boxed};
         }
         for (auto& k : e.kids) typeOf(*k);
         if (e.ref == Ref::Function) return kAny;
@@ -428,8 +443,11 @@ private:
                 // only declared): a record, real until known otherwise.
                 var.cScalar = false;
                 if (var.input >= 0 || var.global) var.real = false, var.text = true;
+                if (var.input >= 0) var.boxed = true;
                 continue;
             }
+            // An input may arrive as any value at all.
+            if (var.input >= 0) var.boxed = true, var.real = false;
             if (var.input >= 0 || var.global || var.checkDefined || var.indexed || readOutside_[v] || var.text ||
                 !var.real)
                 var.cScalar = false;
@@ -459,7 +477,7 @@ std::string describeDecisions(const Program& program) {
         out += "function " + f->name + " (" + f->file->path + ":" + std::to_string(f->loc.line) + ")\n";
         for (const Variable& v : f->vars) {
             out += "  " + v.name + ": " + (v.cScalar ? "scalar" : "matrix") + (v.real ? " real" : " complex") +
-                   (v.text ? " any" : " numeric") + " -> " +
+                   (v.boxed ? " value" : v.text ? " any" : " numeric") + " -> " +
                    (v.cScalar ? "C double" : v.readThroughCaller() ? "caller's record" : "record");
             out += v.checkDefined ? ", reads check\n" : "\n";
         }

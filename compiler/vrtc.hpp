@@ -245,6 +245,7 @@ struct Variable {
     bool cScalar = false;    // kept in a C double; otherwise a Matrix record
     bool real = true;        // provably without imaginary part
     bool text = false;       // may hold a text
+    bool boxed = false;      // may hold a value that is not a matrix
     bool assigned = false;   // assigned somewhere (an input counts)
     bool written = false;    // target of an assignment, a for, or global (inputs: copied on entry)
     bool global = false;
@@ -284,11 +285,15 @@ std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector
 
 // What the generated C needs to know of a value. shape Scalar: provably
 // 1x1; real: provably without imaginary part; text: may be a text (a value
-// that is provably numeric has text false).
+// that is provably numeric has text false); boxed: may be a value that is
+// not a matrix (a cell array, a structure or a function handle, which a
+// record carries in a box of the support library). A boxed type is never
+// scalar or real: what it says of a matrix it may be is nothing.
 struct Type {
     bool scalar = false;
     bool real = false;
     bool text = false;
+    bool boxed = false;
 };
 
 struct Program {
@@ -322,7 +327,7 @@ void typeProgram(Program& program);
 // ("function NAME (FILE:LINE)") one line per variable,
 //   "  NAME: SHAPE REALNESS CLASS -> STORAGE[, reads check]"
 // SHAPE scalar|matrix, REALNESS real|complex, CLASS numeric|any (may be
-// a text),
+// a text)|value (may also be a cell array, a structure or a handle),
 // STORAGE "C double", "record" or "caller's record".
 std::string describeDecisions(const Program& program);
 

@@ -118,6 +118,18 @@ void reclaim();
 // large: <m>x<n>").
 void checkSize(std::int64_t rows, std::int64_t cols);
 
+// ---- Values that are not matrices (values.cpp) --------------------------------
+
+// Releases whatever a record holds, a box (one reference) or storage; a
+// box's record is left never set, a matrix's as vrtFreeStorage leaves it.
+void releaseValue(Matrix* a);
+// Shows a record that carries a box, under its name, by its kind.
+void showBox(Matrix* a, const char* name);
+// vrtcParen and vrtcParenAssign on a value that carries a box, or a right
+// side that does (a is then a matrix or never set), by kind.
+void parenBox(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
+void parenAssignBox(Matrix* a, int count, Matrix* subs[], Matrix* b);
+
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp).
 void hookReports();
 

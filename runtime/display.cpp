@@ -1,8 +1,10 @@
 // disp (vrtcDisp): texts line by line, numbers as the host displays them
 // without the name line, through the host printer's own formatter
 // (qornu/number_display.hpp), written piece by piece through vrtPuts as it
-// is formed; an empty value prints nothing.
+// is formed; an empty value prints nothing. The display of values that
+// are not matrices (showBox), by kind.
 #include "crt.hpp"
+#include "diag/message.hpp"
 #include "number_display.hpp"
 
 using namespace vrtc;
@@ -36,3 +38,16 @@ void vrtcDisp(Matrix* a) {
 }
 
 }  // extern "C"
+
+namespace vrtc {
+
+// The display of each kind of box is its family's; a kind without one
+// says so rather than printing an empty matrix.
+void showBox(Matrix* a, const char* name) {
+    (void)name;
+    vrt::Message msg;
+    msg << "Display of a value of class " << vrtcKindName(a) << " is not supported yet";
+    fail(msg.text());
+}
+
+}  // namespace vrtc

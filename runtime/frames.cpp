@@ -46,8 +46,7 @@ Chunk* current = nullptr;
 VrtcFrame* innermost = nullptr;
 
 void releaseRecords(Matrix* r, int count) {
-    for (int k = 0; k < count; ++k)
-        if (!(r[k].flags & NEVER_SET)) vrtFreeStorage(&r[k], 3);
+    for (int k = 0; k < count; ++k) releaseValue(&r[k]);
 }
 
 void freeChunksAfter(Chunk* c) {

@@ -215,6 +215,8 @@ using namespace vrtc;
 extern "C" {
 
 void vrtcPrepare(Matrix* a, int complex) {
+    // A matrix is about to be written: a box the record carried goes.
+    if (a->flags & VRTC_BOXED) releaseValue(a);
     if (a->flags & NEVER_SET) {
         a->flags = complex ? (a->flags | COMPLEX) : (a->flags & ~COMPLEX);
         return;

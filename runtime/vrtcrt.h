@@ -181,6 +181,91 @@ static inline void vrtcEnter(void) {
     if (++vrtcDepth > VRTC_MAX_DEPTH) vrtcTooDeep();
 }
 
+/* ---- Values that are not matrices -------------------------------------------
+ * Cell arrays, structures and function handles live in boxes of this
+ * library's own (VrtcBox, from the host allocator, so that the host's
+ * allocation accounting sees them). A record carries a box when its flags
+ * hold VRTC_BOXED: pi then points at the box, and the rest of the record
+ * reads to libvrt as an empty real 0x0 matrix that owns nothing (pr null,
+ * capacity 0), so that no libvrt operation reads or releases the box.
+ * Compiled code therefore hands libvrt a record that may carry a box only
+ * through vrtcNumeric, copies such records with vrtcCopy or vrtcMove and
+ * releases them with vrtcFree; the frames release boxes with their records.
+ *
+ * A box is shared by the records that carry it (refs counts them) until
+ * one of them is written: vrtcUnshare gives the writer a box of its own,
+ * so that assignment copies, as values of the language do, at the cost of
+ * a copy only when a shared value is changed. The items of a box are
+ * records of the same rules (an item may carry a box itself); an item
+ * never set reads as [].
+ */
+#define VRTC_BOXED 0x100
+enum { VRTC_MATRIX = 0, VRTC_CELL = 1, VRTC_STRUCT = 2, VRTC_HANDLE = 3 };
+/* The C form of every compiled function's body, so that a handle can call it. */
+typedef int (*VrtcCode)(int nout, Matrix* out[], int nin, Matrix* in[]);
+typedef struct VrtcBox {
+    int kind;
+    int refs;     /* records that carry the box */
+    int m, n;     /* cells and structures: the array's shape */
+    int fields;   /* structures: the number of fields; handles: of captured values */
+    int room;     /* items allocated */
+    /* cells: the m*n values, column-major; structures: element k's field f
+     * at items[k * fields + f]; handles: the captured values */
+    Matrix* items;
+    char** names; /* structures: the field names, in order (room for `fields`) */
+    VrtcCode code; /* handles: the function called */
+    char* text;    /* handles: the text func2str gives */
+} VrtcBox;
+
+static inline int vrtcIsBoxed(const Matrix* a) { return (a->flags & VRTC_BOXED) != 0; }
+static inline VrtcBox* vrtcBoxOf(const Matrix* a) { return (VrtcBox*)(void*)a->pi; }
+/* VRTC_MATRIX for a matrix or text (or a record never set), else the box's kind. */
+static inline int vrtcKind(const Matrix* a) { return vrtcIsBoxed(a) ? vrtcBoxOf(a)->kind : VRTC_MATRIX; }
+/* A record as an operand of a matrix operation: raises "Conversion to
+ * double from cell is not possible." (struct, function_handle) when it
+ * carries a box. */
+VRT_NORETURN void vrtcNotNumeric(const Matrix* a);
+static inline Matrix* vrtcNumeric(Matrix* a) {
+    if (a->flags & VRTC_BOXED) vrtcNotNumeric(a);
+    return a;
+}
+/* The shape of any value (libvrt's NEVER_SET rule for records): rows,
+ * columns, size in dimension d (1 beyond the second), length. */
+int vrtcRows(Matrix* a);
+int vrtcColumns(Matrix* a);
+static inline int vrtcDimension(Matrix* a, int d) { return d == 1 ? vrtcRows(a) : d == 2 ? vrtcColumns(a) : 1; }
+static inline int vrtcLength(Matrix* a) {
+    int m = vrtcRows(a), n = vrtcColumns(a);
+    return m == 0 || n == 0 ? 0 : m > n ? m : n;
+}
+/* The language's class name of a box's kind ("cell", "struct",
+ * "function_handle"); null for a matrix. */
+const char* vrtcKindName(const Matrix* a);
+/* dst releases its value and carries a new box of the kind, refs 1, shape
+ * m x n (cells and structures) with `fields` fields or captured values;
+ * every item never set, every name null. Returns the box. */
+VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields);
+/* dst = src: a box is shared, a matrix copied (with its complexity). */
+void vrtcCopy(Matrix* dst, Matrix* src);
+/* dst takes src's value and src is left never set (nothing is copied). */
+void vrtcMove(Matrix* dst, Matrix* src);
+/* Releases a's value, box or storage; a is left never set. */
+void vrtcFree(Matrix* a);
+/* The box a carries, made its own (copied one level when shared). */
+VrtcBox* vrtcUnshare(Matrix* a);
+/* a(subs...) and a(subs...) = b (count subscripts, a null one for ':') for
+ * a value that may carry a box, or a right side that may: a matrix's
+ * subscripts as vrtcIndex1/2 and vrtcAssign1/2 take them, a cell's or a
+ * structure array's elements, or, for a(args...) of a handle, a call with
+ * the values as arguments that gives its first output. */
+void vrtcParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
+void vrtcParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
+/* Shows a value under its name as an unsuppressed assignment does. */
+void vrtcShow(Matrix* a, const char* name);
+/* A host entry point's result: raises an error naming the kind when the
+ * host cannot take the value. */
+void vrtcCheckReturn(Matrix* a);
+
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 
 static inline double vrtcRem(double x, double y) { return fmod(x, y); }

@@ -104,7 +104,7 @@ TEST(Codegen, RecordsLiveInOneFrame) {
     ASSERT_NE(leave, std::string::npos) << body;
     EXPECT_EQ(body.find("vrtcLeaveFrame", leave + 1), std::string::npos) << body;
     EXPECT_LT(body.find("done:"), leave);
-    EXPECT_LT(body.rfind("*out[1] = *v_t;"), leave) << body;
+    EXPECT_LT(body.rfind("vrtcMove(out[1], v_t);"), leave) << body;
     EXPECT_EQ(body.find("vrtFreeMatrix(v_"), std::string::npos) << body;
     EXPECT_EQ(body.find("vrtFreeMatrix(t"), std::string::npos) << body;
 
@@ -135,7 +135,7 @@ TEST(Codegen, DecisionsDumpShowsTypeAndStorage) {
         "  if n > 3\n    w = 1;\n  end\n  s = [upper('ab'), 1];\n  disp(w)\n"}));
     EXPECT_EQ(vrtc::decisionsOf(program),
               "function f (t.qm:1)\n"
-              "  n: matrix complex any -> caller's record\n"
+              "  n: matrix complex value -> caller's record\n"
               "  t: scalar real numeric -> C double\n"
               "  z: matrix complex numeric -> record\n"
               "  k: scalar real numeric -> C double\n"
@@ -157,7 +157,7 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         // An input read only is read through the caller's record; one that
         // is written is copied on entry.
         {"function y = f(a)\n  y = a + 1;\n", "vrtcBinary(v_y, p_a,", "vrtCopy(v_a"},
-        {"function a = f(a)\n  a(2) = 1;\n", "vrtCopy(v_a, in[0]);", "p_a"},
+        {"function a = f(a)\n  a(2) = 1;\n", "vrtcCopy(v_a, in[0]);", "p_a"},
         // A result that may be complex is prepared and settled; a proven
         // real one is not.
         {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(v_y);", "vrtRealMatrixMultiply"},

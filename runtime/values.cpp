@@ -1,0 +1,244 @@
+// Values that are not matrices: the boxes that hold cell arrays,
+// structures and function handles, and the records that carry them
+// (vrtcrt.h explains the carrying record). This file owns a box's life:
+// making one, sharing it between records, giving a writer its own copy,
+// and releasing it with the last record that carries it. What each kind
+// means (cell subscripts, fields, calls through a handle, display) lives
+// in the files of those kinds.
+//
+// Every box and array here comes from the host allocator. A box is put
+// into its record before anything else is allocated for it, so that a
+// report on the way (out of memory) finds it reachable from a frame and
+// the frames' release gives it back.
+#include <cstring>
+
+#include "crt.hpp"
+#include "diag/message.hpp"
+
+namespace vrtc {
+
+namespace {
+
+void unref(VrtcBox* box) {
+    if (--box->refs > 0) return;
+    const int count = box->room;
+    for (int k = 0; k < count; ++k) releaseValue(&box->items[k]);
+    hstFree(box->items);
+    if (box->names != nullptr)
+        for (int f = 0; f < box->fields; ++f) hstFree(box->names[f]);
+    hstFree(box->names);
+    hstFree(box->text);
+    hstFree(box);
+}
+
+// The carrying record of box: an empty real matrix to libvrt.
+void carry(Matrix* a, VrtcBox* box) {
+    *a = vrtInitialMatrix;
+    a->flags = VRTC_BOXED;
+    a->pi = reinterpret_cast<double*>(box);
+}
+
+Matrix* newItems(int count) {
+    if (count <= 0) return nullptr;
+    auto* items = static_cast<Matrix*>(hstCalloc(static_cast<std::size_t>(count), sizeof(Matrix)));
+    for (int k = 0; k < count; ++k) items[k].flags = NEVER_SET;
+    return items;
+}
+
+char* duplicate(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(hstCalloc(n + 1, 1));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+// What compiled code's own release of a variable did before boxes: a box
+// goes, a matrix's storage as vrtFreeMatrix releases it (STATIC arrays stay
+// on their chain).
+void dropValue(Matrix* a) {
+    if (a->flags & VRTC_BOXED)
+        releaseValue(a);
+    else
+        vrtFreeMatrix(a);
+}
+
+}  // namespace
+
+void releaseValue(Matrix* a) {
+    if (a->flags & VRTC_BOXED) {
+        VrtcBox* box = vrtcBoxOf(a);
+        *a = vrtInitialMatrix;
+        a->flags = NEVER_SET;
+        unref(box);
+        return;
+    }
+    if (!(a->flags & NEVER_SET)) vrtFreeStorage(a, 3);
+}
+
+}  // namespace vrtc
+
+using namespace vrtc;
+
+extern "C" {
+
+void vrtcNotNumeric(const Matrix* a) {
+    vrt::Message msg;
+    msg << "Conversion to double from " << vrtcKindName(a) << " is not possible.";
+    fail(msg.text());
+}
+
+int vrtcRows(Matrix* a) {
+    if (a->flags & VRTC_BOXED) return vrtcBoxOf(a)->kind == VRTC_HANDLE ? 1 : vrtcBoxOf(a)->m;
+    return vrtGetDimensionSize(a, 1);
+}
+
+int vrtcColumns(Matrix* a) {
+    if (a->flags & VRTC_BOXED) return vrtcBoxOf(a)->kind == VRTC_HANDLE ? 1 : vrtcBoxOf(a)->n;
+    return vrtGetDimensionSize(a, 2);
+}
+
+const char* vrtcKindName(const Matrix* a) {
+    switch (vrtcKind(a)) {
+    case VRTC_CELL: return "cell";
+    case VRTC_STRUCT: return "struct";
+    case VRTC_HANDLE: return "function_handle";
+    default: return nullptr;
+    }
+}
+
+VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields) {
+    dropValue(dst);
+    auto* box = static_cast<VrtcBox*>(hstCalloc(1, sizeof(VrtcBox)));
+    box->kind = kind;
+    box->refs = 1;
+    box->m = m;
+    box->n = n;
+    box->fields = fields;
+    carry(dst, box);
+    const int count = kind == VRTC_STRUCT ? m * n * fields : kind == VRTC_HANDLE ? fields : m * n;
+    box->items = newItems(count);
+    box->room = count;
+    if (kind == VRTC_STRUCT && fields > 0)
+        box->names = static_cast<char**>(hstCalloc(static_cast<std::size_t>(fields), sizeof(char*)));
+    return box;
+}
+
+void vrtcCopy(Matrix* dst, Matrix* src) {
+    if (dst == src) return;
+    if (src->flags & VRTC_BOXED) {
+        VrtcBox* box = vrtcBoxOf(src);
+        ++box->refs;  // before dst lets go: dst may carry the same box
+        dropValue(dst);
+        carry(dst, box);
+        return;
+    }
+    if (dst->flags & VRTC_BOXED) releaseValue(dst);
+    vrtcPrepare(dst, vrtcIsComplex(src));
+    vrtCopy(dst, src);
+}
+
+void vrtcMove(Matrix* dst, Matrix* src) {
+    if (dst == src) return;
+    dropValue(dst);
+    *dst = *src;
+    *src = vrtInitialMatrix;
+    src->flags = NEVER_SET;
+}
+
+void vrtcFree(Matrix* a) {
+    dropValue(a);
+    *a = vrtInitialMatrix;
+    a->flags = NEVER_SET;
+}
+
+VrtcBox* vrtcUnshare(Matrix* a) {
+    VrtcBox* old = vrtcBoxOf(a);
+    if (old->refs == 1) return old;
+    auto* box = static_cast<VrtcBox*>(hstCalloc(1, sizeof(VrtcBox)));
+    *box = *old;
+    box->refs = 1;
+    box->items = nullptr;
+    box->names = nullptr;
+    box->text = nullptr;
+    box->room = 0;
+    carry(a, box);
+    --old->refs;  // still held by another record
+    // Items all zero (empty matrices owning nothing) until copied, so that
+    // a report on the way releases what was copied so far.
+    if (old->room > 0) box->items = static_cast<Matrix*>(hstCalloc(static_cast<std::size_t>(old->room), sizeof(Matrix)));
+    box->room = old->room;
+    for (int k = 0; k < old->room; ++k) {
+        if (old->items[k].flags & NEVER_SET)
+            box->items[k].flags = NEVER_SET;
+        else
+            vrtcCopy(&box->items[k], &old->items[k]);
+    }
+    if (old->names != nullptr) {
+        box->names = static_cast<char**>(hstCalloc(static_cast<std::size_t>(old->fields > 0 ? old->fields : 1), sizeof(char*)));
+        for (int f = 0; f < old->fields; ++f) box->names[f] = duplicate(old->names[f]);
+    }
+    box->text = duplicate(old->text);
+    return box;
+}
+
+void vrtcShow(Matrix* a, const char* name) {
+    if (!(a->flags & VRTC_BOXED)) {
+        vrtPrint(a, name);
+        return;
+    }
+    showBox(a, name);
+}
+
+void vrtcParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
+    if (a->flags & VRTC_BOXED) {
+        parenBox(dst, a, count, subs);
+        return;
+    }
+    if (count < 1 || count > 2) fail("Only one or two subscripts are supported");
+    if (dst->flags & VRTC_BOXED) releaseValue(dst);  // a matrix result: a box dst carried goes first
+    if (count == 1)
+        vrtcIndex1(dst, a, subs[0] ? vrtcNumeric(subs[0]) : nullptr);
+    else
+        vrtcIndex2(dst, a, subs[0] ? vrtcNumeric(subs[0]) : nullptr, subs[1] ? vrtcNumeric(subs[1]) : nullptr);
+}
+
+void vrtcParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b) {
+    if ((a->flags & VRTC_BOXED) || (b->flags & VRTC_BOXED)) {
+        parenAssignBox(a, count, subs, b);
+        return;
+    }
+    if (count < 1 || count > 2) fail("Only one or two subscripts are supported");
+    if (count == 1)
+        vrtcAssign1(a, subs[0] ? vrtcNumeric(subs[0]) : nullptr, b);
+    else
+        vrtcAssign2(a, subs[0] ? vrtcNumeric(subs[0]) : nullptr, subs[1] ? vrtcNumeric(subs[1]) : nullptr, b);
+}
+
+void vrtcCheckReturn(Matrix* a) {
+    if (!(a->flags & VRTC_BOXED)) return;
+    vrt::Message msg;
+    msg << "A value of class " << vrtcKindName(a) << " cannot be returned to the host";
+    fail(msg.text());
+}
+
+}  // extern "C"
+
+namespace vrtc {
+
+// Each kind's subscripts are its family's; a kind without them says so.
+void parenBox(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
+    (void)dst, (void)count, (void)subs;
+    vrt::Message msg;
+    msg << "Subscripts of a value of class " << vrtcKindName(a) << " are not supported yet";
+    fail(msg.text());
+}
+
+void parenAssignBox(Matrix* a, int count, Matrix* subs[], Matrix* b) {
+    (void)count, (void)subs;
+    vrt::Message msg;
+    msg << "Assignment of a value of class " << vrtcKindName(vrtcIsBoxed(a) ? a : b) << " by subscripts is not supported yet";
+    fail(msg.text());
+}
+
+}  // namespace vrtc
