@@ -1284,7 +1284,15 @@ private:
 
     // Joins parts into d, left to right, with fn (vrtCatenateColumns or
     // vrtCatenateRows); `complex` tells whether a part may be complex.
+    // More than a few parts go in one call of the support library, so that
+    // the C stays small for the C compiler.
     void catenate(const Dest& d, const std::vector<std::string>& parts, const char* fn, const std::string& complex) {
+        if (parts.size() > 8) {
+            if (!d.real && complex.empty()) line("vrtcPrepare(" + d.ptr + ", 0);");
+            line("vrtcCatenate(" + d.ptr + ", " + std::to_string(parts.size()) + ", " + recordList(parts) + ", " +
+                 (std::string(fn) == "vrtCatenateRows" ? "1" : "0") + ", " + (complex.empty() ? "0" : complex) + ");");
+            return;
+        }
         for (std::size_t c = 1; c < parts.size(); ++c) {
             const std::string call = std::string(fn) + "(" + d.ptr + ", " + (c == 1 ? parts[0] : d.ptr) + ", " + parts[c] + ");";
             if (complex.empty())
@@ -1351,18 +1359,34 @@ private:
         // rows with vrtCatenateRows. Elements are computed first, into
         // records of their own, so the destination may be one of them.
         std::vector<std::vector<std::string>> parts;
-        std::string complex;
+        std::vector<std::string> mayBeComplex;
+        std::set<std::string> checked, tested;
         for (const auto& row : e.rows) {
             if (row.empty()) continue;
             parts.emplace_back();
             for (const auto& k : row) {
-                const Val v = gen(*k, nullptr);
+                Val v = gen(*k, nullptr);
+                // A record that appears again is checked once: the literal's
+                // elements do not change between its parts.
+                if (v.boxed && !checked.insert(v.c).second) v.boxed = false;
                 const std::string r = ownedRecord(v);
-                if (!v.real) complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
+                if (!v.real && tested.insert(r).second) mayBeComplex.push_back(r);
                 parts.back().push_back(r);
             }
         }
-        const bool real = complex.empty();
+        const bool real = mayBeComplex.empty();
+        // Whether a part is complex, as one C condition: for more than a
+        // couple of parts an int computed once, so that the C stays linear
+        // in the literal's size (each catenation tests the condition).
+        std::string complex;
+        if (mayBeComplex.size() <= 2) {
+            for (const std::string& r : mayBeComplex)
+                complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
+        } else {
+            complex = newInt();
+            line(complex + " = 0;");
+            for (const std::string& r : mayBeComplex) line(complex + " |= vrtcIsComplex(" + r + ");");
+        }
         // Built step by step, the result may not be written where an
         // element still to be read lives ([x, a, x] into x): one row may
         // start with the destination, and of several rows (each built apart

@@ -118,6 +118,12 @@ void vrtcReduce(Matrix* dst, Matrix* a, int fn);
  * equal values); NaN is skipped unless all are NaN. */
 void vrtcMaxIndex(Matrix* values, Matrix* positions, Matrix* a, int isMin);
 void vrtcEye(Matrix* dst, int m, int n);
+/* [p1, p2, ...] (vertical 0) or [p1; p2; ...] (vertical 1) of count >= 2
+ * parts, exactly as the chain vrtCatenateColumns/vrtCatenateRows(dst, p1,
+ * p2), then (dst, dst, pk) with each step prepared complex when `complex`
+ * and settled, would build it: one call for a long literal's row. dst may
+ * be parts[0] but no later part. */
+void vrtcCatenate(Matrix* dst, int count, Matrix* parts[], int vertical, int complex);
 /* norm(a) for a vector (2-norm); p is 1, 2 or Inf. */
 double vrtcNorm(Matrix* a, double p);
 

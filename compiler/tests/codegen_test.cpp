@@ -194,6 +194,23 @@ TEST(Codegen, TypesSettleAlongALongChain) {
 // The path and the statements' text reach the C only inside comments, and
 // nothing in them may end a comment, open one inside it or bring a byte a
 // C source cannot hold.
+// A literal of variables compiles to C linear in its elements: an n x n
+// literal of two inputs (complex, boxed for all the compiler knows) at
+// twice the side has four times the elements, and so about four times
+// the C, however often each variable recurs.
+TEST(Codegen, MatrixLiteralsCompileToLinearC) {
+    const auto literal = [](int n) {
+        std::string rows;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) rows += (j ? ", " : "") + std::string((i + j) % 2 ? "a" : "b");
+            rows += i + 1 < n ? "; " : "";
+        }
+        return compile("function m = f(a, b)\n  m = [" + rows + "];\n").size();
+    };
+    const double small = static_cast<double>(literal(40)), large = static_cast<double>(literal(80));
+    EXPECT_LT(large / small, 5.0) << small << " bytes, then " << large;
+}
+
 TEST(Codegen, UserTextStaysInsideComments) {
     const std::string c = compile(std::string("function y = f()\n  y = 'a/*b';\n  z = 'c*/ int inStatement; /*d';\n"
                                               "  w = '?\?/';\n  v = 'e\0f';\n", 91),
