@@ -707,27 +707,12 @@ private:
         const Variable& x = var(v);
         // The loop's held record is taken on the paths that read it only: a
         // frame record nothing reads would be an unused variable of the C.
-        const std::string n = newHeldInt(), count = newHeldInt();
         if (range.kind == NodeKind::Range) {
-            const std::string h = newHeld();
-            // The loop takes the elements libvrt's range holds, so a loop
-            // and a range of the same operands agree to the last bit.
-            genRange(range, Dest{h, true});
-            line(count + " = " + recordField(h, "m") + " * " + recordField(h, "n") + ";");
-            if (!x.cScalar) {
-                line("if (" + count + " == 0) {");
-                writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
-                line("}");
-            }
-            line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
-            ++indent_;
-            if (x.cScalar) {
-                line("v_" + x.name + " = " + recordField(h, "pr") + "[" + n + "];");
-            } else {
-                if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
-                line("vrtCreateRealScalar(" + varRecord(v) + ", " + recordField(h, "pr") + "[" + n + "]);");
-            }
-        } else {
+            rangeLoop(s);
+            return;
+        }
+        const std::string n = newHeldInt(), count = newHeldInt();
+        {
             const Val a = gen(range, nullptr);
             if (x.cScalar) {
                 // A scalar: one pass with that value.
@@ -756,6 +741,56 @@ private:
         --indent_;
         line("}");
     }
+
+    // for k = a:s:b: the range's plan, not the range (vrtcRangeLoop), so
+    // that the loop takes the elements libvrt's range would hold, to the
+    // last bit, in any number of passes. The plan and the pass count are
+    // locals of a block around the loop.
+    void rangeLoop(const Node& s) {
+        const Node& range = *s.kids[0];
+        const int v = s.var;
+        const Variable& x = var(v);
+        const std::string id = std::to_string(++rangeLoops_);
+        const std::string plan = "L" + id, pass = "g" + id;
+        const Val start = gen(*range.kids[0], nullptr);
+        const Val stop = gen(*range.kids[1], nullptr);
+        const bool hasStep = range.kids.size() > 2 && range.kids[2];
+        const Val step = hasStep ? gen(*range.kids[2], nullptr) : Val{true, "1.0", true};
+        line("{");
+        ++indent_;
+        line("VrtcRange " + plan + ";");
+        line("double " + pass + ";");
+        if (start.scalar && stop.scalar && step.scalar) {
+            if (hasStep)
+                line("vrtcRangeLoop(&" + plan + ", " + start.c + ", " + step.c + ", " + stop.c + ");");
+            else
+                line("vrtcUnitRangeLoop(&" + plan + ", " + start.c + ", " + stop.c + ");");
+        } else {
+            line("vrtcRecordRangeLoop(&" + plan + ", " + operand(start) + ", " + (hasStep ? operand(step) : "0") + ", " +
+                 operand(stop) + ");");
+        }
+        if (!x.cScalar) {
+            line("if (" + plan + ".count == 0.0) {");
+            writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
+            line("}");
+        }
+        line("for (" + pass + " = 0.0; " + pass + " < " + plan + ".count; " + pass + " += 1.0) {");
+        ++indent_;
+        const std::string value = "vrtcRangeValue(&" + plan + ", " + pass + ")";
+        if (x.cScalar) {
+            line("v_" + x.name + " = " + value + ";");
+        } else {
+            if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
+            line("vrtCreateRealScalar(" + varRecord(v) + ", " + value + ");");
+        }
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        block(s.body);
+        --indent_;
+        line("}");
+        --indent_;
+        line("}");
+    }
+    int rangeLoops_ = 0;
 
     void writeRealIndented(const Dest& d, const std::string& call) {
         ++indent_;

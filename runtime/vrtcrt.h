@@ -110,6 +110,33 @@ void vrtcAssign2(Matrix* a, Matrix* rows, Matrix* cols, Matrix* b);
 /* A(s) = [], A(rows, :) = [], A(:, cols) = []: which is 0, 1 or 2. */
 void vrtcDelete(Matrix* a, Matrix* s, int which);
 
+/* ---- Loops over ranges ---------------------------------------------------------
+ * for k = start:step:stop takes exactly the elements the range would hold
+ * (vrtColon, vrtColon2, vrtMatrixColon: libvrt's plan of the range) without
+ * building it: vrtc*RangeLoop plans the loop, and pass i (0, 1, ... while
+ * i < count) takes vrtcRangeValue(loop, i). count is a double with no
+ * element limit (+Inf for an unbounded range such as 1:Inf). A range from
+ * an infinite start raises "Matrix too large: 1xInf". Record operands: the
+ * first element of each, and an empty operand gives no pass; step null
+ * for start:stop. */
+typedef struct VrtcRange {
+    double count, start, step, stop;
+    double grid, r; /* the running grid index, then element = grid*step + r */
+    int lastIsStop;
+} VrtcRange;
+void vrtcRangeLoop(VrtcRange* loop, double start, double step, double stop);
+void vrtcUnitRangeLoop(VrtcRange* loop, double start, double stop);
+void vrtcRecordRangeLoop(VrtcRange* loop, Matrix* start, Matrix* step, Matrix* stop);
+/* The recurrence of libvrt's range building: start, then the grid index as
+ * a running sum k + 1, k + 2, ... times step plus r, and stop as the last
+ * element when the range ends on it. Passes are taken in order, once each. */
+static inline double vrtcRangeValue(VrtcRange* loop, double i) {
+    if (loop->lastIsStop && i == loop->count - 1.0) return loop->stop;
+    if (i == 0.0) return loop->start;
+    loop->grid += 1.0;
+    return loop->grid * loop->step + loop->r;
+}
+
 /* ---- Reductions and construction ---------------------------------------------
  * Column by column for a matrix, one value for a vector, as sum does. */
 enum { VRTC_SUM, VRTC_PROD, VRTC_CUMSUM, VRTC_MAX, VRTC_MIN, VRTC_ANY, VRTC_ALL };
