@@ -513,7 +513,6 @@ private:
     }
 
     void indexedAssignment(const Node& s, const Target& t, int v) {
-        const Variable& x = var(v);
         const std::string a = varRecord(v);
         const Node& rhs = *s.kids[0];
         if (isEmptyMatrix(&rhs)) {
@@ -535,13 +534,14 @@ private:
             if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
         const Val value = gen(rhs, nullptr);
         if (scalarSubscripts && value.scalar) {
+            // Inline: one test and a store; growth, a complex record and
+            // the errors go to the slow path (which settles the record).
             std::vector<std::string> subs;
-            for (const auto& k : t.args) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
+            for (const auto& k : t.args) subs.push_back(scalarOf(gen(*k, nullptr)));
             if (t.args.size() == 1)
-                line("vrtSetRealVectorElement(" + a + ", " + subs[0] + ", " + value.c + ");");
+                line("vrtcSet1(" + a + ", " + subs[0] + ", " + value.c + ");");
             else
-                line("vrtSetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ", " + value.c + ");");
-            if (!x.real) line("vrtcSettle(" + a + ");");
+                line("vrtcSet2(" + a + ", " + subs[0] + ", " + subs[1] + ", " + value.c + ");");
             return;
         }
         const std::string b = operand(value);
@@ -956,10 +956,11 @@ private:
         for (const auto& k : e.kids)
             if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
         if (isCScalar(e.type) && scalarSubscripts) {
+            // Inline: one test of the subscripts and a load.
             std::vector<std::string> subs;
-            for (const auto& k : e.kids) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
-            if (subs.size() == 1) return Val{true, "vrtGetRealVectorElement(" + a + ", " + subs[0] + ")", true};
-            return Val{true, "vrtGetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
+            for (const auto& k : e.kids) subs.push_back(scalarOf(gen(*k, nullptr)));
+            if (subs.size() == 1) return Val{true, "vrtcGet1(" + a + ", " + subs[0] + ")", true};
+            return Val{true, "vrtcGet2(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
         }
         std::vector<std::string> subs;
         for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k));

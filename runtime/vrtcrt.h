@@ -21,6 +21,7 @@
 #define VRTCRT_H
 
 #include <math.h>
+#include <stddef.h>
 
 #include "libvrt.h"
 
@@ -109,6 +110,57 @@ void vrtcAssign1(Matrix* a, Matrix* s, Matrix* b);
 void vrtcAssign2(Matrix* a, Matrix* rows, Matrix* cols, Matrix* b);
 /* A(s) = [], A(rows, :) = [], A(:, cols) = []: which is 0, 1 or 2. */
 void vrtcDelete(Matrix* a, Matrix* s, int which);
+
+/* ---- Elements by C-double subscripts ----------------------------------------
+ * a(k), a(i, j) read as a real element, and a(k) = v, a(i, j) = v, with
+ * subscripts kept in C doubles: inline, one test of the subscripts against
+ * the record's extents and a load or store. Everything else (a subscript
+ * that is no whole number from 1, one beyond the record, a never-set or
+ * complex record, growth) takes the slow path: vrtcSubscript's checks and
+ * libvrt's vrtGetReal*Element / vrtSetReal*Element, then vrtcSettle after a
+ * write. Reads use the record as it is, as vrtGetRealMatrixElement does. */
+double vrtcGet1Slow(Matrix* a, double k);
+double vrtcGet2Slow(Matrix* a, double i, double j);
+void vrtcSet1Slow(Matrix* a, double k, double value);
+void vrtcSet2Slow(Matrix* a, double i, double j, double value);
+/* 0 <= x - 1 < extent and x whole: the position x - 1 in *p. */
+#if defined(__GNUC__)
+#  define VRTC_LIKELY(c) __builtin_expect(!!(c), 1)
+#else
+#  define VRTC_LIKELY(c) (c)
+#endif
+static inline int vrtcWithin(double x, double extent, int* p) {
+    const double z = x - 1.0;
+    if (!(z >= 0.0 && z < extent)) return 0;
+    *p = (int)z;
+    return (double)*p == z;
+}
+static inline double vrtcGet1(Matrix* a, double k) {
+    int p;
+    if (VRTC_LIKELY(vrtcWithin(k, (double)a->m * (double)a->n, &p))) return a->pr[p];
+    return vrtcGet1Slow(a, k);
+}
+static inline double vrtcGet2(Matrix* a, double i, double j) {
+    int r, c;
+    if (VRTC_LIKELY(vrtcWithin(i, (double)a->m, &r) && vrtcWithin(j, (double)a->n, &c)))
+        return a->pr[(size_t)c * (size_t)a->m + (size_t)r];
+    return vrtcGet2Slow(a, i, j);
+}
+static inline void vrtcSet1(Matrix* a, double k, double value) {
+    int p;
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) && a->pi == 0 && vrtcWithin(k, (double)a->m * (double)a->n, &p)))
+        a->pr[p] = value;
+    else
+        vrtcSet1Slow(a, k, value);
+}
+static inline void vrtcSet2(Matrix* a, double i, double j, double value) {
+    int r, c;
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) && a->pi == 0 && vrtcWithin(i, (double)a->m, &r) &&
+                    vrtcWithin(j, (double)a->n, &c)))
+        a->pr[(size_t)c * (size_t)a->m + (size_t)r] = value;
+    else
+        vrtcSet2Slow(a, i, j, value);
+}
 
 /* ---- Loops over ranges ---------------------------------------------------------
  * for k = start:step:stop takes exactly the elements the range would hold

@@ -1,8 +1,10 @@
 // Loops over ranges: every pass takes the element libvrt's range of the
 // same operands holds, bit for bit, and the count has no element limit.
+// Elements by C-double subscripts: the inline paths and their slow paths.
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "vrt_test.hpp"
@@ -89,3 +91,35 @@ TEST(RangeLoops, CountsPassTheElementLimit) {
 }
 
 }  // namespace
+
+// ---- Elements by C-double subscripts -------------------------------------------
+// The inline paths and the slow ones give libvrt's element operations'
+// values and reports.
+
+TEST(Elements, InlineReadsAndWritesAndTheirSlowPaths) {
+    vshLineNumber = 7;
+    Rec a = real(2, 3, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(vrtcGet2(a, 2, 3), 6.0);
+    EXPECT_EQ(vrtcGet1(a, 5), 5.0);
+    const std::string bad = "Runtime Error: Subscript indices must either be real positive integers or logicals, line 7";
+    for (double s : {0.0, -1.0, 1.5, kNaN}) {
+        EXPECT_RAISES(vrtcGet1(a, s), bad);
+        EXPECT_RAISES(vrtcGet2(a, 1, s), bad);
+        EXPECT_RAISES(vrtcSet2(a, s, 1, 0), bad);
+    }
+    EXPECT_RAISES(vrtcGet2(a, 3, 1), "Runtime Error: Array bounds exceeded: \n    Reference to element (3,1) in array of size 2x3, line 7");
+    EXPECT_RAISES(vrtcGet1(a, 7), "Runtime Error: Array bounds exceeded: \n    Reference to element (7) in array of size 2x3, line 7");
+    vrtcSet2(a, 1, 2, -3);
+    vrtcSet2(a, 3, 4, 9);  // grows, zeros fill
+    EXPECT_TRUE(sameBits({1, 2, 0, -3, 4, 0, 5, 6, 0, 0, 0, 9}, re(a)));
+    EXPECT_EQ(a->m, 3);
+    Rec v = real(1, 2, {1, 2});
+    vrtcSet1(v, 4, 8);
+    EXPECT_TRUE(sameBits({1, 2, 0, 8}, re(v)));
+    // A complex record: the imaginary part goes, and the record settles
+    // real once no imaginary part is left.
+    Rec z = cplx(1, 2, {1, 2}, {0, 5});
+    vrtcSet1(z, 2, 7);
+    EXPECT_EQ(z->flags & COMPLEX, 0);
+    EXPECT_TRUE(sameBits({1, 7}, re(z)));
+}
