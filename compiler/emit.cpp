@@ -1240,8 +1240,9 @@ private:
         return Val{false, d.ptr, e.type->real};
     }
 
-    // Joins parts into d, left to right, with fn (vrtCatenateColumns or
-    // vrtCatenateRows); `complex` tells whether a part may be complex.
+    // Joins parts into d, left to right, with fn (vrtcCatenateColumns,
+    // which appends in place to a row that is d, or vrtCatenateRows);
+    // `complex` tells whether a part may be complex.
     void catenate(const Dest& d, const std::vector<std::string>& parts, const char* fn, const std::string& complex) {
         for (std::size_t c = 1; c < parts.size(); ++c) {
             const std::string call = std::string(fn) + "(" + d.ptr + ", " + (c == 1 ? parts[0] : d.ptr) + ", " + parts[c] + ");";
@@ -1305,7 +1306,7 @@ private:
             line("}");
             return recordVal(d, true);
         }
-        // Element by element: each row with vrtCatenateColumns, then the
+        // Element by element: each row with vrtcCatenateColumns, then the
         // rows with vrtCatenateRows. Elements are computed first, into
         // records of their own, so the destination may be one of them.
         std::vector<std::vector<std::string>> parts;
@@ -1343,7 +1344,7 @@ private:
                 continue;
             }
             const Dest rd = parts.size() == 1 ? destFor(e, hint) : Dest{newTemp(real), real};
-            catenate(rd, p, "vrtCatenateColumns", complex);
+            catenate(rd, p, "vrtcCatenateColumns", complex);
             rowRecords.push_back(rd.ptr);
         }
         if (rowRecords.size() == 1) return Val{false, rowRecords[0], real};

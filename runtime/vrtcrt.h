@@ -189,6 +189,12 @@ static inline double vrtcRangeValue(VrtcRange* loop, double i) {
     return loop->grid * loop->step + loop->r;
 }
 
+/* ---- Appending ---------------------------------------------------------------
+ * dst = [a, b], as vrtCatenateColumns; when dst is a (s = [s, x]) and both
+ * are real rows, a grows in place by libvrt's growth rule (vrtGrowVector),
+ * so appending in a loop does not copy a each time. */
+void vrtcCatenateColumns(Matrix* dst, Matrix* a, Matrix* b);
+
 /* ---- Reductions and construction ---------------------------------------------
  * Column by column for a matrix, one value for a vector, as sum does. */
 enum { VRTC_SUM, VRTC_PROD, VRTC_CUMSUM, VRTC_MAX, VRTC_MIN, VRTC_ANY, VRTC_ALL };
