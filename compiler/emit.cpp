@@ -531,7 +531,7 @@ private:
         }
         bool scalarSubscripts = true;
         for (const auto& k : t.args)
-            if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) scalarSubscripts = false;
         const Val value = gen(rhs, nullptr);
         if (scalarSubscripts && value.scalar) {
             // Inline: one test and a store; growth, a complex record and
@@ -954,7 +954,7 @@ private:
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
         bool scalarSubscripts = true;
         for (const auto& k : e.kids)
-            if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) scalarSubscripts = false;
         if (isCScalar(e.type) && scalarSubscripts) {
             // Inline: one test of the subscripts and a load.
             std::vector<std::string> subs;

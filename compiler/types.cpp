@@ -278,7 +278,7 @@ private:
             bool allScalar = true;
             for (auto& k : e.kids) {
                 typeSubscript(*k);
-                if (k->kind == NodeKind::Colon || !k->type->scalar) allScalar = false;
+                if (k->kind == NodeKind::Colon || !k->type->scalar || isTruthValued(k.get())) allScalar = false;
             }
             return Type{allScalar && !v.text, v.real, v.text};
         }
@@ -444,6 +444,20 @@ private:
 bool isWholeLiteral(const Node* n) {
     return n->kind == NodeKind::Number && n->number >= 0 && n->number < 1e15 &&
            n->number == static_cast<double>(static_cast<long long>(n->number));
+}
+
+bool isTruthValued(const Node* n) {
+    switch (n->kind) {
+    case NodeKind::Binary:
+        switch (n->op) {
+        case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+        case Op::And: case Op::Or: case Op::AndAnd: case Op::OrOr: return true;
+        default: return false;
+        }
+    case NodeKind::Unary: return n->op == Op::Not;
+    case NodeKind::Name: return n->ref == Ref::Builtin && (n->text == "true" || n->text == "false");
+    default: return false;
+    }
 }
 
 bool isEmptyMatrix(const Node* n) {

@@ -302,6 +302,11 @@ bool isEmptyMatrix(const Node* n);
 // A whole, nonnegative number literal: an exponent that keeps a real base real.
 bool isWholeLiteral(const Node* n);
 
+// A truth value: a comparison, a logical operator or true/false. As a
+// subscript it may be a mask (x(x > 10) of a one-element x is [] when the
+// test fails), so a read by it is no scalar and it is no scalar subscript.
+bool isTruthValued(const Node* n);
+
 // ---- resolve.cpp --------------------------------------------------------------
 
 // Resolves every name and collects every function's variables (Function::
