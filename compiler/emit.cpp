@@ -566,6 +566,20 @@ private:
             return;
         }
         const std::string b = operand(value);
+        if (spanSubscripts(t.args)) {
+            // Into a run of the storage directly; the general way otherwise.
+            const std::vector<Axis> axes = spanAxes(t.args);
+            line("if (!vrtcAssignSpan(" + a + ", " + axisList(axes) + ", " + b + ")) {");
+            ++indent_;
+            const std::vector<std::string> subs = axisRecords(axes);
+            if (subs.size() == 1)
+                line("vrtcAssign1(" + a + ", " + subs[0] + ", " + b + ");");
+            else
+                line("vrtcAssign2(" + a + ", " + subs[0] + ", " + subs[1] + ", " + b + ");");
+            --indent_;
+            line("}");
+            return;
+        }
         if (t.args.size() == 1)
             line("vrtcAssign1(" + a + ", " + subscriptRecord(*t.args[0]) + ", " + b + ");");
         else
@@ -984,19 +998,150 @@ private:
             if (subs.size() == 1) return Val{true, "vrtcGet1(" + a + ", " + subs[0] + ")", true};
             return Val{true, "vrtcGet2(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
         }
+        if (spanSubscripts(e.kids) && !x.cScalar) {
+            // A run of the storage is copied without an index vector.
+            const std::vector<Axis> axes = spanAxes(e.kids);
+            const std::string sp = "sp" + std::to_string(++spans_);
+            Dest d = destFor(e, hint);
+            if (hint && hint->ptr == a) d = Dest{newTemp(e.type->real), e.type->real};
+            line("{");
+            ++indent_;
+            line("VrtcSpan " + sp + ";");
+            line("if (vrtcSpanOf(&" + sp + ", " + a + ", " + axisList(axes) + ")) {");
+            line("    vrtcSpanCopy(" + d.ptr + ", &" + sp + ");");
+            line("} else {");
+            ++indent_;
+            generalRead(a, axisRecords(axes), e.kids, d);
+            --indent_;
+            line("}");
+            --indent_;
+            line("}");
+            return Val{false, d.ptr, e.type->real};
+        }
         std::vector<std::string> subs;
         for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k));
         // The read may not write into the variable or a subscript.
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newTemp(e.type->real), e.type->real};
-        if (subs.size() == 1 && e.kids[0]->kind == NodeKind::Colon)
+        generalRead(a, subs, e.kids, d);
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    // a(subs) into d through the index vectors (subs: records, "0" for ':').
+    void generalRead(const std::string& a, const std::vector<std::string>& subs, const std::vector<NodePtr>& kids,
+                     const Dest& d) {
+        if (subs.size() == 1 && kids[0]->kind == NodeKind::Colon)
             line("vrtcIndex1(" + d.ptr + ", " + a + ", 0);");
         else if (subs.size() == 1)
             line("vrtcIndex1(" + d.ptr + ", " + a + ", " + subs[0] + ");");
         else
             line("vrtcIndex2(" + d.ptr + ", " + a + ", " + subs[0] + ", " + subs[1] + ");");
-        return Val{false, d.ptr, e.type->real};
+    }
+
+    // ---- range subscripts without index vectors ------------------------------------
+    //
+    // Subscripts that are each ':', a C-double scalar or a range of C-double
+    // operands, at least one of them not a scalar, are tried as a span
+    // (vrtcSpanOf: one arithmetic run of the storage) and read or assigned
+    // without an index vector. The operands are computed once, into doubles
+    // of the statement; when the run is not one, the general way builds the
+    // index vectors from those same doubles (vrtColon2, vrtColon, a scalar
+    // record), as subscriptRecord would have.
+
+    int spans_ = 0;
+
+    struct Axis {
+        const char* kind;  // VRTC_AXIS_*
+        std::string start = "0.0", step = "1.0", stop = "0.0";
+    };
+
+    static bool spanSubscripts(const std::vector<NodePtr>& kids) {
+        if (kids.empty() || kids.size() > 2) return false;
+        bool run = false;
+        for (const auto& k : kids) {
+            if (k->kind == NodeKind::Colon || k->kind == NodeKind::Range) {
+                run = true;
+                for (const auto& o : k->kids)
+                    if (o && !isCScalar(o->type)) return false;
+            } else if (!isCScalar(k->type) || isTruthValued(k.get())) {
+                return false;
+            }
+        }
+        return run;
+    }
+
+    std::vector<Axis> spanAxes(const std::vector<NodePtr>& kids) {
+        std::vector<Axis> axes;
+        for (const auto& k : kids) {
+            Axis x;
+            auto value = [&](const Node& n) {
+                const std::string d = newDouble();
+                line(d + " = " + scalarOf(gen(n, nullptr)) + ";");
+                return d;
+            };
+            if (k->kind == NodeKind::Colon) {
+                x.kind = "VRTC_AXIS_COLON";
+            } else if (k->kind == NodeKind::Range) {
+                const bool stepped = k->kids.size() > 2 && k->kids[2];
+                x.kind = stepped ? "VRTC_AXIS_STEPPED" : "VRTC_AXIS_UNIT";
+                x.start = value(*k->kids[0]);
+                x.stop = value(*k->kids[1]);
+                if (stepped) x.step = value(*k->kids[2]);
+            } else {
+                x.kind = "VRTC_AXIS_SCALAR";
+                x.start = value(*k);
+            }
+            axes.push_back(x);
+        }
+        return axes;
+    }
+
+    static std::string axisList(const std::vector<Axis>& axes) {
+        std::string list;
+        for (const Axis& x : axes)
+            list += std::string(list.empty() ? "" : ", ") + "{" + x.kind + ", " + x.start + ", " + x.step + ", " + x.stop + "}";
+        return std::to_string(axes.size()) + ", (VrtcAxis[]){" + list + "}";
+    }
+
+    // The index vectors of the general way, from the axes' doubles.
+    std::vector<std::string> axisRecords(const std::vector<Axis>& axes) {
+        std::vector<std::string> subs;
+        for (const Axis& x : axes) {
+            const std::string kind = x.kind;
+            if (kind == "VRTC_AXIS_COLON") {
+                subs.push_back("0");
+                continue;
+            }
+            const std::string t = newTemp(true);
+            if (kind == "VRTC_AXIS_SCALAR")
+                line("vrtCreateRealScalar(" + t + ", " + x.start + ");");
+            else if (kind == "VRTC_AXIS_UNIT")
+                line("vrtColon2(" + t + ", " + x.start + ", " + x.stop + ");");
+            else
+                line("vrtColon(" + t + ", " + x.start + ", " + x.step + ", " + x.stop + ");");
+            subs.push_back(t);
+        }
+        return subs;
+    }
+
+    // A span leaf of a fused loop: the span's name. When the run is not
+    // one, the general read goes into a temporary that the span then covers.
+    std::string spanLeaf(const Node& e) {
+        const Variable& x = var(e.var);
+        checkDefined(e.var);
+        const std::vector<Axis> axes = spanAxes(e.kids);
+        const std::string sp = "sp" + std::to_string(++spans_);
+        const std::string a = varRecord(e.var);
+        line("VrtcSpan " + sp + ";");
+        line("if (!vrtcSpanOf(&" + sp + ", " + a + ", " + axisList(axes) + ")) {");
+        ++indent_;
+        const Dest t{newTemp(x.real), x.real};
+        generalRead(a, axisRecords(axes), e.kids, t);
+        line("vrtcSpanWhole(&" + sp + ", " + t.ptr + ");");
+        --indent_;
+        line("}");
+        return sp;
     }
 
     Val genUnary(const Node& e, const Dest* hint) {
@@ -1077,6 +1222,20 @@ private:
     // are those of vrtcBinary's real paths and the shapes come from
     // vrtcShape, so values and errors are the same either way.
 
+    // A leaf of such a tree read as a span: a subscripted record variable.
+    bool isSpanRead(const Node& e) const {
+        return e.kind == NodeKind::Apply && e.ref == Ref::Variable && !var(e.var).cScalar && spanSubscripts(e.kids);
+    }
+
+    // Whether some span leaf of e's tree reads the variable whose record is ptr.
+    bool spanVariable(const Node& e, const std::string& ptr) const {
+        if (isSpanRead(e)) return varRecord(e.var) == ptr;
+        if (!fusable(e)) return false;
+        for (const auto& k : e.kids)
+            if (spanVariable(*k, ptr)) return true;
+        return false;
+    }
+
     // An operator of such a tree.
     bool fusable(const Node& e) const {
         if (isCScalar(e.type)) return false;
@@ -1120,6 +1279,7 @@ private:
         const char* form = nullptr;  // null: a leaf
         std::string value;           // a scalar leaf's double
         int record = 0;              // a record leaf's number
+        std::string stride;          // a span leaf's stride ("" for a record read whole)
         std::vector<Formula> kids;
     };
 
@@ -1129,13 +1289,26 @@ private:
         if (f.form == nullptr) {
             if (f.record == 0) return f.value;
             const std::string n = std::to_string(f.record);
-            return stepped ? "f_q" + n + "[f_s" + n + " ? f_k : 0]" : "f_q" + n + "[f_k]";
+            const std::string k = f.stride.empty() ? "f_k" : "f_k * " + f.stride;
+            return stepped ? "f_q" + n + "[f_s" + n + " ? " + k + " : 0]" : "f_q" + n + "[" + k + "]";
         }
         const std::string a = render(f.kids[0], stepped);
         return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], stepped) : "");
     }
 
-    Formula fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
+    // spans: per leaf, the span it reads ("" for a whole record or a double).
+    Formula fusedElement(const Node& e, std::vector<Val>& leaves, std::vector<std::string>& spans, Shape& shape) {
+        if (!fusable(e) && isSpanRead(e)) {
+            const std::string sp = spanLeaf(e);
+            leaves.push_back(Val{false, sp + ".rec", var(e.var).real});
+            spans.push_back(sp);
+            shape = Shape{false, newInt(), newInt()};
+            line(shape.rows + " = " + sp + ".m; " + shape.cols + " = " + sp + ".n;");
+            Formula leaf;
+            for (const Val& l : leaves) leaf.record += l.scalar ? 0 : 1;
+            leaf.stride = sp + ".stride";
+            return leaf;
+        }
         if (!fusable(e)) {
             Val v = gen(e, nullptr);
             if (v.scalar) {
@@ -1144,12 +1317,14 @@ private:
                 line(x + " = " + v.c + ";");
                 v.c = x;
                 leaves.push_back(v);
+                spans.emplace_back();
                 shape = Shape{};
                 Formula leaf;
                 leaf.value = x;
                 return leaf;
             }
             leaves.push_back(v);
+            spans.emplace_back();
             shape = Shape{false, newInt(), newInt()};
             line(shape.rows + " = " + recordField(v.c, "m") + "; " + shape.cols + " = " + recordField(v.c, "n") + ";");
             Formula leaf;
@@ -1159,12 +1334,12 @@ private:
         Formula f;
         f.form = form(e).formula;
         if (e.kind == NodeKind::Unary) {
-            f.kids.push_back(fusedElement(*e.kids[0], leaves, shape));
+            f.kids.push_back(fusedElement(*e.kids[0], leaves, spans, shape));
             return f;
         }
         Shape left, right;
-        f.kids.push_back(fusedElement(*e.kids[0], leaves, left));
-        f.kids.push_back(fusedElement(*e.kids[1], leaves, right));
+        f.kids.push_back(fusedElement(*e.kids[0], leaves, spans, left));
+        f.kids.push_back(fusedElement(*e.kids[1], leaves, spans, right));
         if (left.scalar) {
             shape = right;
         } else if (right.scalar) {
@@ -1179,15 +1354,23 @@ private:
 
     // The same tree operator by operator on the computed operands, for
     // operands that turn out complex.
-    Val fusedFallback(const Node& e, const std::vector<Val>& leaves, std::size_t& next, const Dest* dest) {
-        if (!fusable(e)) return leaves[next++];
+    Val fusedFallback(const Node& e, const std::vector<Val>& leaves, const std::vector<std::string>& spans,
+                      std::size_t& next, const Dest* dest) {
+        if (!fusable(e)) {
+            const std::size_t k = next++;
+            if (spans[k].empty()) return leaves[k];
+            // A span's elements in a record of their own.
+            const std::string t = newTemp(false);
+            line("vrtcSpanCopy(" + t + ", &" + spans[k] + ");");
+            return Val{false, t, leaves[k].real};
+        }
         const Dest d = dest ? *dest : Dest{newTemp(false), false};
         if (e.kind == NodeKind::Unary) {
-            const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
+            const Val a = fusedFallback(*e.kids[0], leaves, spans, next, nullptr);
             line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + form(e).code + ");");
         } else {
-            const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
-            const Val b = fusedFallback(*e.kids[1], leaves, next, nullptr);
+            const Val a = fusedFallback(*e.kids[0], leaves, spans, next, nullptr);
+            const Val b = fusedFallback(*e.kids[1], leaves, spans, next, nullptr);
             line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + form(e).code + ");");
         }
         return Val{false, d.ptr, false};
@@ -1195,19 +1378,24 @@ private:
 
     Val genFused(const Node& e, const Dest* hint) {
         std::vector<Val> leaves;
+        std::vector<std::string> spans;
         Shape shape;
-        const Formula formula = fusedElement(e, leaves, shape);
-        std::vector<std::string> records;
+        const Formula formula = fusedElement(e, leaves, spans, shape);
+        std::vector<std::string> records, recordSpans;
         std::string allReal;
-        for (const Val& l : leaves) {
+        for (std::size_t k = 0; k < leaves.size(); ++k) {
+            const Val& l = leaves[k];
             if (l.scalar) continue;
             records.push_back(l.c);
+            recordSpans.push_back(spans[k]);
             if (!l.real) allReal += (allReal.empty() ? "" : " && ") + std::string("!vrtcIsComplex(") + l.c + ")";
         }
         // With several operand records one of them may be a 1x1 spread over
         // the others: a second loop reads each through its step.
         const std::string fast = render(formula, false), spread = render(formula, true);
-        const Dest d = destFor(e, hint);
+        // The result may not go into a variable a span reads: its storage
+        // is resized before the span's elements are read.
+        const Dest d = destFor(e, hint && spanVariable(e, hint->ptr) ? nullptr : hint);
         if (!allReal.empty()) {
             line("if (" + allReal + ") {");
             ++indent_;
@@ -1231,10 +1419,16 @@ private:
         // be one of them and have moved.
         std::string allWhole;
         for (std::size_t k = 0; k < records.size(); ++k) {
-            const std::string n = std::to_string(k + 1), r = records[k];
-            line("f_q" + n + " = " + recordField(r, "pr") + ";");
+            const std::string n = std::to_string(k + 1), r = records[k], sp = recordSpans[k];
+            if (sp.empty())
+                line("f_q" + n + " = " + recordField(r, "pr") + ";");
+            else
+                line("f_q" + n + " = " + sp + ".rec->pr + " + sp + ".offset;");
             if (records.size() > 1) {
-                line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
+                if (!sp.empty())
+                    line("f_s" + n + " = " + sp + ".m * " + sp + ".n == f_n;");
+                else
+                    line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
                 allWhole += (allWhole.empty() ? "" : " && ") + std::string("f_s") + n;
             }
         }
@@ -1256,7 +1450,7 @@ private:
         line("} else {");
         ++indent_;
         std::size_t next = 0;
-        fusedFallback(e, leaves, next, &d);
+        fusedFallback(e, leaves, spans, next, &d);
         --indent_;
         line("}");
         return Val{false, d.ptr, e.type->real};

@@ -189,6 +189,34 @@ static inline double vrtcRangeValue(VrtcRange* loop, double i) {
     return loop->grid * loop->step + loop->r;
 }
 
+/* ---- Range subscripts without index vectors --------------------------------
+ * a(r) and a(r, c) with each subscript ':' (VRTC_AXIS_COLON), a scalar
+ * (SCALAR: start), start:stop (UNIT) or start:step:stop (STEPPED), the
+ * range's elements as libvrt's range holds them. vrtcSpanOf gives 1 and
+ * the span when the positions are one arithmetic run inside a real,
+ * non-text a: element k of the result is rec->pr[offset + k*stride], the
+ * result m x n as the subscripted read shapes it; otherwise 0, and the
+ * caller goes the general way (vrtcIndex1/2, whose errors and values
+ * these equal). vrtcSpanWhole makes a span of a whole record (a read the
+ * general way); vrtcSpanCopy copies a span into dst (not its record).
+ * vrtcAssignSpan stores b (real, non-text, not a, with as many elements as
+ * the span or one) into a's span and gives 1, or gives 0 having changed
+ * nothing: the caller then assigns the general way. */
+enum { VRTC_AXIS_COLON, VRTC_AXIS_SCALAR, VRTC_AXIS_UNIT, VRTC_AXIS_STEPPED };
+typedef struct VrtcAxis {
+    int kind;
+    double start, step, stop;
+} VrtcAxis;
+typedef struct VrtcSpan {
+    Matrix* rec;
+    ptrdiff_t offset, stride;
+    int m, n;
+} VrtcSpan;
+int vrtcSpanOf(VrtcSpan* span, Matrix* a, int count, const VrtcAxis* axes);
+void vrtcSpanWhole(VrtcSpan* span, Matrix* a);
+void vrtcSpanCopy(Matrix* dst, const VrtcSpan* span);
+int vrtcAssignSpan(Matrix* a, int count, const VrtcAxis* axes, Matrix* b);
+
 /* ---- Appending ---------------------------------------------------------------
  * dst = [a, b], as vrtCatenateColumns; when dst is a (s = [s, x]) and both
  * are real rows, a grows in place by libvrt's growth rule (vrtGrowVector),

@@ -1,6 +1,7 @@
 // Loops over ranges: every pass takes the element libvrt's range of the
 // same operands holds, bit for bit, and the count has no element limit.
-// Elements by C-double subscripts: the inline paths and their slow paths.
+// Elements by C-double subscripts and spans (range subscripts without
+// index vectors): the inline paths and where they leave to the general way.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -122,4 +123,67 @@ TEST(Elements, InlineReadsAndWritesAndTheirSlowPaths) {
     vrtcSet1(z, 2, 7);
     EXPECT_EQ(z->flags & COMPLEX, 0);
     EXPECT_TRUE(sameBits({1, 7}, re(z)));
+}
+
+// ---- Spans -----------------------------------------------------------------------
+// A span is taken only where the range's elements are one run of whole
+// positions inside the record; the general way takes everything else.
+
+TEST(Spans, RunsAndWhatIsNoRun) {
+    Rec u = real(1, 8, {1, 2, 3, 4, 5, 6, 7, 8});
+    Rec col = real(4, 1, {1, 2, 3, 4});
+    Rec A = real(3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    struct Case {
+        Matrix* a;
+        std::vector<VrtcAxis> axes;
+        int ok;
+        std::ptrdiff_t offset, stride;
+        int m, n;
+    } cases[] = {
+        {u, {{VRTC_AXIS_UNIT, 2, 1, 7}}, 1, 1, 1, 1, 6},
+        {u, {{VRTC_AXIS_STEPPED, 8, -3, 1}}, 1, 7, -3, 1, 3},
+        {u, {{VRTC_AXIS_COLON, 0, 1, 0}}, 1, 0, 1, 8, 1},
+        {col, {{VRTC_AXIS_UNIT, 2, 1, 3}}, 1, 1, 1, 2, 1},  // a column keeps its orientation
+        {A, {{VRTC_AXIS_COLON, 0, 1, 0}, {VRTC_AXIS_SCALAR, 2, 1, 2}}, 1, 3, 1, 3, 1},
+        {A, {{VRTC_AXIS_SCALAR, 2, 1, 2}, {VRTC_AXIS_COLON, 0, 1, 0}}, 1, 1, 3, 1, 4},
+        {A, {{VRTC_AXIS_SCALAR, 1, 1, 1}, {VRTC_AXIS_STEPPED, 2, 2, 4}}, 1, 3, 6, 1, 2},
+        {A, {{VRTC_AXIS_UNIT, 1, 1, 2}, {VRTC_AXIS_UNIT, 1, 1, 2}}, 0, 0, 0, 0, 0},  // a block
+        {u, {{VRTC_AXIS_UNIT, 0, 1, 2}}, 0, 0, 0, 0, 0},                           // position 0
+        {u, {{VRTC_AXIS_UNIT, 2, 1, 9}}, 0, 0, 0, 0, 0},                           // beyond the end
+        {u, {{VRTC_AXIS_UNIT, 1.5, 1, 3}}, 0, 0, 0, 0, 0},                         // fractions
+        {u, {{VRTC_AXIS_UNIT, 1, 1, 3.0000000000000004}}, 0, 0, 0, 0, 0},          // ends on a fraction
+        {u, {{VRTC_AXIS_UNIT, 3, 1, 2}}, 0, 0, 0, 0, 0},                           // empty
+        {u, {{VRTC_AXIS_SCALAR, kNaN, 1, kNaN}, {VRTC_AXIS_COLON, 0, 1, 0}}, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        VrtcSpan s;
+        const int ok = vrtcSpanOf(&s, c.a, static_cast<int>(c.axes.size()), c.axes.data());
+        EXPECT_EQ(ok, c.ok) << c.axes[0].start << ":" << c.axes[0].step << ":" << c.axes[0].stop;
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(s.offset, c.offset);
+        EXPECT_EQ(s.stride, c.stride);
+        EXPECT_EQ(s.m, c.m);
+        EXPECT_EQ(s.n, c.n);
+    }
+    Rec z = cplx(1, 2, {1, 2}, {0, 1}), text = real(1, 3, {97, 98, 99});
+    text->string_flag = 1;
+    const VrtcAxis all{VRTC_AXIS_COLON, 0, 1, 0};
+    VrtcSpan s;
+    EXPECT_EQ(vrtcSpanOf(&s, z, 1, &all), 0);
+    EXPECT_EQ(vrtcSpanOf(&s, text, 1, &all), 0);
+}
+
+TEST(Spans, AssignmentStoresOrLeavesEverythingToTheGeneralWay) {
+    Rec u = real(1, 5, {1, 2, 3, 4, 5});
+    const VrtcAxis middle{VRTC_AXIS_UNIT, 2, 1, 4};
+    Rec b = real(1, 3, {7, 8, 9}), two = real(1, 2, {7, 8}), one = real(1, 1, {0});
+    EXPECT_EQ(vrtcAssignSpan(u, 1, &middle, b), 1);
+    EXPECT_TRUE(sameBits({1, 7, 8, 9, 5}, re(u)));
+    EXPECT_EQ(vrtcAssignSpan(u, 1, &middle, one), 1);
+    EXPECT_TRUE(sameBits({1, 0, 0, 0, 5}, re(u)));
+    const VrtcAxis beyond{VRTC_AXIS_UNIT, 4, 1, 6};
+    EXPECT_EQ(vrtcAssignSpan(u, 1, &middle, two), 0);   // a mismatch: reported the general way
+    EXPECT_EQ(vrtcAssignSpan(u, 1, &beyond, two), 0);   // growth
+    EXPECT_EQ(vrtcAssignSpan(u, 1, &middle, u), 0);     // from itself
+    EXPECT_TRUE(sameBits({1, 0, 0, 0, 5}, re(u)));
 }
