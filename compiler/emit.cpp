@@ -793,17 +793,18 @@ private:
         const Val step = hasStep ? gen(*range.kids[2], nullptr) : Val{true, "1.0", true};
         line("{");
         ++indent_;
-        line("VrtcRange " + plan + ";");
-        line("double " + pass + ";");
+        std::string planned;
         if (start.scalar && stop.scalar && step.scalar) {
             if (hasStep)
-                line("vrtcRangeLoop(&" + plan + ", " + start.c + ", " + step.c + ", " + stop.c + ");");
+                planned = "vrtcRangeLoop(" + start.c + ", " + step.c + ", " + stop.c + ")";
             else
-                line("vrtcUnitRangeLoop(&" + plan + ", " + start.c + ", " + stop.c + ");");
+                planned = "vrtcUnitRangeLoop(" + start.c + ", " + stop.c + ")";
         } else {
-            line("vrtcRecordRangeLoop(&" + plan + ", " + operand(start) + ", " + (hasStep ? operand(step) : "0") + ", " +
-                 operand(stop) + ");");
+            planned = "vrtcRecordRangeLoop(" + operand(start) + ", " + (hasStep ? operand(step) : "0") + ", " +
+                      operand(stop) + ")";
         }
+        line("VrtcRange " + plan + " = " + planned + ";");
+        line("double " + pass + ";");
         if (!x.cScalar) {
             line("if (" + plan + ".count == 0.0) {");
             writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");

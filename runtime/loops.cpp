@@ -7,16 +7,18 @@
 
 namespace {
 
-void planned(VrtcRange* loop, const vrt::RangePlan& p) {
+VrtcRange planned(const vrt::RangePlan& p) {
     // An unbounded range from an infinite start has no element to take.
     if (!p.bounded) vrt::rangeTooLarge(HUGE_VAL);
-    loop->count = p.count;
-    loop->start = p.start;
-    loop->step = p.step;
-    loop->stop = p.stop;
-    loop->grid = p.k;
-    loop->r = p.r;
-    loop->lastIsStop = p.lastIsStop ? 1 : 0;
+    VrtcRange loop;
+    loop.count = p.count;
+    loop.start = p.start;
+    loop.step = p.step;
+    loop.stop = p.stop;
+    loop.grid = p.k;
+    loop.r = p.r;
+    loop.lastIsStop = p.lastIsStop ? 1 : 0;
+    return loop;
 }
 
 // The first element of a record operand, after libvrt's NEVER_SET rule;
@@ -32,22 +34,16 @@ bool firstOf(Matrix* a, double* value) {
 
 extern "C" {
 
-void vrtcRangeLoop(VrtcRange* loop, double start, double step, double stop) {
-    planned(loop, vrt::planRange(start, step, stop));
-}
+VrtcRange vrtcRangeLoop(double start, double step, double stop) { return planned(vrt::planRange(start, step, stop)); }
 
-void vrtcUnitRangeLoop(VrtcRange* loop, double start, double stop) {
-    planned(loop, vrt::planUnitRange(start, stop));
-}
+VrtcRange vrtcUnitRangeLoop(double start, double stop) { return planned(vrt::planUnitRange(start, stop)); }
 
-void vrtcRecordRangeLoop(VrtcRange* loop, Matrix* start, Matrix* step, Matrix* stop) {
+VrtcRange vrtcRecordRangeLoop(Matrix* start, Matrix* step, Matrix* stop) {
     double a = 0.0, s = 1.0, b = 0.0;
     // Any empty operand makes the range empty, as vrtMatrixColon does.
-    if (!firstOf(start, &a) || (step != nullptr && !firstOf(step, &s)) || !firstOf(stop, &b)) {
-        planned(loop, vrt::RangePlan{});
-        return;
-    }
-    planned(loop, step != nullptr ? vrt::planRange(a, s, b) : vrt::planUnitRange(a, b));
+    if (!firstOf(start, &a) || (step != nullptr && !firstOf(step, &s)) || !firstOf(stop, &b))
+        return planned(vrt::RangePlan{});
+    return planned(step != nullptr ? vrt::planRange(a, s, b) : vrt::planUnitRange(a, b));
 }
 
 }  // extern "C"

@@ -165,8 +165,10 @@ static inline void vrtcSet2(Matrix* a, double i, double j, double value) {
 /* ---- Loops over ranges ---------------------------------------------------------
  * for k = start:step:stop takes exactly the elements the range would hold
  * (vrtColon, vrtColon2, vrtMatrixColon: libvrt's plan of the range) without
- * building it: vrtc*RangeLoop plans the loop, and pass i (0, 1, ... while
- * i < count) takes vrtcRangeValue(loop, i). count is a double with no
+ * building it: vrtc*RangeLoop plans the loop (returned by value, so that
+ * the loop's plan is a local whose address no call takes, kept in
+ * registers), and pass i (0, 1, ... while i < count) takes
+ * vrtcRangeValue(&plan, i). count is a double with no
  * element limit (+Inf for an unbounded range such as 1:Inf). A range from
  * an infinite start raises "Matrix too large: 1xInf". Record operands: the
  * first element of each, and an empty operand gives no pass; step null
@@ -176,9 +178,9 @@ typedef struct VrtcRange {
     double grid, r; /* the running grid index, then element = grid*step + r */
     int lastIsStop;
 } VrtcRange;
-void vrtcRangeLoop(VrtcRange* loop, double start, double step, double stop);
-void vrtcUnitRangeLoop(VrtcRange* loop, double start, double stop);
-void vrtcRecordRangeLoop(VrtcRange* loop, Matrix* start, Matrix* step, Matrix* stop);
+VrtcRange vrtcRangeLoop(double start, double step, double stop);
+VrtcRange vrtcUnitRangeLoop(double start, double stop);
+VrtcRange vrtcRecordRangeLoop(Matrix* start, Matrix* step, Matrix* stop);
 /* The recurrence of libvrt's range building: start, then the grid index as
  * a running sum k + 1, k + 2, ... times step plus r, and stop as the last
  * element when the range ends on it. Passes are taken in order, once each. */

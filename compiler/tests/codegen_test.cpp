@@ -169,7 +169,7 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         {"function y = f()\n  y = 0;\n  for c = 5\n    y = y + c;\n  end\n", "v_c = 5.0;", "Matrix* const h1"},
         // A loop over a range steps through the range's plan; the range is
         // never built.
-        {"function y = f(n)\n  y = 0;\n  for k = 2:n\n    y = y + k;\n  end\n", "vrtcRecordRangeLoop(&L1,", "vrtMatrixColon"},
+        {"function y = f(n)\n  y = 0;\n  for k = 2:n\n    y = y + k;\n  end\n", "VrtcRange L1 = vrtcRecordRangeLoop(", "vrtMatrixColon"},
         // Elements by C-double subscripts are inline; s = [s, x] appends.
         {"function y = f()\n  a = zeros(3);\n  a(1, 3) = 4;\n  y = a(2, 2);\n", "y = vrtcGet2(v_a, 2.0, 2.0);",
          "vrtGetRealMatrixElement"},

@@ -48,10 +48,10 @@ TEST(RangeLoops, PassesAreTheRangesElementsBitForBit) {
         VrtcRange loop;
         if (c.unit) {
             vrtColon2(range, c.start, c.stop);
-            vrtcUnitRangeLoop(&loop, c.start, c.stop);
+            loop = vrtcUnitRangeLoop(c.start, c.stop);
         } else {
             vrtColon(range, c.start, c.step, c.stop);
-            vrtcRangeLoop(&loop, c.start, c.step, c.stop);
+            loop = vrtcRangeLoop(c.start, c.step, c.stop);
         }
         EXPECT_TRUE(sameBits(re(range), passes(loop))) << c.start << ":" << c.step << ":" << c.stop;
     }
@@ -62,29 +62,29 @@ TEST(RangeLoops, RecordOperandsTakeTheirFirstElementsAndAnEmptyOneGivesNoPass) {
     Rec range;
     vrtMatrixColon(range, start, step, stop);
     VrtcRange loop;
-    vrtcRecordRangeLoop(&loop, start, step, stop);
+    loop = vrtcRecordRangeLoop(start, step, stop);
     EXPECT_TRUE(sameBits(re(range), passes(loop)));
-    vrtcRecordRangeLoop(&loop, start, nullptr, stop);
+    loop = vrtcRecordRangeLoop(start, nullptr, stop);
     EXPECT_TRUE(sameBits({2, 3, 4}, passes(loop)));
-    vrtcRecordRangeLoop(&loop, start, empty, stop);
+    loop = vrtcRecordRangeLoop(start, empty, stop);
     EXPECT_EQ(loop.count, 0.0);
 }
 
 TEST(RangeLoops, CountsPassTheElementLimit) {
     VrtcRange loop;
-    vrtcUnitRangeLoop(&loop, 1, 3e9);
+    loop = vrtcUnitRangeLoop(1, 3e9);
     EXPECT_EQ(loop.count, 3e9);
     EXPECT_EQ(vrtcRangeValue(&loop, 0), 1.0);
     EXPECT_EQ(vrtcRangeValue(&loop, 1), 2.0);
-    vrtcUnitRangeLoop(&loop, 1, kInf);
+    loop = vrtcUnitRangeLoop(1, kInf);
     EXPECT_EQ(loop.count, kInf);
-    vrtcRangeLoop(&loop, 0, 0.5, kInf);
+    loop = vrtcRangeLoop(0, 0.5, kInf);
     EXPECT_EQ(loop.count, kInf);
     EXPECT_EQ(vrtcRangeValue(&loop, 0), 0.0);
     EXPECT_EQ(vrtcRangeValue(&loop, 1), 0.5);
     EXPECT_EQ(vrtcRangeValue(&loop, 2), 1.0);
     vshLineNumber = 7;
-    EXPECT_RAISES(vrtcRangeLoop(&loop, -kInf, 1, 5), "Runtime Error: Matrix too large: 1xInf, line 7");
+    EXPECT_RAISES(vrtcRangeLoop(-kInf, 1, 5), "Runtime Error: Matrix too large: 1xInf, line 7");
     // Building the same ranges still meets the limit.
     Rec range;
     EXPECT_RAISES(vrtColon2(range, 1, 3e9), "Runtime Error: Matrix too large: 1x3000000000, line 7");
