@@ -123,17 +123,19 @@ double vrtcGet1Slow(Matrix* a, double k);
 double vrtcGet2Slow(Matrix* a, double i, double j);
 void vrtcSet1Slow(Matrix* a, double k, double value);
 void vrtcSet2Slow(Matrix* a, double i, double j, double value);
-/* 0 <= x - 1 < extent and x whole: the position x - 1 in *p. */
 #if defined(__GNUC__)
 #  define VRTC_LIKELY(c) __builtin_expect(!!(c), 1)
 #else
 #  define VRTC_LIKELY(c) (c)
 #endif
+/* 0 <= x - 1 < extent and x whole: the position x - 1 in *p. The tests
+ * are combined without branches (a position outside is never converted),
+ * so that an access costs one branch, taken only on the slow path. */
 static inline int vrtcWithin(double x, double extent, int* p) {
     const double z = x - 1.0;
-    if (!(z >= 0.0 && z < extent)) return 0;
-    *p = (int)z;
-    return (double)*p == z;
+    const int inside = (z >= 0.0) & (z < extent);
+    *p = (int)(inside ? z : 0.0);
+    return inside & ((double)*p == z);
 }
 static inline double vrtcGet1(Matrix* a, double k) {
     int p;
@@ -142,20 +144,20 @@ static inline double vrtcGet1(Matrix* a, double k) {
 }
 static inline double vrtcGet2(Matrix* a, double i, double j) {
     int r, c;
-    if (VRTC_LIKELY(vrtcWithin(i, (double)a->m, &r) && vrtcWithin(j, (double)a->n, &c)))
+    if (VRTC_LIKELY(vrtcWithin(i, (double)a->m, &r) & vrtcWithin(j, (double)a->n, &c)))
         return a->pr[(size_t)c * (size_t)a->m + (size_t)r];
     return vrtcGet2Slow(a, i, j);
 }
 static inline void vrtcSet1(Matrix* a, double k, double value) {
     int p;
-    if (VRTC_LIKELY(!(a->flags & NEVER_SET) && a->pi == 0 && vrtcWithin(k, (double)a->m * (double)a->n, &p)))
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) & (a->pi == 0) & vrtcWithin(k, (double)a->m * (double)a->n, &p)))
         a->pr[p] = value;
     else
         vrtcSet1Slow(a, k, value);
 }
 static inline void vrtcSet2(Matrix* a, double i, double j, double value) {
     int r, c;
-    if (VRTC_LIKELY(!(a->flags & NEVER_SET) && a->pi == 0 && vrtcWithin(i, (double)a->m, &r) &&
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) & (a->pi == 0) & vrtcWithin(i, (double)a->m, &r) &
                     vrtcWithin(j, (double)a->n, &c)))
         a->pr[(size_t)c * (size_t)a->m + (size_t)r] = value;
     else
