@@ -274,6 +274,11 @@ struct Function {
     std::vector<Variable> vars;
     bool usesNargin = false;
     bool hasAns = false;
+    // Set by types.cpp: the function also has a scalar version, a C
+    // function on doubles (typeFunction(f, true)), which the build's call
+    // sites that pass it real scalars call; its one output is then a real
+    // scalar set on every path.
+    bool scalarVersion = false;
 };
 
 // Parses one file's tokens: one or more functions. Refuses scripts (a file that
@@ -307,6 +312,11 @@ bool isEmptyMatrix(const Node* n);
 // A whole, nonnegative number literal: an exponent that keeps a real base real.
 bool isWholeLiteral(const Node* n);
 
+// A truth value: a comparison, a logical operator or true/false. As a
+// subscript it may be a mask (x(x > 10) of a one-element x is [] when the
+// test fails), so a read by it is no scalar and it is no scalar subscript.
+bool isTruthValued(const Node* n);
+
 // ---- resolve.cpp --------------------------------------------------------------
 
 // Resolves every name and collects every function's variables (Function::
@@ -320,11 +330,19 @@ std::vector<int> clearedBy(const Node& clear, const Function& f);
 // ---- types.cpp: the pass ------------------------------------------------------
 
 // Decides every variable and sets Node::type on every expression of a
-// resolved program. Reports nothing: what it could refuse, resolve did.
+// resolved program, and which functions have a scalar version. Reports
+// nothing: what it could refuse, resolve did. The program is left typed
+// as the generic versions.
 void typeProgram(Program& program);
 
+// Types f again, as its scalar version (its inputs real scalars in C
+// doubles) or as its generic one; the emitter writes each version right
+// after typing it so.
+void typeFunction(Function& f, bool scalarInputs);
+
 // The decisions of a typed program, for people and tests: per function
-// ("function NAME (FILE:LINE)") one line per variable,
+// ("function NAME (FILE:LINE)", then "  called with real scalars: a C
+// function on doubles" when it has a scalar version) one line per variable,
 //   "  NAME: SHAPE REALNESS CLASS -> STORAGE[, reads check]"
 // SHAPE scalar|matrix, REALNESS real|complex, CLASS numeric|any (may be
 // a text)|value (may also be a cell array, a structure or a handle),
@@ -345,8 +363,10 @@ Lowered lower(const Program& program);
 
 // ---- emit.cpp -----------------------------------------------------------------
 
-// The C of a lowered program.
-std::string emitC(const Program& program, const Lowered& lowered);
+// The C of a lowered program. A function with a scalar version is typed
+// as each version in turn (typeFunction) while its C is written, and left
+// typed as the generic one.
+std::string emitC(Program& program, const Lowered& lowered);
 
 // ---- known.cpp ----------------------------------------------------------------
 

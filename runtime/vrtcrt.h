@@ -21,6 +21,7 @@
 #define VRTCRT_H
 
 #include <math.h>
+#include <stddef.h>
 
 #include "libvrt.h"
 
@@ -109,6 +110,122 @@ void vrtcAssign1(Matrix* a, Matrix* s, Matrix* b);
 void vrtcAssign2(Matrix* a, Matrix* rows, Matrix* cols, Matrix* b);
 /* A(s) = [], A(rows, :) = [], A(:, cols) = []: which is 0, 1 or 2. */
 void vrtcDelete(Matrix* a, Matrix* s, int which);
+
+/* ---- Elements by C-double subscripts ----------------------------------------
+ * a(k), a(i, j) read as a real element, and a(k) = v, a(i, j) = v, with
+ * subscripts kept in C doubles: inline, one test of the subscripts against
+ * the record's extents and a load or store. Everything else (a subscript
+ * that is no whole number from 1, one beyond the record, a never-set or
+ * complex record, growth) takes the slow path: vrtcSubscript's checks and
+ * libvrt's vrtGetReal*Element / vrtSetReal*Element, then vrtcSettle after a
+ * write. Reads use the record as it is, as vrtGetRealMatrixElement does. */
+double vrtcGet1Slow(Matrix* a, double k);
+double vrtcGet2Slow(Matrix* a, double i, double j);
+void vrtcSet1Slow(Matrix* a, double k, double value);
+void vrtcSet2Slow(Matrix* a, double i, double j, double value);
+#if defined(__GNUC__)
+#  define VRTC_LIKELY(c) __builtin_expect(!!(c), 1)
+#else
+#  define VRTC_LIKELY(c) (c)
+#endif
+/* 0 <= x - 1 < extent and x whole: the position x - 1 in *p. The tests
+ * are combined without branches (a position outside is never converted),
+ * so that an access costs one branch, taken only on the slow path. */
+static inline int vrtcWithin(double x, double extent, int* p) {
+    const double z = x - 1.0;
+    const int inside = (z >= 0.0) & (z < extent);
+    *p = (int)(inside ? z : 0.0);
+    return inside & ((double)*p == z);
+}
+static inline double vrtcGet1(Matrix* a, double k) {
+    int p;
+    if (VRTC_LIKELY(vrtcWithin(k, (double)a->m * (double)a->n, &p))) return a->pr[p];
+    return vrtcGet1Slow(a, k);
+}
+static inline double vrtcGet2(Matrix* a, double i, double j) {
+    int r, c;
+    if (VRTC_LIKELY(vrtcWithin(i, (double)a->m, &r) & vrtcWithin(j, (double)a->n, &c)))
+        return a->pr[(size_t)c * (size_t)a->m + (size_t)r];
+    return vrtcGet2Slow(a, i, j);
+}
+static inline void vrtcSet1(Matrix* a, double k, double value) {
+    int p;
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) & (a->pi == 0) & vrtcWithin(k, (double)a->m * (double)a->n, &p)))
+        a->pr[p] = value;
+    else
+        vrtcSet1Slow(a, k, value);
+}
+static inline void vrtcSet2(Matrix* a, double i, double j, double value) {
+    int r, c;
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) & (a->pi == 0) & vrtcWithin(i, (double)a->m, &r) &
+                    vrtcWithin(j, (double)a->n, &c)))
+        a->pr[(size_t)c * (size_t)a->m + (size_t)r] = value;
+    else
+        vrtcSet2Slow(a, i, j, value);
+}
+
+/* ---- Loops over ranges ---------------------------------------------------------
+ * for k = start:step:stop takes exactly the elements the range would hold
+ * (vrtColon, vrtColon2, vrtMatrixColon: libvrt's plan of the range) without
+ * building it: vrtc*RangeLoop plans the loop (returned by value, so that
+ * the loop's plan is a local whose address no call takes, kept in
+ * registers), and pass i (0, 1, ... while i < count) takes
+ * vrtcRangeValue(&plan, i). count is a double with no
+ * element limit (+Inf for an unbounded range such as 1:Inf). A range from
+ * an infinite start raises "Matrix too large: 1xInf". Record operands: the
+ * first element of each, and an empty operand gives no pass; step null
+ * for start:stop. */
+typedef struct VrtcRange {
+    double count, start, step, stop;
+    double grid, r; /* the running grid index, then element = grid*step + r */
+    int lastIsStop;
+} VrtcRange;
+VrtcRange vrtcRangeLoop(double start, double step, double stop);
+VrtcRange vrtcUnitRangeLoop(double start, double stop);
+VrtcRange vrtcRecordRangeLoop(Matrix* start, Matrix* step, Matrix* stop);
+/* The recurrence of libvrt's range building: start, then the grid index as
+ * a running sum k + 1, k + 2, ... times step plus r, and stop as the last
+ * element when the range ends on it. Passes are taken in order, once each. */
+static inline double vrtcRangeValue(VrtcRange* loop, double i) {
+    if (loop->lastIsStop && i == loop->count - 1.0) return loop->stop;
+    if (i == 0.0) return loop->start;
+    loop->grid += 1.0;
+    return loop->grid * loop->step + loop->r;
+}
+
+/* ---- Range subscripts without index vectors --------------------------------
+ * a(r) and a(r, c) with each subscript ':' (VRTC_AXIS_COLON), a scalar
+ * (SCALAR: start), start:stop (UNIT) or start:step:stop (STEPPED), the
+ * range's elements as libvrt's range holds them. vrtcSpanOf gives 1 and
+ * the span when the positions are one arithmetic run inside a real,
+ * non-text a: element k of the result is rec->pr[offset + k*stride], the
+ * result m x n as the subscripted read shapes it; otherwise 0, and the
+ * caller goes the general way (vrtcIndex1/2, whose errors and values
+ * these equal). vrtcSpanWhole makes a span of a whole record (a read the
+ * general way); vrtcSpanCopy copies a span into dst (not its record).
+ * vrtcAssignSpan stores b (real, non-text, not a, with as many elements as
+ * the span or one) into a's span and gives 1, or gives 0 having changed
+ * nothing: the caller then assigns the general way. */
+enum { VRTC_AXIS_COLON, VRTC_AXIS_SCALAR, VRTC_AXIS_UNIT, VRTC_AXIS_STEPPED };
+typedef struct VrtcAxis {
+    int kind;
+    double start, step, stop;
+} VrtcAxis;
+typedef struct VrtcSpan {
+    Matrix* rec;
+    ptrdiff_t offset, stride;
+    int m, n;
+} VrtcSpan;
+int vrtcSpanOf(VrtcSpan* span, Matrix* a, int count, const VrtcAxis* axes);
+void vrtcSpanWhole(VrtcSpan* span, Matrix* a);
+void vrtcSpanCopy(Matrix* dst, const VrtcSpan* span);
+int vrtcAssignSpan(Matrix* a, int count, const VrtcAxis* axes, Matrix* b);
+
+/* ---- Appending ---------------------------------------------------------------
+ * dst = [a, b], as vrtCatenateColumns; when dst is a (s = [s, x]) and both
+ * are real rows, a grows in place by libvrt's growth rule (vrtGrowVector),
+ * so appending in a loop does not copy a each time. */
+void vrtcCatenateColumns(Matrix* dst, Matrix* a, Matrix* b);
 
 /* ---- Reductions and construction ---------------------------------------------
  * Column by column for a matrix, one value for a vector, as sum does. */

@@ -167,6 +167,19 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix* const v_k", "double v_k"},
         // A loop over one scalar holds no record: none is declared unused.
         {"function y = f()\n  y = 0;\n  for c = 5\n    y = y + c;\n  end\n", "v_c = 5.0;", "Matrix* const h1"},
+        // A loop over a range steps through the range's plan; the range is
+        // never built.
+        {"function y = f(n)\n  y = 0;\n  for k = 2:n\n    y = y + k;\n  end\n", "VrtcRange L1 = vrtcRecordRangeLoop(", "vrtMatrixColon"},
+        // Elements by C-double subscripts are inline; s = [s, x] appends.
+        {"function y = f()\n  a = zeros(3);\n  a(1, 3) = 4;\n  y = a(2, 2);\n", "y = vrtcGet2(v_a, 2.0, 2.0);",
+         "vrtGetRealMatrixElement"},
+        {"function s = f()\n  s = [];\n  s = [s, 1];\n", "vrtcCatenateColumns(v_s, v_s,", "vrtCatenateColumns"},
+        // A function the build calls with real scalars has a scalar
+        // version called directly; called with records it has none, nor
+        // with an output unset on some path.
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = fd_g(x1);", "fn_g(1,"},
+        {"function y = f(a)\n  y = g(a);\nfunction r = g(x)\n  r = x + 1;\n", "fn_g(1,", "fd_g"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "fn_g(1,", "fd_g"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
