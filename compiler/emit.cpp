@@ -309,8 +309,11 @@ private:
             for (std::size_t k = 0; k < recs.size(); ++k)
                 d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
         }
+        for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
         if (!doubles.empty()) {
-            d += "    double";
+            // A function with a try keeps its doubles in memory: longjmp
+            // restores the registers of the setjmp.
+            d += tries_ > 0 ? "    volatile double" : "    double";
             for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
             d += ";\n";
         }
@@ -416,17 +419,29 @@ private:
         case NodeKind::Assign: statementHeader(s); assignment(s); return;
         case NodeKind::ExprStmt: statementHeader(s); expressionStatement(s); return;
         case NodeKind::If: statementHeader(s); ifChain(s, 0); return;
-        case NodeKind::For: statementHeader(s); forLoop(s); return;
-        case NodeKind::While: whileLoop(s); return;
+        case NodeKind::For:
+            statementHeader(s);
+            loopTries_.push_back(openTries_.size());
+            forLoop(s);
+            loopTries_.pop_back();
+            return;
+        case NodeKind::While:
+            loopTries_.push_back(openTries_.size());
+            whileLoop(s);
+            loopTries_.pop_back();
+            return;
+        case NodeKind::Try: statementHeader(s); tryStatement(s); return;
         case NodeKind::Switch: statementHeader(s); switchStatement(s); return;
         case NodeKind::Break:
         case NodeKind::Continue:
             statementHeader(s);
+            leaveTries(loopTries_.empty() ? openTries_.size() : loopTries_.back());
             line(s.kind == NodeKind::Break ? "break;" : "continue;");
             return;
         case NodeKind::Return:
             statementHeader(s);
             returns_ = true;
+            leaveTries(0);
             line("goto done;");
             return;
         case NodeKind::Clear:
@@ -444,6 +459,52 @@ private:
             return;
         default: internalError(s.loc, "an expression where a statement belongs");
         }
+    }
+
+    // ---- try statements ------------------------------------------------------------
+    //
+    // The try frame is a C local of the function (tryN), since setjmp must
+    // be called here; the support library keeps the list of open ones. The
+    // records of the function stay on the record stack below the frame's
+    // mark, so a catch finds them as the failed statement left them; its C
+    // doubles are volatile (declarations()), so longjmp cannot lose one
+    // that the body wrote.
+    std::vector<std::string> openTries_;  // the try frames open here, outermost first
+    std::vector<std::size_t> loopTries_;  // for each enclosing loop: how many were open at it
+    int tries_ = 0;
+
+    void tryStatement(const Node& s) {
+        const std::string t = "try" + std::to_string(++tries_);
+        line("vrtcTryEnter(&" + t + ");");
+        line("if (setjmp(" + t + ".jump) == 0) {");
+        ++indent_;
+        openTries_.push_back(t);
+        block(s.body);
+        openTries_.pop_back();
+        line("vrtcTryLeave(&" + t + ");");
+        --indent_;
+        line("} else {");
+        ++indent_;
+        line("vrtcCaught(" + (s.var >= 0 ? varRecord(s.var) : std::string("0")) + ");");
+        if (s.var >= 0) afterWrite(s.var, false);
+        block(s.elseBody);
+        --indent_;
+        line("}");
+    }
+
+    // break, continue and return leave the try frames opened since `from`
+    // (the inner ones close with the outermost).
+    void leaveTries(std::size_t from) {
+        if (from < openTries_.size()) line("vrtcTryLeave(&" + openTries_[from] + ");");
+    }
+
+    // a.name of a caught error (the support library checks the value).
+    Val genField(const Node& e, const Dest* hint) {
+        const Val base = gen(*e.kids[0], nullptr);
+        Dest d = destFor(e, hint);
+        if (d.ptr == base.c) d = destFor(e, nullptr);
+        line("vrtcField(" + d.ptr + ", " + passRecord(base) + ", " + cString(e.text) + ");");
+        return Val{false, d.ptr, e.type->real, e.type->boxed};
     }
 
     void afterWrite(int v, bool display) {
@@ -917,6 +978,7 @@ private:
             return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
+        case NodeKind::Field: return genField(e, hint);
         case NodeKind::Name:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);

@@ -176,6 +176,9 @@ private:
         case NodeKind::Global:
             for (const std::string& name : s.names) join(index_.at(name), kAnyMatrix);
             break;
+        case NodeKind::Try:
+            if (s.var >= 0) join(s.var, kAny);  // the caught error: a structure
+            break;
         case NodeKind::Switch:
             typeOf(*s.kids[0]);
             for (Clause& c : s.clauses) {
@@ -282,6 +285,11 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
+        case NodeKind::Field:
+            // A caught error's message and identifier are texts.
+            typeOf(*e.kids[0]);
+            if (e.text == "message" || e.text == "identifier") return Type{false, true, true};
+            return kAny;
         default: return kAny;
         }
     }
@@ -429,6 +437,25 @@ private:
             State body = state;
             bool bodyLive = true;
             walk(s.body, body, bodyLive, loops);
+            return;
+        }
+        case NodeKind::Try: {
+            // The catch part may start after any statement of the body, so
+            // it sees only what held before the try.
+            State out = state;
+            bool anyLive = false;
+            State body = state, handler = state;
+            bool bodyLive = true, handlerLive = true;
+            walk(s.body, body, bodyLive, loops);
+            meet(out, body, anyLive, bodyLive);
+            if (s.var >= 0) handler[s.var] = true;
+            walk(s.elseBody, handler, handlerLive, loops);
+            meet(out, handler, anyLive, handlerLive);
+            if (!anyLive) {
+                live = false;
+                return;
+            }
+            state = out;
             return;
         }
         default: return;

@@ -45,14 +45,6 @@ Matrix* newItems(int count) {
     return items;
 }
 
-char* duplicate(const char* text) {
-    if (text == nullptr) return nullptr;
-    const std::size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(hstCalloc(n + 1, 1));
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
 // What compiled code's own release of a variable did before boxes: a box
 // goes, a matrix's storage as vrtFreeMatrix releases it (STATIC arrays stay
 // on their chain).
@@ -64,6 +56,14 @@ void dropValue(Matrix* a) {
 }
 
 }  // namespace
+
+char* duplicate(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(hstCalloc(n + 1, 1));
+    std::memcpy(copy, text, n);
+    return copy;
+}
 
 void releaseValue(Matrix* a) {
     if (a->flags & VRTC_BOXED) {

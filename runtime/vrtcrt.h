@@ -21,6 +21,7 @@
 #define VRTCRT_H
 
 #include <math.h>
+#include <setjmp.h>
 
 #include "libvrt.h"
 
@@ -265,6 +266,54 @@ void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
  * host cannot take the value. */
 void vrtcCheckReturn(Matrix* a);
+
+/* ---- Catching reports: try/catch ---------------------------------------------
+ * A try statement of compiled code opens a try frame (VrtcTry, in the C
+ * frame of the function that runs the statement) and calls setjmp on its
+ * jump buffer itself:
+ *
+ *     vrtcTryEnter(&t);
+ *     if (setjmp(t.jump) == 0) { ...body...; vrtcTryLeave(&t); }
+ *     else { vrtcCaught(err or 0); ...catch body... }
+ *
+ * While a try frame is open, a report (libvrt's, the host's, this
+ * library's) goes to the innermost one instead of the host's error
+ * channel: the report hook gives back what this library's operations
+ * hold, releases the records of the frames opened after the try frame
+ * (those of the calls the report abandons; the records of the function
+ * that opened it keep their values), restores the call depth, closes the
+ * try frame, keeps the message and longjmps to the try. With no try frame
+ * open a report reaches the host's channel unchanged. Under a host without
+ * the report hook only this library's own reports are caught (fail(),
+ * error() with a format); libvrt's and the host's go to its channel.
+ *
+ * A body left by break, continue or return closes its try frames with
+ * vrtcTryLeave on the outermost one it leaves (the inner ones go with it).
+ * A C double of the function that a try body writes is volatile: longjmp
+ * keeps only what is in memory. */
+typedef struct VrtcTry {
+    struct VrtcTry* prev;
+    jmp_buf jump;
+    /* private: the frames and depth at the try, restored by a catch */
+    void* chunk;
+    int used;
+    VrtcFrame* frame;
+    int depth;
+} VrtcTry;
+void vrtcTryEnter(VrtcTry* t);
+void vrtcTryLeave(VrtcTry* t);
+/* err (unless null) becomes the caught error: a 1x1 structure with the
+ * fields message (the report's text without "Runtime Error: " and its
+ * line), identifier (as error(id, format, ...) gave it, else empty) and
+ * stack (a 0x1 structure: compiled code keeps no traceback). */
+void vrtcCaught(Matrix* err);
+/* rethrow(err), error(err): raises err's message with its identifier (an
+ * empty message raises nothing); err must be a structure with a message. */
+void vrtcRethrow(Matrix* err);
+/* lasterr: the message of the last error caught (empty before any). */
+void vrtcLastError(Matrix* dst);
+/* dst = a.name for a 1x1 structure a; dst may not be a. */
+void vrtcField(Matrix* dst, Matrix* a, const char* name);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

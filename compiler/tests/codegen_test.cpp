@@ -227,6 +227,8 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
         {"function y = sum(x)\n  y = x;\n", "error: 'sum' is a function the compiler knows; choose another name"},
         {"function y = f(x)\n  y = x(end);\n  z = abs(end);\n", "error: 'end' is only allowed inside a subscript"},
         {"function y = f(x)\n  break\n  y = x;\n", "error: 'break' outside a loop"},
+        // fields are read of a caught error only
+        {"function y = f(s)\n  y = s.value;\n", "t.qm:2:8: error: structures are not supported"},
     };
     for (const Case& t : cases) {
         try {
