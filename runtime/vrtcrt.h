@@ -154,7 +154,8 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * (vrtFreeStorage: borrowed and unowned records give back nothing), gives
  * its records back to the stack and unlinks it.
  *
- * A report abandons every open frame: libvrtcrt's report hook, which the
+ * A report no try frame catches (below) abandons every open frame:
+ * libvrtcrt's report hook, which the
  * first vrtcEnterFrame (or operation that holds something) adds to the
  * host's table when the host offers one (qornuAddReportHook, found at run
  * time; an unloaded library takes it out again), releases the records of every
