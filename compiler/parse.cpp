@@ -698,10 +698,9 @@ private:
     NodePtr tryStatement() {
         const Token& keyword = cur();
         Nest nest(blockDepth, keyword, "blocks nested too deeply");
-        std::size_t first = p;
         NodePtr node = makeNode(NodeKind::Try, keyword.loc);
+        place(*node, p);  // the header is the keyword alone
         next();
-        place(*node, first);
         block(node->body);
         if (isKeyword(cur(), "catch")) {
             const int line = cur().loc.line;
