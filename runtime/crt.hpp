@@ -130,6 +130,19 @@ void showBox(Matrix* a, const char* name);
 void parenBox(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
 void parenAssignBox(Matrix* a, int count, Matrix* subs[], Matrix* b);
 
+// Each kind's part of them: cells.cpp, structs.cpp, handles.cpp. In the
+// assignments a is the variable (of the kind, or a matrix or never set
+// when b is of the kind).
+void cellParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
+void cellParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
+void showCell(Matrix* a, const char* name);
+void structParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
+void structParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
+void showStruct(Matrix* a, const char* name);
+void handleParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
+void handleParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
+void showHandle(Matrix* a, const char* name);
+
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp);
 // true once the hook is in the table.
 void hookReports();
@@ -154,8 +167,6 @@ void dropTries();
 // at least two), its text goes into id and the result is true.
 constexpr int kIdentifierSize = 64;
 bool identifierOf(Matrix* a, char (&id)[kIdentifierSize]);
-// A copy of text in a block of the host allocator (null for null).
-char* duplicate(const char* text);
 
 extern const char kBadSubscript[];
 

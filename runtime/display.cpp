@@ -41,13 +41,13 @@ void vrtcDisp(Matrix* a) {
 
 namespace vrtc {
 
-// The display of each kind of box is its family's; a kind without one
-// says so rather than printing an empty matrix.
+// The display of each kind of box is its family's.
 void showBox(Matrix* a, const char* name) {
-    (void)name;
-    vrt::Message msg;
-    msg << "Display of a value of class " << vrtcKindName(a) << " is not supported yet";
-    fail(msg.text());
+    switch (vrtcKind(a)) {
+    case VRTC_CELL: showCell(a, name); return;
+    case VRTC_STRUCT: showStruct(a, name); return;
+    default: showHandle(a, name); return;
+    }
 }
 
 }  // namespace vrtc

@@ -59,17 +59,15 @@ void keepMessage(const char* text, bool fromHost) {
 
 // A structure's field names, in order, into a box vrtcNewBox made.
 void nameFields(VrtcBox* box, const char* const names[]) {
-    for (int f = 0; f < box->fields; ++f) box->names[f] = duplicate(names[f]);
+    for (int f = 0; f < box->fields; ++f) vrtcNameField(box, f, names[f]);
 }
 
-// The record of a's field `name` when a is a structure, else null.
+// The record of a's field `name` when a is a 1x1 structure, else null.
 Matrix* fieldOf(Matrix* a, const char* name) {
     if (vrtcKind(a) != VRTC_STRUCT) return nullptr;
     VrtcBox* box = vrtcBoxOf(a);
-    if (box->m * box->n != 1) return nullptr;
-    for (int f = 0; f < box->fields; ++f)
-        if (box->names[f] != nullptr && std::strcmp(box->names[f], name) == 0) return &box->items[f];
-    return nullptr;
+    const int f = box->m * box->n == 1 ? vrtcFieldIndex(box, name) : -1;
+    return f >= 0 ? &box->items[f] : nullptr;
 }
 
 // A text record's characters into dst (cut to room).

@@ -45,6 +45,14 @@ Matrix* newItems(int count) {
     return items;
 }
 
+char* duplicate(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(hstCalloc(n + 1, 1));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
 // What compiled code's own release of a variable did before boxes: a box
 // goes, a matrix's storage as vrtFreeMatrix releases it (STATIC arrays stay
 // on their chain).
@@ -56,14 +64,6 @@ void dropValue(Matrix* a) {
 }
 
 }  // namespace
-
-char* duplicate(const char* text) {
-    if (text == nullptr) return nullptr;
-    const std::size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(hstCalloc(n + 1, 1));
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 void releaseValue(Matrix* a) {
     if (a->flags & VRTC_BOXED) {
@@ -182,6 +182,66 @@ VrtcBox* vrtcUnshare(Matrix* a) {
     return box;
 }
 
+void vrtcNameField(VrtcBox* box, int f, const char* name) {
+    char* copy = duplicate(name);
+    hstFree(box->names[f]);
+    box->names[f] = copy;
+}
+
+int vrtcFieldIndex(const VrtcBox* box, const char* name) {
+    for (int f = 0; f < box->fields; ++f)
+        if (box->names[f] != nullptr && std::strcmp(box->names[f], name) == 0) return f;
+    return -1;
+}
+
+int vrtcAddField(Matrix* s, const char* name) {
+    VrtcBox* box = vrtcUnshare(s);
+    const int found = vrtcFieldIndex(box, name);
+    if (found >= 0) return found;
+    const int count = box->m * box->n, fields = box->fields;
+    // One allocation at a time, each attached before the next, so that a
+    // failed one leaves a valid box that owns everything allocated so far
+    // (at worst a field whose name is still null).
+    auto* names = static_cast<char**>(hstCalloc(static_cast<std::size_t>(fields + 1), sizeof(char*)));
+    for (int f = 0; f < fields; ++f) names[f] = box->names[f];
+    hstFree(box->names);
+    box->names = names;
+    Matrix* items = newItems(count * (fields + 1));
+    for (int k = 0; k < count; ++k)
+        for (int f = 0; f < fields; ++f) items[k * (fields + 1) + f] = box->items[k * fields + f];
+    hstFree(box->items);
+    box->items = items;
+    box->fields = fields + 1;
+    box->room = count * (fields + 1);
+    box->names[fields] = duplicate(name);
+    return fields;
+}
+
+void vrtcResizeBox(Matrix* s, int m, int n) {
+    VrtcBox* box = vrtcUnshare(s);
+    if (m == box->m && n == box->n) return;
+    checkSize(m, n);
+    const int per = box->kind == VRTC_STRUCT ? box->fields : 1;
+    Matrix* items = newItems(m * n * per);
+    for (int j = 0; j < box->n; ++j)
+        for (int i = 0; i < box->m; ++i)
+            for (int f = 0; f < per; ++f) {
+                Matrix* old = &box->items[(j * box->m + i) * per + f];
+                if (i < m && j < n) {
+                    items[(j * m + i) * per + f] = *old;
+                    *old = vrtInitialMatrix;
+                    old->flags = NEVER_SET;
+                }
+            }
+    // What the new shape cuts off goes; the rest has moved.
+    for (int k = 0; k < box->room; ++k) releaseValue(&box->items[k]);
+    hstFree(box->items);
+    box->items = items;
+    box->room = m * n * per;
+    box->m = m;
+    box->n = n;
+}
+
 void vrtcShow(Matrix* a, const char* name) {
     if (!(a->flags & VRTC_BOXED)) {
         vrtPrint(a, name);
@@ -226,19 +286,23 @@ void vrtcCheckReturn(Matrix* a) {
 
 namespace vrtc {
 
-// Each kind's subscripts are its family's; a kind without them says so.
+// Each kind's subscripts are its family's.
 void parenBox(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
-    (void)dst, (void)count, (void)subs;
-    vrt::Message msg;
-    msg << "Subscripts of a value of class " << vrtcKindName(a) << " are not supported yet";
-    fail(msg.text());
+    switch (vrtcKind(a)) {
+    case VRTC_CELL: cellParen(dst, a, count, subs); return;
+    case VRTC_STRUCT: structParen(dst, a, count, subs); return;
+    default: handleParen(dst, a, count, subs); return;
+    }
 }
 
 void parenAssignBox(Matrix* a, int count, Matrix* subs[], Matrix* b) {
-    (void)count, (void)subs;
-    vrt::Message msg;
-    msg << "Assignment of a value of class " << vrtcKindName(vrtcIsBoxed(a) ? a : b) << " by subscripts is not supported yet";
-    fail(msg.text());
+    const int kind = vrtcIsBoxed(a) ? vrtcKind(a) : vrtcKind(b);
+    if (kind == VRTC_STRUCT)
+        structParenAssign(a, count, subs, b);
+    else if (kind == VRTC_CELL)
+        cellParenAssign(a, count, subs, b);
+    else
+        handleParenAssign(a, count, subs, b);
 }
 
 }  // namespace vrtc

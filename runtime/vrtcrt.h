@@ -262,6 +262,26 @@ VrtcBox* vrtcUnshare(Matrix* a);
  * the values as arguments that gives its first output. */
 void vrtcParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
 void vrtcParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
+/* Names field f of a structure box (a copy of name). */
+void vrtcNameField(VrtcBox* box, int f, const char* name);
+/* The position of a structure's field, or -1 when it has none of the name. */
+int vrtcFieldIndex(const VrtcBox* box, const char* name);
+/* The field of that name of the structure s carries (made its own), added
+ * (never set in every element) when missing; returns its position. */
+int vrtcAddField(Matrix* s, const char* name);
+/* Reshapes the cell or structure array s carries (made its own) to m x n,
+ * keeping element (i, j) where both shapes have it; new elements are never
+ * set (cells: [] when read). */
+void vrtcResizeBox(Matrix* s, int m, int n);
+/* dst = a handle that calls code, with the text func2str gives and
+ * `captured` captured values (the box's items, never set until the caller
+ * sets them), which the code receives before the call's own arguments. */
+VrtcBox* vrtcNewHandle(Matrix* dst, VrtcCode code, const char* text, int captured);
+/* Calls the handle h with nin arguments into nout outputs (out holds at
+ * least one record, also when nout is 0), as a call of a compiled function:
+ * returns 1 when the function set its first output. Raises an error naming
+ * the class when h is not a handle. */
+int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the

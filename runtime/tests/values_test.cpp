@@ -110,4 +110,66 @@ TEST_F(Values, AFailedCallReleasesTheBoxesOfItsFrames) {
     }
 }
 
+// Fields are added to every element of a structure array, and a resize
+// keeps the elements both shapes have.
+TEST_F(Values, StructureFieldsAndResizingKeepTheElements) {
+    const long baseline = qornuLiveBlocks();
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 2);
+    VrtcBox* s = vrtcNewBox(&r[0], VRTC_STRUCT, 1, 2, 1);
+    vrtcNameField(s, 0, "a");
+    vrtCreateRealScalar(&s->items[0], 1.0);  // s(1).a
+    vrtCreateRealScalar(&s->items[1], 2.0);  // s(2).a
+    vrtcCopy(&r[1], &r[0]);
+    EXPECT_EQ(vrtcAddField(&r[1], "b"), 1);
+    EXPECT_EQ(vrtcAddField(&r[1], "a"), 0);
+    VrtcBox* t = vrtcBoxOf(&r[1]);
+    EXPECT_EQ(vrtcFieldIndex(t, "b"), 1);
+    EXPECT_EQ(vrtcFieldIndex(s, "b"), -1);  // the original has no new field
+    EXPECT_EQ(t->items[2].pr[0], 2.0);     // s(2).a moved to its new place
+    EXPECT_TRUE(t->items[3].flags & NEVER_SET);
+    vrtcResizeBox(&r[1], 2, 2);
+    t = vrtcBoxOf(&r[1]);
+    EXPECT_EQ(t->items[(1 * 2 + 0) * 2 + 0].pr[0], 2.0);  // s(1, 2).a
+    EXPECT_TRUE(t->items[(0 * 2 + 1) * 2].flags & NEVER_SET);
+    vrtcResizeBox(&r[1], 1, 1);
+    EXPECT_EQ(vrtcBoxOf(&r[1])->room, 2);
+    vrtcLeaveFrame(&frame);
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+}
+
+// A body as vrtc writes one: out[0] = in[0] + in[1].
+int addBody(int nout, Matrix* out[], int nin, Matrix* in[]) {
+    (void)nout;
+    if (nin != 2) vshError("Wrong number of input arguments");
+    vrtcBinary(out[0], in[0], in[1], VRTC_ADD);
+    return 1;
+}
+
+// A handle passes its captured values first, then the call's arguments.
+TEST_F(Values, AHandleCallsItsBodyWithTheCapturedValuesFirst) {
+    const long baseline = qornuLiveBlocks();
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    VrtcBox* h = vrtcNewHandle(&r[0], addBody, "@(x) a + x", 1);
+    vrtCreateRealScalar(&h->items[0], 2.0);
+    vrtcCopy(&r[1], &r[0]);
+    vrtCreateRealScalar(&h->items[0], 3.0);  // shared: the copy sees it too
+    vrtCreateRealScalar(&r[2], 10.0);
+    Matrix* in[] = {&r[2]};
+    Matrix* out[] = {&r[3]};
+    EXPECT_EQ(vrtcCallHandle(&r[1], 1, out, 1, in), 1);
+    EXPECT_EQ(vrtcScalar(&r[3]), 13.0);
+    EXPECT_STREQ(vrtcBoxOf(&r[1])->text, "@(x) a + x");
+    vrtcLeaveFrame(&frame);
+    EXPECT_EQ(raised([] {
+                  VrtcFrame f;
+                  Matrix* x = vrtcEnterFrame(&f, 1);
+                  vrtCreateRealScalar(x, 1.0);
+                  vrtcCallHandle(x, 1, &x, 0, nullptr);
+              }),
+              "Runtime Error: A value of class double cannot be called, line 7");
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+}
+
 }  // namespace
