@@ -174,6 +174,10 @@ private:
                 resolve(*s.kids[0]);
             }
             if (s.targets.size() > 1) checkMultipleAssignment(s);
+            // ME = MException(...) holds an error structure, as a catch's variable does.
+            if (s.targets.size() == 1 && !s.targets[0].indexed && s.kids[0]->ref == Ref::Builtin &&
+                std::string(s.kids[0]->known->name) == "MException")
+                f_.vars[index_.at(s.targets[0].name)].caught = true;
             break;
         }
         case NodeKind::ExprStmt:

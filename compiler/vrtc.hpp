@@ -254,7 +254,7 @@ struct Variable {
     bool global = false;
     bool indexed = false;    // subscripted on the left: x(i) = ...
     bool loopVar = false;    // the variable of a for loop
-    bool caught = false;     // the variable of a catch: a structure (its fields may be read)
+    bool caught = false;     // a catch's variable or ME = MException(...): an error structure (its fields may be read)
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
 

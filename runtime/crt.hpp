@@ -167,6 +167,10 @@ void dropTries();
 // at least two), its text goes into id and the result is true.
 constexpr int kIdentifierSize = 64;
 bool identifierOf(Matrix* a, char (&id)[kIdentifierSize]);
+// The message of error(format, ...) and MException (text.cpp): the format
+// applied to the arguments, cut to what a report keeps, in fixed storage
+// that the next call overwrites.
+const char* formatMessage(Matrix* format, int count, Matrix* args[]);
 
 extern const char kBadSubscript[];
 

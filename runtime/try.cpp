@@ -78,6 +78,19 @@ void textOf(Matrix* a, char* dst, std::size_t room) {
     dst[k] = '\0';
 }
 
+// dst = the structure of an error: message, identifier and an empty
+// stack. Each part goes into its record as soon as it exists, so that a
+// report on the way (out of memory) finds it reachable from the frame.
+void errorValue(Matrix* dst, const char* message, const char* identifier) {
+    static const char* const errorFields[] = {"message", "identifier", "stack"};
+    static const char* const stackFields[] = {"file", "name", "line"};
+    VrtcBox* box = vrtcNewBox(dst, VRTC_STRUCT, 1, 1, 3);
+    nameFields(box, errorFields);
+    vrtCreateString(&box->items[0], message);
+    vrtCreateString(&box->items[1], identifier);
+    nameFields(vrtcNewBox(&box->items[2], VRTC_STRUCT, 0, 1, 3), stackFields);
+}
+
 bool isIdentifierChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
@@ -148,16 +161,13 @@ void vrtcTryEnter(VrtcTry* t) {
 void vrtcTryLeave(VrtcTry* t) { innermostTry = t->prev; }
 
 void vrtcCaught(Matrix* err) {
-    static const char* const errorFields[] = {"message", "identifier", "stack"};
-    static const char* const stackFields[] = {"file", "name", "line"};
-    if (err == nullptr) return;
-    // Each part goes into its record as soon as it exists, so that a
-    // report on the way (out of memory) finds it reachable from the frame.
-    VrtcBox* box = vrtcNewBox(err, VRTC_STRUCT, 1, 1, 3);
-    nameFields(box, errorFields);
-    vrtCreateString(&box->items[0], caughtMessage);
-    vrtCreateString(&box->items[1], caughtIdentifier);
-    nameFields(vrtcNewBox(&box->items[2], VRTC_STRUCT, 0, 1, 3), stackFields);
+    if (err != nullptr) errorValue(err, caughtMessage, caughtIdentifier);
+}
+
+void vrtcMException(Matrix* dst, Matrix* id, Matrix* format, int count, Matrix* args[]) {
+    char identifier[kIdentifierSize];
+    if (!identifierOf(id, identifier)) fail("MException needs an identifier such as 'component:mnemonic'");
+    errorValue(dst, formatMessage(format, count, args), identifier);
 }
 
 void vrtcRethrow(Matrix* err) {

@@ -328,7 +328,10 @@ void vrtcTryLeave(VrtcTry* t);
  * line), identifier (as error(id, format, ...) gave it, else empty) and
  * stack (a 0x1 structure: compiled code keeps no traceback). */
 void vrtcCaught(Matrix* err);
-/* rethrow(err), error(err): raises err's message with its identifier (an
+/* ME = MException(id, format, ...): the same structure for an error not
+ * raised (yet); id must read as an identifier. dst may not be an argument. */
+void vrtcMException(Matrix* dst, Matrix* id, Matrix* format, int count, Matrix* args[]);
+/* rethrow(err), throw(err), error(err): raises err's message with its identifier (an
  * empty message raises nothing); err must be a structure with a message. */
 void vrtcRethrow(Matrix* err);
 /* lasterr: the message of the last error caught (empty before any). */
