@@ -218,10 +218,14 @@ void vrtcTooDeep(void) {
 
 Matrix* vrtcEnterFrame(VrtcFrame* frame, int count) {
     hookReports();
-    // Under a host without the hook, frames open at depth 0 were left by a
+    // Under a host without the hook, frames open when a host entry point
+    // opens its own (at depth -1, before its body's at 0) were left by a
     // call that a report abandoned. (With the hook, the report released
     // them, and a frame open here belongs to a live call.)
-    if (vrtcDepth == 0 && !hookInTable) abandonFrames();
+    if (vrtcDepth < 0 && !hookInTable) {
+        abandonFrames();
+        vrtcDepth = -1;  // the entry point's count, which the release reset
+    }
     if (vrtcDepth >= VRTC_MAX_DEPTH) vrtcTooDeep();
     if (count < 0) count = 0;
     Chunk* c = roomFor(count);

@@ -162,8 +162,8 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * open frame and everything libvrtcrt's operations hold, resets the record
  * stack and the depth and unlinks all frames before the host's error
  * handler runs, so that an error channel that leaves by longjmp loses
- * nothing. Under a host without the hook, the first vrtcEnterFrame at
- * depth 0 releases the frames an abandoned call left.
+ * nothing. Under a host without the hook, the frame a host entry point
+ * opens (at depth -1) first releases the frames an abandoned call left.
  *
  * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
  * depth count; a host entry point starts the count at 0. */

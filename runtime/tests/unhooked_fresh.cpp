@@ -2,8 +2,8 @@
 // the library's first frame), as a host without the hook: a try still
 // catches libvrtcrt's own reports, since fail() ends them at the try frame
 // itself; libvrt's reports reach the host's channel, and the frames and
-// try frames they abandon go when the next call opens its first frame at
-// depth 0. The functions are written the way vrtc compiles them.
+// try frames they abandon go when the next call from the host opens its
+// first frame. The functions are written the way vrtc compiles them.
 #include <csetjmp>
 #include <string>
 
@@ -62,14 +62,36 @@ int body(Raise kind) {
     return caught;
 }
 
+// The body of a call: the rows of its argument, read in a frame of its own.
+int rowsOf(Matrix* argument) {
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 1);
+    vrtcCopy(&r[0], argument);
+    const int rows = vrtcRows(&r[0]);
+    vrtcLeaveFrame(&frame);
+    return rows;
+}
+
+// A host entry point as vrtc writes one: the count at -1 while its own
+// frame (the imported argument) opens, the body at depth 0.
+int entryPoint() {
+    VrtcFrame frame;
+    vrtcDepth = -1;
+    Matrix* a = vrtcEnterFrame(&frame, 1);
+    vrtZerosMN(&a[0], 2, 5);
+    const int rows = rowsOf(&a[0]);
+    vrtcLeaveFrame(&frame);
+    return rows;
+}
+
 TEST(UnhookedHost, TriesCatchTheSupportLibrarysOwnReportsOnly) {
     fillHookTable();
     vshLineNumber = 7;
     const long baseline = qornuLiveBlocks();
     for (int round = 0; round < 100; ++round) {
-        vrtcDepth = 0;  // as a host entry point starts a body
+        vrtcDepth = -1;  // as a host entry point starts a call
         ASSERT_EQ(body(kOwnReport), 1);
-        ASSERT_EQ(vrtcDepth, 0);
+        ASSERT_EQ(vrtcDepth, -1);
     }
     EXPECT_EQ(qornuLiveBlocks(), baseline);
     {
@@ -78,12 +100,19 @@ TEST(UnhookedHost, TriesCatchTheSupportLibrarysOwnReportsOnly) {
         EXPECT_EQ(std::string(vrtGetString(message)), "Expected a scalar value");
     }
     for (int round = 0; round < 100; ++round) {
-        vrtcDepth = 0;
+        vrtcDepth = -1;
         ASSERT_EQ(raisedThroughLongjmp([] { body(kLibvrtReport); }), "Runtime Error: from libvrt, line 7");
     }
     // The next call releases what the last one left, and its try works.
-    vrtcDepth = 0;
+    vrtcDepth = -1;
     EXPECT_EQ(body(kOwnReport), 1);
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+    // The frame of a host entry point is the one that releases them: its
+    // body, at depth 0, finds the entry's argument.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(entryPoint(), 2);
+        EXPECT_EQ(vrtcDepth, -1);
+    }
     EXPECT_EQ(qornuLiveBlocks(), baseline);
     vshLineNumber = 0;
 }
