@@ -487,6 +487,8 @@ private:
         ++indent_;
         line("vrtcCaught(" + (s.var >= 0 ? varRecord(s.var) : std::string("0")) + ");");
         if (s.var >= 0) afterWrite(s.var, false);
+        // A call the error abandoned may have set a global before it failed.
+        refetchGlobals();
         block(s.elseBody);
         --indent_;
         line("}");
