@@ -297,9 +297,11 @@ private:
     std::string declarations() const {
         std::string d;
         const std::vector<std::string> recs = records();
-        std::vector<std::string> doubles;
-        for (const Variable& v : f_.vars)
-            if (v.cScalar) doubles.push_back("v_" + v.name);
+        // The doubles a try body writes stay in memory (volatile): longjmp
+        // restores the registers of the setjmp, which may hold older values.
+        std::vector<std::string> doubles, kept;
+        for (std::size_t k = 0; k < f_.vars.size(); ++k)
+            if (f_.vars[k].cScalar) (writtenInTries_.count(static_cast<int>(k)) ? kept : doubles).push_back("v_" + f_.vars[k].name);
         for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
         if (recs.empty()) {
             d += "    vrtcEnter();\n";
@@ -310,11 +312,10 @@ private:
                 d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
         }
         for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
-        if (!doubles.empty()) {
-            // A function with a try keeps its doubles in memory: longjmp
-            // restores the registers of the setjmp.
-            d += tries_ > 0 ? "    volatile double" : "    double";
-            for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
+        for (const auto& [type, names] : {std::make_pair("volatile double", &kept), std::make_pair("double", &doubles)}) {
+            if (names->empty()) continue;
+            d += std::string("    ") + type;
+            for (std::size_t k = 0; k < names->size(); ++k) d += (k ? ", " : " ") + (*names)[k] + " = 0.0";
             d += ";\n";
         }
         std::vector<std::string> ints;
@@ -466,12 +467,21 @@ private:
     // The try frame is a C local of the function (tryN), since setjmp must
     // be called here; the support library keeps the list of open ones. The
     // records of the function stay on the record stack below the frame's
-    // mark, so a catch finds them as the failed statement left them; its C
-    // doubles are volatile (declarations()), so longjmp cannot lose one
-    // that the body wrote.
+    // mark, so a catch finds them as the failed statement left them; the
+    // C doubles the body writes are volatile (declarations()), so longjmp
+    // cannot lose one of their values.
     std::vector<std::string> openTries_;  // the try frames open here, outermost first
     std::vector<std::size_t> loopTries_;  // for each enclosing loop: how many were open at it
     int tries_ = 0;
+    std::set<int> writtenInTries_;  // the variables some try body writes
+
+    void noteWrites(const Node& s) {
+        if (s.kind == NodeKind::Assign)
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) writtenInTries_.insert(indexOf(t.name));
+        if (s.kind == NodeKind::For) writtenInTries_.insert(s.var);
+        forEachChild(s, [this](const Node& k) { noteWrites(k); });
+    }
 
     void tryStatement(const Node& s) {
         const std::string t = "try" + std::to_string(++tries_);
@@ -479,6 +489,7 @@ private:
         line("if (setjmp(" + t + ".jump) == 0) {");
         ++indent_;
         openTries_.push_back(t);
+        for (const auto& k : s.body) noteWrites(*k);
         block(s.body);
         openTries_.pop_back();
         line("vrtcTryLeave(&" + t + ");");

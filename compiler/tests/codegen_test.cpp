@@ -76,18 +76,19 @@ TEST(Codegen, ScalarLoopIsPlainC) {
 }
 
 // A try statement is a try frame of the function, set with setjmp there;
-// its C doubles become volatile (a caught error must find the values the
-// body wrote, which longjmp would lose from registers), those of a
-// function without a try stay plain; break and return close the frames
+// the C doubles a try body writes become volatile (a caught error must
+// find the values the body wrote, which longjmp would lose from
+// registers), the others stay plain; break and return close the frames
 // they leave, the innermost loop's only for break.
 TEST(Codegen, TryFramesAndTheDoublesTheyKeep) {
     const std::string c = compile(
         "function s = f(n)\n"
         "  s = 0;\n"
+        "  m = 3;\n"
         "  try\n"
         "    for k = 1:n\n"
         "      try\n"
-        "        s = s + k;\n"
+        "        s = s + k * m;\n"
         "        if s > 10, break; end\n"
         "      catch\n"
         "      end\n"
@@ -102,7 +103,7 @@ TEST(Codegen, TryFramesAndTheDoublesTheyKeep) {
                       g = between(c, "fn_g(int nout, Matrix* out[], int nin, Matrix* in[]) {", "\n}\n");
     ASSERT_FALSE(f.empty() || g.empty()) << c;
     EXPECT_NE(f.find("VrtcTry try1;\n    VrtcTry try2;"), std::string::npos) << f;
-    EXPECT_NE(f.find("volatile double v_s = 0.0, v_k = 0.0;"), std::string::npos) << f;
+    EXPECT_NE(f.find("volatile double v_s = 0.0, v_k = 0.0;\n    double v_m = 0.0;"), std::string::npos) << f;
     EXPECT_EQ(g.find("volatile"), std::string::npos) << g;
     EXPECT_NE(f.find("if (setjmp(try1.jump) == 0) {"), std::string::npos) << f;
     EXPECT_NE(f.find("vrtcCaught(v_err);"), std::string::npos) << f;
