@@ -308,9 +308,11 @@ private:
     std::string declarations() const {
         std::string d;
         const std::vector<std::string> recs = records();
-        std::vector<std::string> doubles;
-        for (const Variable& v : f_.vars)
-            if (v.cScalar) doubles.push_back("v_" + v.name);
+        // The doubles a try body writes stay in memory (volatile): longjmp
+        // restores the registers of the setjmp, which may hold older values.
+        std::vector<std::string> doubles, kept;
+        for (std::size_t k = 0; k < f_.vars.size(); ++k)
+            if (f_.vars[k].cScalar) (writtenInTries_.count(static_cast<int>(k)) ? kept : doubles).push_back("v_" + f_.vars[k].name);
         for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
         if (recs.empty()) {
             d += "    vrtcEnter();\n";
@@ -320,9 +322,11 @@ private:
             for (std::size_t k = 0; k < recs.size(); ++k)
                 d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
         }
-        if (!doubles.empty()) {
-            d += "    double";
-            for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
+        for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
+        for (const auto& [type, names] : {std::make_pair("volatile double", &kept), std::make_pair("double", &doubles)}) {
+            if (names->empty()) continue;
+            d += std::string("    ") + type;
+            for (std::size_t k = 0; k < names->size(); ++k) d += (k ? ", " : " ") + (*names)[k] + " = 0.0";
             d += ";\n";
         }
         std::vector<std::string> ints;
@@ -437,17 +441,29 @@ private:
         case NodeKind::Assign: statementHeader(s); assignment(s); return;
         case NodeKind::ExprStmt: statementHeader(s); expressionStatement(s); return;
         case NodeKind::If: statementHeader(s); ifChain(s, 0); return;
-        case NodeKind::For: statementHeader(s); forLoop(s); return;
-        case NodeKind::While: whileLoop(s); return;
+        case NodeKind::For:
+            statementHeader(s);
+            loopTries_.push_back(openTries_.size());
+            forLoop(s);
+            loopTries_.pop_back();
+            return;
+        case NodeKind::While:
+            loopTries_.push_back(openTries_.size());
+            whileLoop(s);
+            loopTries_.pop_back();
+            return;
+        case NodeKind::Try: statementHeader(s); tryStatement(s); return;
         case NodeKind::Switch: statementHeader(s); switchStatement(s); return;
         case NodeKind::Break:
         case NodeKind::Continue:
             statementHeader(s);
+            leaveTries(loopTries_.empty() ? openTries_.size() : loopTries_.back());
             line(s.kind == NodeKind::Break ? "break;" : "continue;");
             return;
         case NodeKind::Return:
             statementHeader(s);
             returns_ = true;
+            leaveTries(0);
             line("goto done;");
             return;
         case NodeKind::Clear:
@@ -465,6 +481,64 @@ private:
             return;
         default: internalError(s.loc, "an expression where a statement belongs");
         }
+    }
+
+    // ---- try statements ------------------------------------------------------------
+    //
+    // The try frame is a C local of the function (tryN), since setjmp must
+    // be called here; the support library keeps the list of open ones. The
+    // records of the function stay on the record stack below the frame's
+    // mark, so a catch finds them as the failed statement left them; the
+    // C doubles the body writes are volatile (declarations()), so longjmp
+    // cannot lose one of their values.
+    std::vector<std::string> openTries_;  // the try frames open here, outermost first
+    std::vector<std::size_t> loopTries_;  // for each enclosing loop: how many were open at it
+    int tries_ = 0;
+    std::set<int> writtenInTries_;  // the variables some try body writes
+
+    void noteWrites(const Node& s) {
+        if (s.kind == NodeKind::Assign)
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) writtenInTries_.insert(indexOf(t.name));
+        if (s.kind == NodeKind::For) writtenInTries_.insert(s.var);
+        forEachChild(s, [this](const Node& k) { noteWrites(k); });
+    }
+
+    void tryStatement(const Node& s) {
+        const std::string t = "try" + std::to_string(++tries_);
+        line("vrtcTryEnter(&" + t + ");");
+        line("if (setjmp(" + t + ".jump) == 0) {");
+        ++indent_;
+        openTries_.push_back(t);
+        for (const auto& k : s.body) noteWrites(*k);
+        block(s.body);
+        openTries_.pop_back();
+        line("vrtcTryLeave(&" + t + ");");
+        --indent_;
+        line("} else {");
+        ++indent_;
+        line("vrtcCaught(" + (s.var >= 0 ? varRecord(s.var) : std::string("0")) + ");");
+        if (s.var >= 0) afterWrite(s.var, false);
+        // A call the error abandoned may have set a global before it failed.
+        refetchGlobals();
+        block(s.elseBody);
+        --indent_;
+        line("}");
+    }
+
+    // break, continue and return leave the try frames opened since `from`
+    // (the inner ones close with the outermost).
+    void leaveTries(std::size_t from) {
+        if (from < openTries_.size()) line("vrtcTryLeave(&" + openTries_[from] + ");");
+    }
+
+    // a.name of a caught error (the support library checks the value).
+    Val genField(const Node& e, const Dest* hint) {
+        const Val base = gen(*e.kids[0], nullptr);
+        Dest d = destFor(e, hint);
+        if (d.ptr == base.c) d = destFor(e, nullptr);
+        line("vrtcField(" + d.ptr + ", " + passRecord(base) + ", " + cString(e.text) + ");");
+        return Val{false, d.ptr, e.type->real, e.type->boxed};
     }
 
     void afterWrite(int v, bool display) {
@@ -989,6 +1063,7 @@ private:
             return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
+        case NodeKind::Field: return genField(e, hint);
         case NodeKind::Name:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);

@@ -200,6 +200,9 @@ private:
         case NodeKind::Global:
             for (const std::string& name : s.names) join(index_.at(name), kAnyMatrix);
             break;
+        case NodeKind::Try:
+            if (s.var >= 0) join(s.var, kAny);  // the caught error: a structure
+            break;
         case NodeKind::Switch:
             typeOf(*s.kids[0]);
             for (Clause& c : s.clauses) {
@@ -306,6 +309,11 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
+        case NodeKind::Field:
+            // A caught error's message and identifier are texts.
+            typeOf(*e.kids[0]);
+            if (e.text == "message" || e.text == "identifier") return Type{false, true, true};
+            return kAny;
         default: return kAny;
         }
     }
@@ -374,6 +382,23 @@ private:
         for (std::size_t k = 0; k < into.size(); ++k) into[k] = into[k] && other[k];
     }
 
+    // One of several branches: body walked from `start`, its end met into
+    // `out` when it is live.
+    void walkBranch(const Body& body, const State& start, State& out, bool& anyLive, std::vector<int>& loops) {
+        State branch = start;
+        bool branchLive = true;
+        walk(body, branch, branchLive, loops);
+        meet(out, branch, anyLive, branchLive);
+    }
+
+    // After the branches: the state they meet in, or no live path at all.
+    static void joinBranches(State& state, bool& live, const State& out, bool anyLive) {
+        if (anyLive)
+            state = out;
+        else
+            live = false;
+    }
+
     void walk(const Body& body, State& state, bool& live, std::vector<int>& loops) {
         for (const auto& s : body) {
             if (!live) return;  // unreachable code reads nothing
@@ -426,20 +451,10 @@ private:
                     for (const auto& k : c.cond->kids) reads(*k, cur, loops);
                 else
                     reads(*c.cond, cur, loops);
-                State branch = cur;
-                bool branchLive = true;
-                walk(c.body, branch, branchLive, loops);
-                meet(out, branch, anyLive, branchLive);
+                walkBranch(c.body, cur, out, anyLive, loops);
             }
-            State branch = cur;
-            bool branchLive = true;
-            walk(s.elseBody, branch, branchLive, loops);
-            meet(out, branch, anyLive, branchLive);
-            if (!anyLive) {
-                live = false;
-                return;
-            }
-            state = out;
+            walkBranch(s.elseBody, cur, out, anyLive, loops);
+            joinBranches(state, live, out, anyLive);
             return;
         }
         case NodeKind::For: {
@@ -457,6 +472,17 @@ private:
             State body = state;
             bool bodyLive = true;
             walk(s.body, body, bodyLive, loops);
+            return;
+        }
+        case NodeKind::Try: {
+            // The catch part may start after any statement of the body, so
+            // it sees only what held before the try.
+            State out = state, handler = state;
+            bool anyLive = false;
+            walkBranch(s.body, state, out, anyLive, loops);
+            if (s.var >= 0) handler[s.var] = true;
+            walkBranch(s.elseBody, handler, out, anyLive, loops);
+            joinBranches(state, live, out, anyLive);
             return;
         }
         default: return;

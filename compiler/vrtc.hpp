@@ -62,8 +62,8 @@ enum class Tok {
     String,     // 'it''s'       (text in text, quotes removed)
     Ident,      // name          (text in text)
     Keyword,    // function end if elseif else for while break continue return
-                // switch case otherwise global  (text in text); also the
-                // reserved words of refused constructs: try catch parfor
+                // switch case otherwise global try catch (text in text); also the
+                // reserved words of refused constructs: parfor
                 // classdef spmd persistent unwind_protect do until
     EndValue,   // 'end' inside a subscript or brackets
     Op,         // + - * / \ ^ .* ./ .\ .^ ' .' == ~= < <= > >= & | && || ~ ! = : ( ) [ ] { } @ . (text)
@@ -152,6 +152,9 @@ enum class NodeKind {
     Switch,    // kids[0]; clauses: (case value, body) ...; elseBody (otherwise)
     Global,    // names
     Clear,     // clear a b: names (none: every variable of the function)
+    Try,       // body; catch part elseBody (hasElse: written); text: the catch variable ("" for none)
+    // ---- expressions again
+    Field,     // kids[0].text: a field of a structure (the caught error of a try)
 };
 
 struct Type;      // types.cpp
@@ -251,6 +254,7 @@ struct Variable {
     bool global = false;
     bool indexed = false;    // subscripted on the left: x(i) = ...
     bool loopVar = false;    // the variable of a for loop
+    bool caught = false;     // a catch's variable or ME = MException(...): an error structure (its fields may be read)
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
 

@@ -21,6 +21,7 @@
 #define VRTCRT_H
 
 #include <math.h>
+#include <setjmp.h>
 #include <stddef.h>
 
 #include "libvrt.h"
@@ -276,15 +277,16 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * (vrtFreeStorage: borrowed and unowned records give back nothing), gives
  * its records back to the stack and unlinks it.
  *
- * A report abandons every open frame: libvrtcrt's report hook, which the
+ * A report no try frame catches (below) abandons every open frame:
+ * libvrtcrt's report hook, which the
  * first vrtcEnterFrame (or operation that holds something) adds to the
  * host's table when the host offers one (qornuAddReportHook, found at run
  * time; an unloaded library takes it out again), releases the records of every
  * open frame and everything libvrtcrt's operations hold, resets the record
  * stack and the depth and unlinks all frames before the host's error
  * handler runs, so that an error channel that leaves by longjmp loses
- * nothing. Under a host without the hook, the first vrtcEnterFrame at
- * depth 0 releases the frames an abandoned call left.
+ * nothing. Under a host without the hook, the frame a host entry point
+ * opens (at depth -1) first releases the frames an abandoned call left.
  *
  * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
  * depth count; a host entry point starts the count at 0. */
@@ -408,6 +410,57 @@ void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
  * host cannot take the value. */
 void vrtcCheckReturn(Matrix* a);
+
+/* ---- Catching reports: try/catch ---------------------------------------------
+ * A try statement of compiled code opens a try frame (VrtcTry, in the C
+ * frame of the function that runs the statement) and calls setjmp on its
+ * jump buffer itself:
+ *
+ *     vrtcTryEnter(&t);
+ *     if (setjmp(t.jump) == 0) { ...body...; vrtcTryLeave(&t); }
+ *     else { vrtcCaught(err or 0); ...catch body... }
+ *
+ * While a try frame is open, a report (libvrt's, the host's, this
+ * library's) goes to the innermost one instead of the host's error
+ * channel: the report hook gives back what this library's operations
+ * hold, releases the records of the frames opened after the try frame
+ * (those of the calls the report abandons; the records of the function
+ * that opened it keep their values), restores the call depth, closes the
+ * try frame, keeps the message and longjmps to the try. With no try frame
+ * open a report reaches the host's channel unchanged. Under a host without
+ * the report hook only this library's own reports are caught (fail(),
+ * error() with a format); libvrt's and the host's go to its channel.
+ *
+ * A body left by break, continue or return closes its try frames with
+ * vrtcTryLeave on the outermost one it leaves (the inner ones go with it).
+ * A C double of the function that a try body writes is volatile: longjmp
+ * keeps only what is in memory. */
+typedef struct VrtcTry {
+    struct VrtcTry* prev;
+    jmp_buf jump;
+    /* private: the frames and depth at the try, restored by a catch */
+    void* chunk;
+    int used;
+    VrtcFrame* frame;
+    int depth;
+} VrtcTry;
+void vrtcTryEnter(VrtcTry* t);
+void vrtcTryLeave(VrtcTry* t);
+/* err (unless null) becomes the caught error: a 1x1 structure with the
+ * fields message (the report's text without "Runtime Error: " and its
+ * line), identifier (as error(id, format, ...) gave it, else empty) and
+ * stack (a 0x1 structure: compiled code keeps no traceback). */
+void vrtcCaught(Matrix* err);
+/* ME = MException(id, format, ...): the same structure for an error not
+ * raised (yet); id must read as an identifier. dst may not be an argument. */
+void vrtcMException(Matrix* dst, Matrix* id, Matrix* format, int count, Matrix* args[]);
+/* rethrow(err), throw(err), error(err): raises err's message with its identifier (an
+ * empty message raises nothing); err must be a structure with a message. */
+void vrtcRethrow(Matrix* err);
+/* lasterr: the message of the last error caught (empty before any). */
+void vrtcLastError(Matrix* dst);
+/* dst = a.name for a 1x1 structure a; dst may not be a. */
+void vrtcField(Matrix* dst, Matrix* a, const char* name);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

@@ -75,6 +75,47 @@ TEST(Codegen, ScalarLoopIsPlainC) {
         EXPECT_EQ(loop.find(call), std::string::npos) << call << " in\n" << loop;
 }
 
+// A try statement is a try frame of the function, set with setjmp there;
+// the C doubles a try body writes become volatile (a caught error must
+// find the values the body wrote, which longjmp would lose from
+// registers), the others stay plain; break and return close the frames
+// they leave, the innermost loop's only for break.
+TEST(Codegen, TryFramesAndTheDoublesTheyKeep) {
+    const std::string c = compile(
+        "function s = f(n)\n"
+        "  s = 0;\n"
+        "  m = 3;\n"
+        "  try\n"
+        "    for k = 1:n\n"
+        "      try\n"
+        "        s = s + k * m;\n"
+        "        if s > 10, break; end\n"
+        "      catch\n"
+        "      end\n"
+        "    end\n"
+        "    if s > 20, return; end\n"
+        "  catch err\n"
+        "    s = -1;\n"
+        "  end\n"
+        "function t = g(n)\n"
+        "  t = n + 1;\n");
+    const std::string f = between(c, "fn_f(int nout, Matrix* out[], int nin, Matrix* in[]) {", "\n}\n"),
+                      g = between(c, "fn_g(int nout, Matrix* out[], int nin, Matrix* in[]) {", "\n}\n");
+    ASSERT_FALSE(f.empty() || g.empty()) << c;
+    EXPECT_NE(f.find("VrtcTry try1;\n    VrtcTry try2;"), std::string::npos) << f;
+    EXPECT_NE(f.find("volatile double v_s = 0.0, v_k = 0.0;\n    double v_m = 0.0;"), std::string::npos) << f;
+    EXPECT_EQ(g.find("volatile"), std::string::npos) << g;
+    EXPECT_NE(f.find("if (setjmp(try1.jump) == 0) {"), std::string::npos) << f;
+    EXPECT_NE(f.find("vrtcCaught(v_err);"), std::string::npos) << f;
+    EXPECT_NE(f.find("vrtcCaught(0);"), std::string::npos) << f;
+    // break leaves the inner try only, return the outer one (and so both).
+    const std::string leaving = between(f, "/* break */", "break;");
+    EXPECT_NE(leaving.find("vrtcTryLeave(&try2);"), std::string::npos) << f;
+    EXPECT_EQ(leaving.find("try1"), std::string::npos) << f;
+    EXPECT_NE(between(f, "/* return */", "goto done;").find("vrtcTryLeave(&try1);"), std::string::npos)
+        << f;
+}
+
 // Every record of a function, variables and temporaries alike, is an
 // element of its one frame, entered once and left at every exit after the
 // outputs have moved out; nothing releases a record one by one.
@@ -257,6 +298,8 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
         {"function y = sum(x)\n  y = x;\n", "error: 'sum' is a function the compiler knows; choose another name"},
         {"function y = f(x)\n  y = x(end);\n  z = abs(end);\n", "error: 'end' is only allowed inside a subscript"},
         {"function y = f(x)\n  break\n  y = x;\n", "error: 'break' outside a loop"},
+        // fields are read of a caught error only
+        {"function y = f(s)\n  y = s.value;\n", "t.qm:2:8: error: structures are not supported"},
     };
     for (const Case& t : cases) {
         try {
