@@ -851,7 +851,7 @@ private:
             return;
         }
         const std::string n = newHeldInt(), count = newHeldInt();
-        {
+        {  // over the columns of a value (of a C double: one pass)
             const Val a = gen(range, nullptr);
             if (x.cScalar) {
                 // A scalar: one pass with that value.

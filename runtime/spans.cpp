@@ -94,7 +94,15 @@ void vrtcSpanWhole(VrtcSpan* span, Matrix* a) {
 }
 
 void vrtcSpanCopy(Matrix* dst, const VrtcSpan* span) {
-    // dst is not the span's record (the read may not write into its variable).
+    // dst is not the span's record (the read may not write into its
+    // variable). A complex record is a whole span (vrtcSpanWhole over a read
+    // the general way): copied with its imaginary parts.
+    if (vrtcIsComplex(span->rec)) {
+        vrtcPrepare(dst, 1);
+        vrtCopy(dst, span->rec);
+        vrtcSettle(dst);
+        return;
+    }
     vrtcPrepare(dst, 0);
     vrtAllocateMatrix(dst, span->m, span->n);
     const double* from = span->rec->pr + span->offset;

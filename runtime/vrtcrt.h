@@ -203,7 +203,8 @@ static inline double vrtcRangeValue(VrtcRange* loop, double i) {
  * result m x n as the subscripted read shapes it; otherwise 0, and the
  * caller goes the general way (vrtcIndex1/2, whose errors and values
  * these equal). vrtcSpanWhole makes a span of a whole record (a read the
- * general way); vrtcSpanCopy copies a span into dst (not its record).
+ * general way, which may be complex); vrtcSpanCopy copies a span into dst
+ * (not its record), with the imaginary parts of such a whole span.
  * vrtcAssignSpan stores b (real, non-text, not a, with as many elements as
  * the span or one) into a's span and gives 1, or gives 0 having changed
  * nothing: the caller then assigns the general way. */
