@@ -158,7 +158,9 @@ public:
     // scalar: the function's scalar version (Function::scalarVersion), a
     // C function of its inputs in doubles that returns its output.
     FunctionGen(const Program& program, const Function& f, const Lowered& names, bool scalar = false)
-        : program_(program), f_(f), names_(names), scalar_(scalar) {}
+        : program_(program), f_(f), names_(names), scalar_(scalar) {
+        for (const auto& st : f.body) callsBuild_ = callsBuild_ || callsBuildFunction(*st);
+    }
 
     std::string prototype() const {
         if (scalar_) {
@@ -233,6 +235,16 @@ private:
     int maxRealTemps_ = 0, maxCxTemps_ = 0, maxBoxTemps_ = 0, maxIntTemps_ = 0, maxDoubleTemps_ = 0;
     int held_ = 0, heldInts_ = 0;
     bool usesDouble_ = false;
+    // The function calls one of the build's functions somewhere: a call may
+    // set a global, which the caller fetches again after it.
+    bool callsBuild_ = false;
+
+    static bool callsBuildFunction(const Node& n) {
+        if ((n.kind == NodeKind::Name || n.kind == NodeKind::Apply) && n.ref == Ref::Function) return true;
+        bool found = false;
+        forEachChild(n, [&](const Node& k) { found = found || callsBuildFunction(k); });
+        return found;
+    }
 
     void line(const std::string& s) override {
         out_->append(static_cast<std::size_t>(indent_) * 4, ' ');
@@ -1115,7 +1127,17 @@ private:
         const Variable& x = var(e.var);
         if (e.kind == NodeKind::Name) {
             if (x.cScalar) return Val{true, "v_" + x.name, true};
-            return Val{false, varRecord(e.var), x.real, x.boxed};
+            const Val value{false, varRecord(e.var), x.real, x.boxed};
+            if (x.global && callsBuild_) {
+                // A later call of the same statement may set the global and
+                // fetch it again into its record: the value read is the one
+                // of the moment it is read, as the language evaluates
+                // left to right.
+                const Dest d = destFor(e, hint);
+                storeInto(d, value);
+                return Val{false, d.ptr, x.real, x.boxed};
+            }
+            return value;
         }
         if (x.boxed) return parenRead(e, hint);
         // A subscripted read.
