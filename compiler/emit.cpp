@@ -448,9 +448,9 @@ private:
     void show(int v) {
         const Variable& x = var(v);
         if (x.cScalar)
-            line("vrtPrint(vrtTempMatrix(v_" + x.name + ", 0.0, 0), " + cString(x.name) + ");");
+            line("vrtcPrint(vrtTempMatrix(v_" + x.name + ", 0.0, 0), " + cString(x.name) + ");");
         else
-            line("vrtPrint(" + varRecord(v) + ", " + cString(x.name) + ");");
+            line("vrtcPrint(" + varRecord(v) + ", " + cString(x.name) + ");");
     }
 
     void assignment(const Node& s) {

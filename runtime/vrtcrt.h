@@ -136,6 +136,14 @@ void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]);
 /* disp: texts line by line, numbers as the host displays them without the
  * name line; an empty value prints nothing. */
 void vrtcDisp(Matrix* a);
+/* The display of results and of disp: format WORD is vrtcFormat(WORD),
+ * format alone vrtcFormat(0) (the short style, the start); the word is
+ * short, long, compact or loose (the last two change nothing), in any
+ * case, otherwise a report. vrtcPrint shows a result
+ * as vrtPrint does in the short format (through the host's printer) and
+ * with 16 significant digits in the long one, writing through vrtPuts. */
+void vrtcFormat(Matrix* word);
+void vrtcPrint(Matrix* a, const char* name);
 /* case matching of switch: numbers equal to the switch value (a scalar), or
  * texts equal by strcmp. */
 int vrtcCaseMatch(Matrix* value, Matrix* candidate);
