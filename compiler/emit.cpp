@@ -153,6 +153,14 @@ std::string instantiate(const char* form, const std::string& a, const std::strin
     return out;
 }
 
+// The static record of persistent variable v of f: "pK_V" for the
+// function's position K, a name no user text forms.
+std::string persistentRecord(const Program& program, const Function& f, int v) {
+    std::size_t k = 0;
+    while (program.functions[k].get() != &f) ++k;
+    return "p" + std::to_string(k) + "_" + std::to_string(v);
+}
+
 class FunctionGen final : public Emitter {
 public:
     FunctionGen(const Program& program, const Function& f, const Lowered& names)
@@ -270,7 +278,7 @@ private:
     std::vector<std::string> records() const {
         std::vector<std::string> r;
         for (const Variable& v : f_.vars)
-            if (!v.cScalar) r.push_back("v_" + v.name);
+            if (!v.cScalar && !v.persistent) r.push_back("v_" + v.name);
         for (int k = 1; k <= maxRealTemps_; ++k) r.push_back("t" + std::to_string(k));
         for (int k = 1; k <= maxCxTemps_; ++k) r.push_back("z" + std::to_string(k));
         for (int k = 1; k <= held_; ++k) r.push_back("h" + std::to_string(k));
@@ -297,6 +305,9 @@ private:
             for (std::size_t k = 0; k < recs.size(); ++k)
                 d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
         }
+        for (std::size_t v = 0; v < f_.vars.size(); ++v)
+            if (f_.vars[v].persistent)
+                d += "    Matrix* const v_" + f_.vars[v].name + " = &" + persistentRecord(program_, f_, static_cast<int>(v)) + ";\n";
         if (!doubles.empty()) {
             d += "    double";
             for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
@@ -314,6 +325,7 @@ private:
             if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : v_" + v.name + ";\n";
         for (const Variable& v : f_.vars) {
             if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
+            if (v.persistent) d += "    (void)v_" + v.name + ";\n";
             if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
         }
         for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
@@ -413,6 +425,12 @@ private:
         case NodeKind::Break:
         case NodeKind::Continue:
             statementHeader(s);
+            if (s.kind == NodeKind::Continue && !untilLabels_.empty() && !untilLabels_.back().empty()) {
+                // continue in do ... until goes to the test, not to the top.
+                line("goto " + untilLabels_.back() + ";");
+                untilUsed_.back() = true;
+                return;
+            }
             line(s.kind == NodeKind::Break ? "break;" : "continue;");
             return;
         case NodeKind::Return:
@@ -435,6 +453,10 @@ private:
                 for (const Variable& v : f_.vars)
                     if (v.name == name) fetchGlobal(v);
             return;
+        case NodeKind::Persistent:
+            // The record is the library's from its load on: nothing to do.
+            return;
+        case NodeKind::DoUntil: doUntilLoop(s); return;
         default: internalError(s.loc, "an expression where a statement belongs");
         }
     }
@@ -696,7 +718,41 @@ private:
         ++indent_;
         statementHeader(s);
         line("if (" + condition(*s.kids[0], true) + ") break;");
-        block(s.body);
+        loopBody(s.body, "");
+        --indent_;
+        line("}");
+    }
+
+    // The innermost loop's label for continue: empty for a for or while
+    // loop, whose continue is C's own.
+    std::vector<std::string> untilLabels_;
+    std::vector<bool> untilUsed_;
+    int untilCount_ = 0;
+
+    // Returns whether the body's continue went to the label.
+    bool loopBody(const Body& body, const std::string& label) {
+        untilLabels_.push_back(label);
+        untilUsed_.push_back(false);
+        block(body);
+        const bool used = untilUsed_.back();
+        untilLabels_.pop_back();
+        untilUsed_.pop_back();
+        return used;
+    }
+
+    void doUntilLoop(const Node& s) {
+        const std::string label = "until" + std::to_string(++untilCount_);
+        line("for (;;) {");
+        ++indent_;
+        std::string body;
+        std::string* saved = out_;
+        out_ = &body;
+        const bool used = loopBody(s.body, label);
+        out_ = saved;
+        *out_ += body;
+        if (used) line(label + ":;");
+        statementHeader(s);
+        line("if (" + condition(*s.kids[0]) + ") break;");
         --indent_;
         line("}");
     }
@@ -752,7 +808,7 @@ private:
             }
         }
         if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
-        block(s.body);
+        loopBody(s.body, "");
         --indent_;
         line("}");
     }
@@ -1388,6 +1444,21 @@ std::string emitC(const Program& program, const Lowered& names) {
     for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
     for (const auto& g : gens) c << g->prototype() << ";\n";
     c << "\n";
+    // Persistent variables: one record per function and variable, zero
+    // (an empty 0x0 record that owns nothing) until first assigned, kept
+    // between calls and across failed calls, released when the library
+    // is unloaded.
+    std::vector<std::string> persistent;
+    for (const auto& f : program.functions)
+        for (std::size_t v = 0; v < f->vars.size(); ++v)
+            if (f->vars[v].persistent) persistent.push_back(persistentRecord(program, *f, static_cast<int>(v)));
+    if (!persistent.empty()) {
+        for (const std::string& p : persistent) c << "static Matrix " << p << ";\n";
+        c << "#if defined(__GNUC__)\n__attribute__((destructor))\n#endif\n";
+        c << "static void releasePersistent(void) {\n";
+        for (const std::string& p : persistent) c << "    vrtFreeMatrix(&" << p << ");\n";
+        c << "}\n\n";
+    }
     for (std::size_t k = 0; k < gens.size(); ++k) {
         const Function& f = *program.functions[k];
         c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";

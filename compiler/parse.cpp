@@ -68,10 +68,7 @@ const Refused refusedWords[] = {
     {"parfor", "'parfor' is not supported"},
     {"classdef", "'classdef' is not supported"},
     {"spmd", "'spmd' is not supported"},
-    {"persistent", "'persistent' variables are not supported"},
     {"unwind_protect", "'unwind_protect' is not supported"},
-    {"do", "'do' is not supported"},
-    {"until", "'until' is not supported"},
     {"properties", "'properties' is not supported"},
     {"methods", "'methods' is not supported"},
 };
@@ -198,7 +195,7 @@ private:
         if (t.kind == Tok::Eof) return true;
         if (t.kind != Tok::Keyword) return false;
         return t.text == "end" || t.text == "else" || t.text == "elseif" || t.text == "case" ||
-               t.text == "otherwise" || t.text == "function";
+               t.text == "otherwise" || t.text == "function" || t.text == "until";
     }
 
     void skipSeparators() {
@@ -407,7 +404,8 @@ private:
             if (t.text == "for") return forStatement();
             if (t.text == "while") return whileStatement();
             if (t.text == "switch") return switchStatement();
-            if (t.text == "global") return globalStatement();
+            if (t.text == "global" || t.text == "persistent") return globalStatement();
+            if (t.text == "do") return doStatement();
             if (t.text == "break" || t.text == "continue" || t.text == "return") {
                 NodePtr node = makeNode(t.text == "break"      ? NodeKind::Break
                                         : t.text == "continue" ? NodeKind::Continue
@@ -693,6 +691,25 @@ private:
         return node;
     }
 
+    // do ... until cond: the body runs once before each test of cond.
+    NodePtr doStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        NodePtr node = makeNode(NodeKind::DoUntil, keyword.loc);
+        next();
+        block(node->body);
+        if (!isKeyword(cur(), "until")) {
+            if (cur().kind == Tok::Eof || isKeyword(cur(), "function")) errorAt(keyword.loc, "missing 'until' for 'do'");
+            unexpected(cur());
+        }
+        const std::size_t first = p;
+        next();
+        node->kids.push_back(expr());
+        place(*node, first);
+        endOfStatement();
+        return node;
+    }
+
     // case {a, b}: the only place braces are read.
     NodePtr cellList() {
         NodePtr node = makeNode(NodeKind::CellList, cur().loc);
@@ -715,7 +732,7 @@ private:
 
     NodePtr globalStatement() {
         std::size_t first = p;
-        NodePtr node = makeNode(NodeKind::Global, cur().loc);
+        NodePtr node = makeNode(cur().text == "global" ? NodeKind::Global : NodeKind::Persistent, cur().loc);
         next();
         while (cur().kind == Tok::Ident) {
             node->names.push_back(cur().text);

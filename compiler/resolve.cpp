@@ -79,6 +79,9 @@ private:
         case NodeKind::Global:
             for (const std::string& name : s.names) f_.vars[addVariable(name)].global = true;
             break;
+        case NodeKind::Persistent:
+            for (const std::string& name : s.names) f_.vars[addVariable(name)].persistent = true;
+            break;
         default: break;
         }
         forEachChild(s, [this](const Node& k) { collect(k); });
@@ -202,6 +205,15 @@ private:
                 f_.vars[v].written = f_.vars[v].assigned = true;
             }
             break;
+        case NodeKind::Persistent:
+            for (std::size_t k = 0; k < s.names.size(); ++k) {
+                Variable& x = f_.vars[index_.at(s.names[k])];
+                if (x.input >= 0 || x.output >= 0)
+                    errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be persistent");
+                if (x.global) errorAt(s.nameLocs[k], "'" + s.names[k] + "' is global and cannot be persistent");
+                x.written = x.assigned = true;
+            }
+            break;
         case NodeKind::Switch:
             resolve(*s.kids[0]);
             for (Clause& c : s.clauses) {
@@ -218,7 +230,7 @@ private:
             break;
         }
         for (Clause& c : s.clauses) resolveBody(c.body);
-        const bool loop = s.kind == NodeKind::For || s.kind == NodeKind::While;
+        const bool loop = s.kind == NodeKind::For || s.kind == NodeKind::While || s.kind == NodeKind::DoUntil;
         loopDepth_ += loop ? 1 : 0;
         resolveBody(s.body);
         loopDepth_ -= loop ? 1 : 0;
@@ -331,7 +343,7 @@ std::vector<int> clearedBy(const Node& clear, const Function& f) {
         const Variable& x = f.vars[v];
         const bool named =
             clear.names.empty() || std::find(clear.names.begin(), clear.names.end(), x.name) != clear.names.end();
-        if (named && !x.global) vars.push_back(static_cast<int>(v));
+        if (named && !x.global && !x.persistent) vars.push_back(static_cast<int>(v));
     }
     return vars;
 }

@@ -103,7 +103,7 @@ private:
     // loops settle from below.
     Type varType(int v) const {
         const Variable& var = f_.vars[v];
-        if (var.input >= 0 || var.global) return kAny;
+        if (var.input >= 0 || var.global || var.persistent) return kAny;
         if (!scalarSeen_[v]) return kRealScalar;
         return Type{var.cScalar, var.real, var.text};
     }
@@ -159,6 +159,7 @@ private:
             break;
         }
         case NodeKind::Global:
+        case NodeKind::Persistent:
             for (const std::string& name : s.names) join(index_.at(name), kAny);
             break;
         case NodeKind::Switch:
@@ -360,6 +361,7 @@ private:
             }
             return;
         case NodeKind::Global:
+        case NodeKind::Persistent:
             for (const std::string& name : s.names) state[index_.at(name)] = true;
             return;
         case NodeKind::Clear:
@@ -416,8 +418,35 @@ private:
             walk(s.body, body, bodyLive, loops);
             return;
         }
+        case NodeKind::DoUntil: {
+            // The body runs once before the test. A break or continue of
+            // the body leaves with less assigned: then the test and what
+            // follows see only what held before the loop.
+            State body = state;
+            bool bodyLive = true;
+            walk(s.body, body, bodyLive, loops);
+            if (bodyLive && !leavesLoop(s.body)) {
+                reads(*s.kids[0], body, loops);
+                state = body;
+            } else {
+                reads(*s.kids[0], state, loops);
+            }
+            return;
+        }
         default: return;
         }
+    }
+
+    // A break or continue of this loop's body (not of a loop inside it).
+    static bool leavesLoop(const Body& body) {
+        for (const auto& s : body) {
+            if (s->kind == NodeKind::Break || s->kind == NodeKind::Continue) return true;
+            if (s->kind == NodeKind::For || s->kind == NodeKind::While || s->kind == NodeKind::DoUntil) continue;
+            for (const Clause& c : s->clauses)
+                if (leavesLoop(c.body)) return true;
+            if (leavesLoop(s->elseBody)) return true;
+        }
+        return false;
     }
 
     void decideStorage() {
@@ -427,10 +456,10 @@ private:
                 // Never assigned a value (an output left unset, a global
                 // only declared): a record, real until known otherwise.
                 var.cScalar = false;
-                if (var.input >= 0 || var.global) var.real = false, var.text = true;
+                if (var.input >= 0 || var.global || var.persistent) var.real = false, var.text = true;
                 continue;
             }
-            if (var.input >= 0 || var.global || var.checkDefined || var.indexed || readOutside_[v] || var.text ||
+            if (var.input >= 0 || var.global || var.persistent || var.checkDefined || var.indexed || readOutside_[v] || var.text ||
                 !var.real)
                 var.cScalar = false;
         }

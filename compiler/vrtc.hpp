@@ -151,6 +151,8 @@ enum class NodeKind {
     Return,
     Switch,    // kids[0]; clauses: (case value, body) ...; elseBody (otherwise)
     Global,    // names
+    Persistent,// names: kept between calls of the function
+    DoUntil,   // body, then the test kids[0] (line and source: the 'until' part)
     Clear,     // clear a b: names (none: every variable of the function)
 };
 
@@ -197,8 +199,8 @@ struct Node {
     Body body;                               // For, While
     Body elseBody;                           // If, Switch
     bool hasElse = false;                    // If, Switch: an else/otherwise part was written
-    std::vector<std::string> names;          // Global
-    std::vector<Loc> nameLocs;               // Global: where each name stands
+    std::vector<std::string> names;          // Global, Persistent
+    std::vector<Loc> nameLocs;               // Global, Persistent: where each name stands
     bool display = false;                    // statement not ended by ';': show the result
     int line = 0;                            // statements: the source line (vshLineNumber)
     std::string source;                      // statements: the source text of the statement, for the C comment
@@ -248,14 +250,16 @@ struct Variable {
     bool assigned = false;   // assigned somewhere (an input counts)
     bool written = false;    // target of an assignment, a for, or global (inputs: copied on entry)
     bool global = false;
+    bool persistent = false;  // one record per function, kept between calls (starts as [])
     bool indexed = false;    // subscripted on the left: x(i) = ...
     bool loopVar = false;    // the variable of a for loop
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
 
     // An input the function never writes is read through the caller's
-    // record; every other variable not kept in a C double is a record of
-    // the function's frame.
+    // record; a persistent variable is a static record of the library;
+    // every other variable not kept in a C double is a record of the
+    // function's frame.
     bool readThroughCaller() const { return !cScalar && input >= 0 && !written; }
 };
 
@@ -309,7 +313,8 @@ bool isWholeLiteral(const Node* n);
 void resolveProgram(Program& program);
 
 // The variables a Clear statement of f clears: those it names, or every
-// variable when it names none; global variables keep their values.
+// variable when it names none; global and persistent variables keep their
+// values.
 std::vector<int> clearedBy(const Node& clear, const Function& f);
 
 // ---- types.cpp: the pass ------------------------------------------------------
