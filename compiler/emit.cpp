@@ -923,6 +923,7 @@ private:
             return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
+        case NodeKind::Subscript: return genChain(e, hint);
         case NodeKind::Name:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);
@@ -938,10 +939,13 @@ private:
 
     int constants_ = 0;
 
+    // The record of each chained subscript's value while its subscripts
+    // are written, for their 'end'.
+    std::map<const Node*, std::string> chainBase_;
+
     std::string endValue(const Node& e) {
-        const Variable& x = var(e.var);
-        if (x.cScalar) return "1.0";
-        const std::string a = varRecord(e.var);
+        if (e.chain == nullptr && var(e.var).cScalar) return "1.0";
+        const std::string a = e.chain != nullptr ? chainBase_.at(e.chain) : varRecord(e.var);
         if (e.endCount == 1) return "((double)" + recordField(a, "m") + " * (double)" + recordField(a, "n") + ")";
         return "((double)" + recordField(a, e.endPos == 0 ? "m" : "n") + ")";
     }
@@ -973,28 +977,44 @@ private:
         }
         // A subscripted read.
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
+        std::vector<const Node*> args;
+        for (const auto& k : e.kids) args.push_back(k.get());
+        return subscriptRead(e, a, args, hint);
+    }
+
+    // The read a(args) of record a for node e (a variable's subscript or a
+    // chained one): an element as a C double when e is one, otherwise a
+    // record that is neither a nor a subscript.
+    Val subscriptRead(const Node& e, const std::string& a, const std::vector<const Node*>& args, const Dest* hint) {
         bool scalarSubscripts = true;
-        for (const auto& k : e.kids)
+        for (const Node* k : args)
             if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
         if (isCScalar(e.type) && scalarSubscripts) {
             std::vector<std::string> subs;
-            for (const auto& k : e.kids) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
+            for (const Node* k : args) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
             if (subs.size() == 1) return Val{true, "vrtGetRealVectorElement(" + a + ", " + subs[0] + ")", true};
             return Val{true, "vrtGetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
         }
         std::vector<std::string> subs;
-        for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k));
-        // The read may not write into the variable or a subscript.
+        for (const Node* k : args) subs.push_back(subscriptRecord(*k));
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newTemp(e.type->real), e.type->real};
-        if (subs.size() == 1 && e.kids[0]->kind == NodeKind::Colon)
-            line("vrtcIndex1(" + d.ptr + ", " + a + ", 0);");
-        else if (subs.size() == 1)
+        if (subs.size() == 1)
             line("vrtcIndex1(" + d.ptr + ", " + a + ", " + subs[0] + ");");
         else
             line("vrtcIndex2(" + d.ptr + ", " + a + ", " + subs[0] + ", " + subs[1] + ");");
         return Val{false, d.ptr, e.type->real};
+    }
+
+    // A subscript of a value: the value into a record of the statement,
+    // then the read as of a variable.
+    Val genChain(const Node& e, const Dest* hint) {
+        const std::string a = ownedRecord(gen(*e.kids[0], nullptr));
+        chainBase_[&e] = a;
+        std::vector<const Node*> args;
+        for (std::size_t k = 1; k < e.kids.size(); ++k) args.push_back(e.kids[k].get());
+        return subscriptRead(e, a, args, hint);
     }
 
     Val genUnary(const Node& e, const Dest* hint) {

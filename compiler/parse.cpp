@@ -498,7 +498,9 @@ private:
             if (k.text == "(" || k.text == "[" || k.text == "{") {
                 ++level;
             } else if (k.text == ")" || k.text == "]" || k.text == "}") {
-                if (--level == 0) return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
+                // x(1)(2) = ... is an assignment (that target() refuses).
+                if (--level == 0 && !isOp(toks[i + 1], "("))
+                    return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
             }
         }
         return false;
@@ -588,7 +590,7 @@ private:
             tg.indexed = true;
             arguments(tg.args);
         }
-        refuseSuffix();
+        refuseSuffix("an assignment to a chained subscript is not supported");
         return tg;
     }
 
@@ -828,9 +830,21 @@ private:
         }
     }
 
-    // A primary with its transposes.
+    // A primary with its chained subscripts, then its transposes. The
+    // postfix loop reads each '(' after a value as a subscript of that
+    // value: size(x)(2), f(x)(i), x(2:3)(1).
     Expr suffixed() {
         Expr e = primary();
+        for (;;) {
+            if (isOp(cur(), "(")) {
+                NodePtr node = makeNode(NodeKind::Subscript, cur().loc);
+                node->kids.push_back(std::move(e.node));
+                const int below = std::max(e.height, arguments(node->kids));
+                e = grown(std::move(node), below);
+                continue;
+            }
+            break;
+        }
         while (isOp(cur(), "'") || isOp(cur(), ".'")) {
             NodePtr t = makeNode(NodeKind::Unary, cur().loc);
             t->op = cur().text == "'" ? Op::CTrans : Op::Trans;
@@ -838,14 +852,15 @@ private:
             e = grown(std::move(t), e.height, unaryCost);
             next();
         }
-        refuseSuffix();
+        refuseSuffix("a subscript after a transpose needs parentheses: (x')(k)");
         return e;
     }
 
-    // What may not follow a value: a second subscript, a brace subscript, a field.
-    void refuseSuffix() const {
+    // What may not follow a value here: a subscript (after a transpose, or
+    // a second one on the left of '='), a brace subscript, a field.
+    void refuseSuffix(const char* subscript) const {
         const Token& t = cur();
-        if (isOp(t, "(")) errorAt(t.loc, "chained subscripts are not supported");
+        if (isOp(t, "(")) errorAt(t.loc, subscript);
         if (isOp(t, "{")) errorAt(t.loc, "cell arrays are not supported");
         if (isOp(t, ".")) errorAt(t.loc, "structures are not supported");
     }

@@ -254,15 +254,29 @@ private:
         errorAt(e->loc, "a multiple assignment needs a function call on the right");
     }
 
-    void resolveSubscript(Node& arg, int v, int pos, int count) {
+    // A subscript of variable v, or (v -1) of the value of `chain`.
+    void resolveSubscript(Node& arg, int v, int pos, int count, const Node* chain = nullptr) {
         if (arg.kind == NodeKind::Colon) return;
         endStack_.push_back(v);
         endPos_.push_back({pos, count});
+        endChain_.push_back(chain);
         resolve(arg);
+        endChain_.pop_back();
         endPos_.pop_back();
         endStack_.pop_back();
     }
     std::vector<std::pair<int, int>> endPos_;
+    std::vector<const Node*> endChain_;
+
+    // f(x)(i), size(x)(2): the value first, then its subscripts, where
+    // 'end' measures the value.
+    void resolveChain(Node& e) {
+        resolve(*e.kids[0]);
+        const int count = static_cast<int>(e.kids.size()) - 1;
+        if (count == 0) errorAt(e.loc, "a subscript of a value needs an index");
+        if (count > 2) errorAt(e.kids[3]->loc, "more than two subscripts are not supported");
+        for (int k = 1; k <= count; ++k) resolveSubscript(*e.kids[static_cast<std::size_t>(k)], -1, k - 1, count, &e);
+    }
 
     void resolve(Node& e, bool statement = false) {
         switch (e.kind) {
@@ -270,9 +284,11 @@ private:
         case NodeKind::End:
             if (endPos_.empty()) errorAt(e.loc, "'end' is only allowed inside a subscript");
             e.var = endStack_.back();
+            e.chain = endChain_.back();
             e.endPos = endPos_.back().first;
             e.endCount = endPos_.back().second;
             return;
+        case NodeKind::Subscript: resolveChain(e); return;
         case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
         case NodeKind::Name:
         case NodeKind::Apply: resolveName(e, statement); return;

@@ -268,6 +268,15 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
+        case NodeKind::Subscript: {
+            const Type base = typeOf(*e.kids[0]);
+            bool allScalar = true;
+            for (std::size_t k = 1; k < e.kids.size(); ++k) {
+                typeSubscript(*e.kids[k]);
+                if (e.kids[k]->kind == NodeKind::Colon || !e.kids[k]->type->scalar) allScalar = false;
+            }
+            return Type{allScalar && !base.text, base.real, base.text};
+        }
         default: return kAny;
         }
     }
@@ -318,7 +327,7 @@ private:
 
     void reads(const Node& e, const State& state, const std::vector<int>& loops) {
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops);
-        if (e.kind == NodeKind::End) read(e.var, state, loops);
+        if (e.kind == NodeKind::End && e.var >= 0) read(e.var, state, loops);
         forEachChild(e, [&](const Node& k) { reads(k, state, loops); });
     }
 

@@ -133,6 +133,7 @@ enum class NodeKind {
     String,    // text
     Name,      // name: a variable, a constant (pi, Inf, ...) or a call without ( )
     Apply,     // name(args): subscript of a variable or call of a function (resolve.cpp decides)
+    Subscript, // kids[0](kids[1], ...): a subscript of a value, as in size(x)(2) or f(x)(i)
     Colon,     // ':' alone as a subscript
     End,       // 'end' inside a subscript
     Unary,     // op kids[0]
@@ -211,6 +212,7 @@ struct Node {
     const Function* callee = nullptr; // Ref::Function
     const KnownFunction* known = nullptr;  // Ref::Builtin: its registry entry
     int endPos = 0, endCount = 0;     // End: which subscript of how many (var: the subscripted variable)
+    const Node* chain = nullptr;      // End in a Subscript's subscripts: that Subscript (var is -1)
     bool setsAns = false;             // ExprStmt: the value goes to ans
     // Set by types.cpp.
     const Type* type = nullptr;

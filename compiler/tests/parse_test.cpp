@@ -695,8 +695,8 @@ TEST(Parse, Diagnostics) {
         {"function f\n!ls -l #\n", "2:1: error: shell escapes are not supported"},
         {"function f\nx = \"abc;\n", "2:5: error: text is not terminated"},
         {"function f\nx = \"ab\\\n", "2:5: error: text is not terminated"},
-        {"function f\nx = f(1)(2);\n", "2:9: error: chained subscripts are not supported"},
-        {"function f\nx = [1 2](1);\n", "2:10: error: chained subscripts are not supported"},
+        {"function f\nx(1)(2) = 3;\n", "2:5: error: an assignment to a chained subscript is not supported"},
+        {"function f\nx = a'(1);\n", "2:7: error: a subscript after a transpose needs parentheses: (x')(k)"},
         // lexical errors
         {"function f\nx = 1..2;\n", "2:5: error: malformed number"},
         {"function f\nx = 1e;\n", "2:5: error: malformed number"},
