@@ -28,6 +28,8 @@ public:
     void run() {
         findClears(f_.body);
         collectVariables();
+        defined_.assign(f_.vars.size(), false);
+        for (const Variable& v : f_.vars) defined_[&v - f_.vars.data()] = v.input >= 0;
         resolveBody(f_.body);
     }
 
@@ -36,6 +38,9 @@ private:
     Function& f_;
     std::map<std::string, int> index_;
     std::vector<int> endStack_;  // innermost subscripted variable, for 'end'
+    // Per variable: assigned (or declared) earlier in the source. A name
+    // that is also a function stands for the function until then.
+    std::vector<bool> defined_;
     int loopDepth_ = 0;
 
 
@@ -174,6 +179,8 @@ private:
                 resolve(*s.kids[0]);
             }
             if (s.targets.size() > 1) checkMultipleAssignment(s);
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) defined_[index_.at(t.name)] = true;
             break;
         }
         case NodeKind::ExprStmt:
@@ -191,6 +198,7 @@ private:
             f_.vars[v].loopVar = true;
             f_.vars[v].written = f_.vars[v].assigned = true;
             resolve(*s.kids[0]);
+            defined_[v] = true;
             break;
         }
         case NodeKind::Clear:
@@ -203,6 +211,7 @@ private:
                 if (f_.vars[v].input >= 0 || f_.vars[v].output >= 0)
                     errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be global");
                 f_.vars[v].written = f_.vars[v].assigned = true;
+                defined_[v] = true;
             }
             break;
         case NodeKind::Persistent:
@@ -212,6 +221,7 @@ private:
                     errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be persistent");
                 if (x.global) errorAt(s.nameLocs[k], "'" + s.names[k] + "' is global and cannot be persistent");
                 x.written = x.assigned = true;
+                defined_[index_.at(s.names[k])] = true;
             }
             break;
         case NodeKind::Switch:
@@ -298,6 +308,9 @@ private:
 
     void resolveName(Node& e, bool statement) {
         auto it = index_.find(e.text);
+        // Before its first assignment a variable's name still calls the
+        // function of that name.
+        if (it != index_.end() && !defined_[it->second] && (findFunction(e.text) || findKnown(e.text))) it = index_.end();
         if (it != index_.end()) {
             e.ref = Ref::Variable;
             e.var = it->second;
@@ -338,11 +351,12 @@ private:
 };
 
 // In source order, so the first offending definition is the one reported.
+// Any valid name may name a function, also one the compiler knows (the
+// function of the build is called instead) or one C uses (lower.cpp
+// keeps the C names apart).
 void checkFunctionNames(const Program& program, const FunctionIndex& index) {
     for (const auto& fp : program.functions) {
         const Function& f = *fp;
-        if (findKnown(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
-        if (isReservedName(f.name)) errorAt(f.loc, "'" + f.name + "' is reserved in the generated C; choose another name");
         for (const Function* g : index.at(f.name)) {
             if (g == &f) break;
             if (g->file == f.file || (g->isMain && f.isMain))

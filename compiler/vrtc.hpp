@@ -335,11 +335,13 @@ std::string describeDecisions(const Program& program);
 
 // ---- lower.cpp ----------------------------------------------------------------
 
-// The C shape of a typed program: each function's C body (fn_NAME, with
-// the function's position when two functions share the name) and whether
-// it is also a host entry point NAME.
+// The C shape of a typed program: each function's C body (_fn_NAME, or
+// _fnK_NAME with the function's position K when two functions share the
+// name) and whether it is also a host entry point, the C function
+// _ep_NAME exported as the symbol NAME.
 struct Lowered {
     std::map<const Function*, std::string> body;
+    std::map<const Function*, std::string> entry;
     std::map<const Function*, bool> exported;
 };
 
