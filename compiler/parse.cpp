@@ -87,26 +87,23 @@ public:
         try {
             functionsOfFile(functions);
         } catch (const CompileError& e) {
-            reports += e.what();
+            errors.add(e);  // the report that ended the parse (none after recover's stop)
         }
-        if (!reports.empty()) throw CompileError(reports);
+        errors.raise();
         return functions;
     }
 
 private:
-    static constexpr int maxReports = 20;
-    std::string reports;
-    int reportCount = 0;
+    ErrorList errors;
 
     // A statement's report is kept and parsing goes on after the line it
-    // stands on; the maxReports-th ends the parse.
+    // stands on; a full list ends the parse.
     // A refused block construct (try, parfor, ...) ends the parse: its body
     // and its closing words would only give reports of their own.
     void recover(const CompileError& e, std::size_t statementStart) {
-        reports += e.what();
+        errors.add(e);
         const Token& opening = toks[statementStart];
-        if (++reportCount >= maxReports || (opening.kind == Tok::Keyword && isRefusedWord(opening)))
-            throw CompileError("");
+        if (errors.full() || (opening.kind == Tok::Keyword && isRefusedWord(opening))) throw CompileError("", 0);
         if (p == statementStart) next();
         while (cur().kind != Tok::Newline && cur().kind != Tok::Eof) next();
     }
@@ -161,6 +158,7 @@ private:
         fn->file = &file;
         fn->name = name;
         fn->loc = first.loc;
+        fn->script = true;
         return fn;
     }
 

@@ -320,14 +320,20 @@ private:
             if (f_.vars[v].output >= 0 && !state[v]) f_.vars[v].checkDefined = true;
     }
 
-    void read(int v, const State& state, const std::vector<int>& loops) {
-        if (!state[v]) f_.vars[v].checkDefined = true;
+    // A read that may find v unassigned makes the reads check, and the
+    // first such read of a variable that is not an input is a warning.
+    void read(int v, const State& state, const std::vector<int>& loops, const Loc& at) {
+        if (!state[v]) {
+            if (!f_.vars[v].checkDefined && f_.vars[v].input < 0)
+                warningAt(at, "'" + f_.vars[v].name + "' may be used before it is assigned");
+            f_.vars[v].checkDefined = true;
+        }
         if (f_.vars[v].loopVar && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;
     }
 
     void reads(const Node& e, const State& state, const std::vector<int>& loops) {
-        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops);
-        if (e.kind == NodeKind::End && e.var >= 0) read(e.var, state, loops);
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops, e.loc);
+        if (e.kind == NodeKind::End && e.var >= 0) read(e.var, state, loops, e.loc);
         forEachChild(e, [&](const Node& k) { reads(k, state, loops); });
     }
 
@@ -418,7 +424,10 @@ private:
             loops.push_back(s.var);
             walk(s.body, body, bodyLive, loops);
             loops.pop_back();
-            return;  // the body may run no time: state stays
+            // The body may run no time, but the loop variable is set
+            // either way (to [] over an empty range).
+            state[s.var] = true;
+            return;
         }
         case NodeKind::While: {
             reads(*s.kids[0], state, loops);

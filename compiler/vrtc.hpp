@@ -38,16 +38,54 @@ struct Loc {
     int column = 1;
 };
 
-// A compile error: what() is the whole report,
+// A compile error: what() is the whole report, one or more of
 //   FILE:LINE:COLUMN: error: MESSAGE\n
 //   <the source line>\n
 //   <blanks>^\n
-// The driver prints it and exits with status 1; the fuzz target catches it.
+// count tells how many. The driver prints it and exits with status 1; the
+// fuzz target catches it.
 struct CompileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit CompileError(const std::string& text, int reports = 1) : std::runtime_error(text), count(reports) {}
+    int count;
 };
 
 [[noreturn]] void errorAt(const Loc& loc, const std::string& message);
+
+// The one format of every diagnostic: "FILE:LINE:COLUMN: KIND: MESSAGE",
+// the source line and a caret under the column (kind "error" or
+// "warning").
+std::string diagnosticText(const Loc& loc, const char* kind, const std::string& message);
+
+// The errors of several statements, files or stages, reported together
+// in the order they were found, up to maxReports: the stages go on after a
+// statement's error and stop when the list is full.
+class ErrorList {
+public:
+    static constexpr int maxReports = 20;
+    void add(const CompileError& e) {
+        text_ += e.what();
+        count_ += e.count;
+    }
+    bool full() const { return count_ >= maxReports; }
+    bool empty() const { return count_ == 0; }
+    // Throws the list as one CompileError when it holds any.
+    void raise() const {
+        if (count_ > 0) throw CompileError(text_, count_);
+    }
+
+private:
+    std::string text_;
+    int count_ = 0;
+};
+
+// What is legal but likely wrong. warningAt keeps the warning for the
+// driver (which prints it, drops it for -w or makes it an error for
+// -Werror); compileToC starts with none.
+struct Warning {
+    Loc loc;
+    std::string message;
+};
+void warningAt(const Loc& loc, const std::string& message);
 
 // A state an earlier stage excludes (an assertion): throws std::logic_error,
 // which the driver reports as an internal error and the fuzz target as a
@@ -274,6 +312,7 @@ struct Function {
     Body body;
     const SourceFile* file = nullptr;
     bool isMain = false;  // first function of its file
+    bool script = false;  // the statements of a script file
 
     // Set by resolve.cpp (the decisions in them by types.cpp).
     std::vector<Variable> vars;
@@ -301,6 +340,10 @@ struct Program {
     std::vector<std::unique_ptr<SourceFile>> files;
     std::vector<std::unique_ptr<Function>> functions;
 };
+
+// The warnings kept since the last call (diag.cpp), in the order of the
+// program's files and, within a file, of the source.
+std::vector<Warning> takeWarnings(const Program& program);
 
 // [] written with no element: the right side of a deletion A(S) = [].
 bool isEmptyMatrix(const Node* n);

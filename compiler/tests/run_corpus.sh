@@ -6,7 +6,8 @@
 #                     quoting); all the runs in order are compared with
 #                     expected/NAME.txt, each as "=== ARGS", standard output,
 #                     "--- stderr", standard error, "--- exit N", formed as
-#                     examples/check.sh forms them.
+#                     examples/check.sh forms them; vrtc's warnings, when
+#                     it gives any, first, under "=== vrtc".
 #   errors/NAME.qm    must be refused: vrtc's standard error and
 #                     "--- exit N" are compared with expected/errors/NAME.txt,
 #                     and no file may have been written. vrtc runs in the
@@ -162,6 +163,12 @@ check_program() {
     touch "$results/$key.failed"
     return
   fi
+  # vrtc's warnings, if any, come first, under the file's bare name.
+  if [[ -s $dir/vrtc.log ]]; then
+    local log
+    log=$(<"$dir/vrtc.log")
+    printf '=== vrtc\n%s\n' "${log//"$(dirname "$source")/"/}"
+  fi >"$dir/actual"
   for line in "${runs[@]}"; do
     eval "args=($line)"
     # The runner's own options (--nargout N) stand before the library.
@@ -175,7 +182,7 @@ check_program() {
     status=$?
     echo "=== $line"
     record "$dir/out" "$dir/err" "$status"
-  done >"$dir/actual"
+  done >>"$dir/actual"
   # Paths differ between machines; the library appears as LIBRARY.
   local text
   text=$(<"$dir/actual")
@@ -259,6 +266,9 @@ command_cases=(
   # Line ends of carriage returns alone, in a program and in a message.
   "printf 'function y = f(x)\\ry = x + 1;\\rend\\r' >cr.qm && vrtc cr.qm && run cr.so f 2 && rm cr.qm cr.so"
   "printf 'function y = f(x)\\ry = x +;\\rend\\r' >cr.qm && vrtc cr.qm || { rm cr.qm; false; }"
+  # Warnings: shown, dropped by -w, errors that stop the build with -Werror.
+  "printf 'function y = f(x)\\n  t = 2;\\n  y = x;\\nend\\n' >warn.qm && vrtc warn.qm && vrtc -w warn.qm && rm warn.so"
+  "printf 'function y = f(x)\\n  t = 2;\\n  y = x;\\nend\\n' >warn.qm && vrtc -Werror warn.qm || { rm warn.qm; false; }"
   "interrupted_build TERM"
   "interrupted_build HUP"
 )
