@@ -156,13 +156,20 @@ std::string instantiate(const char* form, const std::string& a, const std::strin
     return out;
 }
 
+std::size_t positionOf(const Program& program, const Function& f) {
+    std::size_t k = 0;
+    while (program.functions[k].get() != &f) ++k;
+    return k;
+}
+
 // The static record of persistent variable v of f: "_pK_V" for the
 // function's position K (file-scope names start with '_', see lower.cpp).
 std::string persistentRecord(const Program& program, const Function& f, int v) {
-    std::size_t k = 0;
-    while (program.functions[k].get() != &f) ++k;
-    return "_p" + std::to_string(k) + "_" + std::to_string(v);
+    return "_p" + std::to_string(positionOf(program, f)) + "_" + std::to_string(v);
 }
+
+// f's traceback site (VrtcSite): "_sK".
+std::string siteOf(const Program& program, const Function& f) { return "_s" + std::to_string(positionOf(program, f)); }
 
 class FunctionGen final : public Emitter {
 public:
@@ -348,6 +355,7 @@ private:
     }
 
     void prologue() {
+        line("vrtcTrace(&" + siteOf(program_, f_) + ");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             const std::string k = std::to_string(v.input);
@@ -1476,6 +1484,11 @@ std::string emitC(const Program& program, const Lowered& names) {
     std::vector<std::unique_ptr<FunctionGen>> gens;
     for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
     for (const auto& g : gens) c << g->prototype() << ";\n";
+    c << "\n";
+    // Each function's name and file, for the traceback of a report.
+    for (const auto& f : program.functions)
+        c << "static const VrtcSite " << siteOf(program, *f) << " = {" << cString(f->name) << ", "
+          << cString(f->file->path) << "};\n";
     c << "\n";
     // Persistent variables: one record per function and variable, zero
     // (an empty 0x0 record that owns nothing) until first assigned, kept

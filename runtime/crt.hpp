@@ -121,6 +121,12 @@ void checkSize(std::int64_t rows, std::int64_t cols);
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp).
 void hookReports();
 
+// The traceback (trace.cpp): captureTrace takes the active frames (once
+// per report, before they are abandoned), sendTrace writes them through
+// addLine, innermost first, and forgets them.
+void captureTrace();
+void sendTrace(void (*addLine)(const char* line));
+
 extern const char kBadSubscript[];
 
 // The character a text element stands for: libvrt's character code.

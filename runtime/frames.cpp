@@ -103,7 +103,12 @@ Chunk* roomFor(int count) {
     return current = c;
 }
 
+// The host's function for the lines that follow a report's text.
+void (*addReportLine)(const char*) = nullptr;
+
 void onReport(const char*) {
+    captureTrace();
+    if (addReportLine != nullptr) sendTrace(addReportLine);
     reclaim();
     abandonFrames();
 }
@@ -138,6 +143,7 @@ void (*removeHook)(ReportHook) = nullptr;
 // otherwise.
 extern "C" __attribute__((weak)) int qornuAddReportHook(ReportHook hook);
 extern "C" __attribute__((weak)) void qornuRemoveReportHook(ReportHook hook);
+extern "C" __attribute__((weak)) void qornuAddReportLine(const char* line);
 #endif
 
 namespace {
@@ -165,9 +171,11 @@ void hookReports() {
 #if defined(_WIN32)
     const auto add = reinterpret_cast<int (*)(ReportHook)>(hostFunction("qornuAddReportHook"));
     const auto remove = reinterpret_cast<void (*)(ReportHook)>(hostFunction("qornuRemoveReportHook"));
+    addReportLine = reinterpret_cast<void (*)(const char*)>(hostFunction("qornuAddReportLine"));
 #else
     int (*const add)(ReportHook) = qornuAddReportHook;
     void (*const remove)(ReportHook) = qornuRemoveReportHook;
+    addReportLine = qornuAddReportLine;
 #endif
     hookInTable = add != nullptr && add(onReport) != 0;
     if (hookInTable) removeHook = remove;
@@ -180,6 +188,7 @@ extern "C" {
 int vrtcDepth;
 
 void vrtcTooDeep(void) {
+    captureTrace();
     abandonFrames();
     fail("Maximum recursion limit of 500 reached");
 }

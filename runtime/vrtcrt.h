@@ -174,6 +174,16 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
  * depth count; a host entry point starts the count at 0. */
 #define VRTC_MAX_DEPTH 500
+/* The traceback: every compiled function starts with vrtcTrace(&site),
+ * its name and source file; a report then shows, after its text, one line
+ * "  in FUNCTION at FILE:LINE" per active call, innermost first, through
+ * the host's qornuAddReportLine (looked up as qornuAddReportHook is; a
+ * host without it shows the report's text alone). */
+typedef struct VrtcSite {
+    const char* function;
+    const char* file;
+} VrtcSite;
+void vrtcTrace(const VrtcSite* site);
 typedef struct VrtcFrame {
     struct VrtcFrame* prev;
     Matrix* records;

@@ -183,10 +183,12 @@ check_program() {
     echo "=== $line"
     record "$dir/out" "$dir/err" "$status"
   done >>"$dir/actual"
-  # Paths differ between machines; the library appears as LIBRARY.
+  # Paths differ between machines; the library appears as LIBRARY and the
+  # source (in tracebacks) under its bare name.
   local text
   text=$(<"$dir/actual")
-  printf '%s\n' "${text//"$library"/LIBRARY}" >"$dir/actual"
+  text=${text//"$library"/LIBRARY}
+  printf '%s\n' "${text//"$(dirname "$source")/"/}" >"$dir/actual"
   verdict "$key" "$dir/actual" "$here/expected/$name.txt"
 }
 
