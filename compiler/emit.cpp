@@ -195,16 +195,23 @@ public:
         const std::size_t nin = f_.inputs.size(), nout = f_.outputs.size();
         const std::size_t outs = nout > 0 ? nout : 1, ins = nin > 0 ? nin : 1;
         std::ostringstream s;
-        // The entry's symbol is the function's name, whatever C or the
-        // libraries use it for: an ELF symbol name through an asm label, a
-        // DLL export through the linker's directive section.
+        // The entry's symbols are the function's name, whatever C or the
+        // libraries use it for, and FILE.NAME: in ELF through an asm label
+        // and aliases, in a DLL through the linker's directive section.
         const std::string entry = names_.entry.at(&f_);
         const std::string signature = "void " + entry + "(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[])";
+        std::vector<std::string> symbols;
+        if (names_.exported.at(&f_)) symbols.push_back(f_.name);
+        if (names_.qualified.count(&f_)) symbols.push_back(names_.qualified.at(&f_));
         s << "#if defined(_WIN32)\n";
-        s << "__asm__(\".section .drectve\\n\\t.ascii \\\" -export:" << f_.name << "=" << entry << "\\\"\\n\\t.text\");\n";
+        for (const std::string& sym : symbols)
+            s << "__asm__(\".section .drectve\\n\\t.ascii \\\" -export:" << sym << "=" << entry << "\\\"\\n\\t.text\");\n";
         s << signature << ";\n";
         s << "#else\n";
-        s << "VRTC_EXPORT " << signature << " __asm__(\"" << f_.name << "\");\n";
+        s << "VRTC_EXPORT " << signature << " __asm__(\"" << symbols[0] << "\");\n";
+        for (std::size_t k = 1; k < symbols.size(); ++k)
+            s << "__asm__(\".globl " << symbols[k] << "\\n\\t.type " << symbols[k] << ", @function\\n\\t.set "
+              << symbols[k] << ", " << symbols[0] << "\");\n";
         s << "#endif\n";
         s << signature << " {\n";
         s << "    VrtcFrame frame;\n    Matrix* a;\n    Matrix* r;\n";
@@ -1509,7 +1516,7 @@ std::string emitC(const Program& program, const Lowered& names) {
         const Function& f = *program.functions[k];
         c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";
         c << gens[k]->body() << "\n";
-        if (names.exported.at(&f)) c << gens[k]->entryPoint() << "\n";
+        if (names.exported.at(&f) || names.qualified.count(&f)) c << gens[k]->entryPoint() << "\n";
     }
     return c.str();
 }

@@ -10,6 +10,8 @@
 // one of them, a C keyword, a macro or a function of the headers, and the
 // entries' symbols (any valid name: main, exp, free, vrtCopy) never meet
 // the generated code's own symbols.
+#include <set>
+
 #include "vrtc.hpp"
 
 namespace vrtc {
@@ -18,14 +20,23 @@ Lowered lower(const Program& program) {
     Lowered lowered;
     std::map<std::string, int> uses;
     for (const auto& f : program.functions) ++uses[f->name];
+    std::set<std::string> qualified;
     for (std::size_t k = 0; k < program.functions.size(); ++k) {
         const Function* f = program.functions[k].get();
-        lowered.body[f] = uses[f->name] > 1 ? "_fn" + std::to_string(k) + "_" + f->name : "_fn_" + f->name;
-        lowered.entry[f] = "_ep_" + f->name;
+        const bool shared = uses[f->name] > 1;
+        const std::string tag = shared ? std::to_string(k) + "_" : "_";
+        lowered.body[f] = "_fn" + tag + f->name;
+        lowered.entry[f] = "_ep" + tag + f->name;
         // libvrtcrt, linked into the library, defines symbols of its prefix
         // itself: an entry's symbol must not be one of them.
         const bool supportName = f->name.compare(0, 4, "vrtc") == 0;
-        lowered.exported[f] = (f->isMain || uses[f->name] == 1) && !supportName;
+        lowered.exported[f] = (f->isMain || !shared) && !supportName;
+        // FILE.NAME, which no name of the language spells, for the host's
+        // FILE>NAME; the first of two files with the same name keeps it.
+        std::string stem = f->file->path.substr(f->file->path.find_last_of("/\\") + 1);
+        if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".qm") == 0) stem.resize(stem.size() - 3);
+        const std::string q = stem + "." + f->name;
+        if (isName(stem) && qualified.insert(q).second) lowered.qualified[f] = q;
     }
     return lowered;
 }

@@ -380,11 +380,13 @@ std::string describeDecisions(const Program& program);
 
 // The C shape of a typed program: each function's C body (_fn_NAME, or
 // _fnK_NAME with the function's position K when two functions share the
-// name) and whether it is also a host entry point, the C function
-// _ep_NAME exported as the symbol NAME.
+// name) and its host entry point, the C function _ep_NAME (_epK_NAME),
+// exported as the symbol NAME when `exported` and as `qualified`
+// (FILE.NAME, the runner's FILE>NAME) when it has one.
 struct Lowered {
     std::map<const Function*, std::string> body;
     std::map<const Function*, std::string> entry;
+    std::map<const Function*, std::string> qualified;
     std::map<const Function*, bool> exported;
 };
 

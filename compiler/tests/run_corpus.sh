@@ -271,6 +271,8 @@ command_cases=(
   # Warnings: shown, dropped by -w, errors that stop the build with -Werror.
   "printf 'function y = f(x)\\n  t = 2;\\n  y = x;\\nend\\n' >warn.qm && vrtc warn.qm && vrtc -w warn.qm && rm warn.so"
   "printf 'function y = f(x)\\n  t = 2;\\n  y = x;\\nend\\n' >warn.qm && vrtc -Werror warn.qm || { rm warn.qm; false; }"
+  # Two files with local functions of the same name: each is FILE>NAME.
+  "printf 'function r = a(x)\\n  r = helper(x);\\nend\\nfunction r = helper(x)\\n  r = x + 1;\\nend\\n' >a.qm && sed 's/a(x)/b(x)/; s/x + 1/x * 10/' a.qm >b.qm && vrtc -o ab.so a.qm b.qm && run ab.so 'a>helper' 1 && run ab.so 'b>helper' 1 && run ab.so 'b>b' 2 && { run ab.so helper 1; rm a.qm b.qm ab.so; }"
   "interrupted_build TERM"
   "interrupted_build HUP"
 )
