@@ -155,7 +155,9 @@ __attribute__((destructor)) void unloadFrames() {
     if (removeHook != nullptr) removeHook(onReport);
     removeHook = nullptr;
     hookInTable = false;
-    if (first == nullptr || vrtcDepth != 0) return;
+    // After a host call the depth is -1 (the entry counts from -1); only a
+    // call still running (unloaded from inside) keeps its records.
+    if (first == nullptr || vrtcDepth > 0) return;
     freeChunksAfter(first);
     std::free(first);
     first = current = nullptr;
