@@ -103,7 +103,8 @@ private:
     void recover(const CompileError& e, std::size_t statementStart) {
         errors.add(e);
         const Token& opening = toks[statementStart];
-        if (errors.full() || (opening.kind == Tok::Keyword && isRefusedWord(opening))) throw CompileError("", 0);
+        if (errors.full() || (opening.kind == Tok::Keyword && isRefusedWord(opening)))
+            throw CompileError(std::vector<std::string>{});
         if (p == statementStart) next();
         while (cur().kind != Tok::Newline && cur().kind != Tok::Eof) next();
     }

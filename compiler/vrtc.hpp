@@ -42,11 +42,19 @@ struct Loc {
 //   FILE:LINE:COLUMN: error: MESSAGE\n
 //   <the source line>\n
 //   <blanks>^\n
-// count tells how many. The driver prints it and exits with status 1; the
-// fuzz target catches it.
+// each of which is one of `reports`. The driver prints it and exits with
+// status 1; the fuzz target catches it.
 struct CompileError : std::runtime_error {
-    explicit CompileError(const std::string& text, int reports = 1) : std::runtime_error(text), count(reports) {}
-    int count;
+    explicit CompileError(const std::string& report) : CompileError(std::vector<std::string>{report}) {}
+    explicit CompileError(std::vector<std::string> list) : std::runtime_error(joined(list)), reports(std::move(list)) {}
+    std::vector<std::string> reports;
+
+private:
+    static std::string joined(const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& r : list) text += r;
+        return text;
+    }
 };
 
 [[noreturn]] void errorAt(const Loc& loc, const std::string& message);
@@ -62,20 +70,20 @@ std::string diagnosticText(const Loc& loc, const char* kind, const std::string& 
 class ErrorList {
 public:
     static constexpr int maxReports = 20;
+    // Keeps e's reports while the list has room.
     void add(const CompileError& e) {
-        text_ += e.what();
-        count_ += e.count;
+        for (const std::string& r : e.reports)
+            if (!full()) reports_.push_back(r);
     }
-    bool full() const { return count_ >= maxReports; }
-    bool empty() const { return count_ == 0; }
+    bool full() const { return reports_.size() >= static_cast<std::size_t>(maxReports); }
+    bool empty() const { return reports_.empty(); }
     // Throws the list as one CompileError when it holds any.
     void raise() const {
-        if (count_ > 0) throw CompileError(text_, count_);
+        if (!reports_.empty()) throw CompileError(reports_);
     }
 
 private:
-    std::string text_;
-    int count_ = 0;
+    std::vector<std::string> reports_;
 };
 
 // What is legal but likely wrong. warningAt keeps the warning for the
