@@ -36,9 +36,9 @@ constexpr std::size_t maxNameLength = 63;
 const char* const keywords[] = {
     "function", "end",    "if",       "elseif",   "else",     "for",   "while",
     "break",    "continue", "return", "switch",   "case",     "otherwise", "global",
+    "persistent", "do",   "until",
     // reserved for constructs the parser refuses by name
-    "try",      "catch",  "parfor",   "classdef", "spmd",     "persistent",
-    "unwind_protect", "do", "until",
+    "try",      "catch",  "parfor",   "classdef", "spmd",     "unwind_protect",
 };
 
 // Block ends of the dialect, lexed as the keyword 'end'.

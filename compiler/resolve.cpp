@@ -7,7 +7,9 @@
 // the build (the file's own local functions first, then the main functions
 // of all files). Anything else is a compile error, as are the constructs
 // the later stages do not take (':' or 'end' outside a subscript, 'break'
-// outside a loop, a deletion without ':', more outputs than a call gives).
+// outside a loop, a deletion without ':', more outputs than a call gives),
+// each statement's error kept and the next statement resolved; and the
+// warnings of hidden functions and of results never used.
 #include <algorithm>
 #include <functional>
 #include <map>

@@ -108,9 +108,9 @@ enum class Tok {
     String,     // 'it''s'       (text in text, quotes removed)
     Ident,      // name          (text in text)
     Keyword,    // function end if elseif else for while break continue return
-                // switch case otherwise global  (text in text); also the
-                // reserved words of refused constructs: try catch parfor
-                // classdef spmd persistent unwind_protect do until
+                // switch case otherwise global persistent do until (text in
+                // text); also the reserved words of refused constructs: try
+                // catch parfor classdef spmd unwind_protect
     EndValue,   // 'end' inside a subscript or brackets
     Op,         // + - * / \ ^ .* ./ .\ .^ ' .' == ~= < <= > >= & | && || ~ ! = : ( ) [ ] { } @ . (text)
     Comma,      // ,  (also inserted between elements of [ ] separated by blanks)
@@ -328,9 +328,11 @@ struct Function {
     bool hasAns = false;
 };
 
-// Parses one file's tokens: one or more functions. Refuses scripts (a file that
-// does not start with 'function'), and every construct outside the
-// compiled subset, with a diagnostic that names it.
+// Parses one file's tokens: one or more functions, the first of them the
+// script's when statements stand outside functions. Refuses every
+// construct outside the compiled subset, with a diagnostic that names it;
+// every statement that does not parse is reported (up to
+// ErrorList::maxReports) in one CompileError.
 std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector<Token> tokens);
 
 // ---- types.cpp ----------------------------------------------------------------
@@ -362,7 +364,8 @@ bool isWholeLiteral(const Node* n);
 // ---- resolve.cpp --------------------------------------------------------------
 
 // Resolves every name and collects every function's variables (Function::
-// vars, Node::ref, var, callee, known). Throws CompileError.
+// vars, Node::ref, var, callee, known). Throws one CompileError with every
+// error found (up to ErrorList::maxReports).
 void resolveProgram(Program& program);
 
 // The variables a Clear statement of f clears: those it names, or every
@@ -373,7 +376,8 @@ std::vector<int> clearedBy(const Node& clear, const Function& f);
 // ---- types.cpp: the pass ------------------------------------------------------
 
 // Decides every variable and sets Node::type on every expression of a
-// resolved program. Reports nothing: what it could refuse, resolve did.
+// resolved program. Refuses nothing (what it could refuse, resolve did);
+// warns of reads that may find a variable unassigned.
 void typeProgram(Program& program);
 
 // The decisions of a typed program, for people and tests: per function
