@@ -134,10 +134,6 @@ const KnownFunction* findKnown(const std::string& name);
 // Every family in the order of the listing.
 const std::vector<const Family*>& knownFamilies();
 
-// Names a function of the build may not take: C keywords and names the
-// generated C or the libraries it includes already use.
-bool isReservedName(const std::string& name);
-
 }  // namespace vrtc
 
 #endif

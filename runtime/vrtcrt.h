@@ -261,6 +261,14 @@ void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]);
 /* disp: texts line by line, numbers as the host displays them without the
  * name line; an empty value prints nothing. */
 void vrtcDisp(Matrix* a);
+/* The display of results and of disp: format WORD is vrtcFormat(WORD),
+ * format alone vrtcFormat(0) (the short style, the start); the word is
+ * short, long, compact or loose (the last two change nothing), in any
+ * case, otherwise a report. vrtcPrint shows a result
+ * as vrtPrint does in the short format (through the host's printer) and
+ * with 16 significant digits in the long one, writing through vrtPuts. */
+void vrtcFormat(Matrix* word);
+void vrtcPrint(Matrix* a, const char* name);
 /* case matching of switch: numbers equal to the switch value (a scalar), or
  * texts equal by strcmp. */
 int vrtcCaseMatch(Matrix* value, Matrix* candidate);
@@ -292,6 +300,16 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
  * depth count; a host entry point starts the count at 0. */
 #define VRTC_MAX_DEPTH 500
+/* The traceback: every compiled function starts with vrtcTrace(&site),
+ * its name and source file; a report then shows, after its text, one line
+ * "  in FUNCTION at FILE:LINE" per active call, innermost first, through
+ * the host's qornuAddReportLine (looked up as qornuAddReportHook is; a
+ * host without it shows the report's text alone). */
+typedef struct VrtcSite {
+    const char* function;
+    const char* file;
+} VrtcSite;
+void vrtcTrace(const VrtcSite* site);
 typedef struct VrtcFrame {
     struct VrtcFrame* prev;
     Matrix* records;
@@ -304,7 +322,10 @@ void vrtcLeaveFrame(VrtcFrame* frame);
 extern int vrtcDepth;
 VRT_NORETURN void vrtcTooDeep(void);
 static inline void vrtcEnter(void) {
-    if (++vrtcDepth > VRTC_MAX_DEPTH) vrtcTooDeep();
+    /* Checked before the count, as vrtcEnterFrame does: the call refused
+     * is not one of the active calls a report's traceback shows. */
+    if (vrtcDepth >= VRTC_MAX_DEPTH) vrtcTooDeep();
+    ++vrtcDepth;
 }
 
 /* ---- Values that are not matrices -------------------------------------------
