@@ -286,6 +286,41 @@ void vrtcShow(Matrix* a, const char* name);
  * host cannot take the value. */
 void vrtcCheckReturn(Matrix* a);
 
+/* ---- Functions that take functions ------------------------------------------
+ * The language's solvers, quadratures and integrators, and the functions
+ * that make and hand out their options. Each has the form of a compiled
+ * function's body: nout outputs into out (at least one record, also when
+ * nout is 0), nin arguments in (a handle, numbers, an options structure,
+ * texts, as the language calls it). The function a solver calls is any
+ * record that carries a handle; it is called through vrtcCallHandle with
+ * records of the solver's own frame and must return real numbers. The
+ * outputs are written last, so an output may be one of the arguments.
+ * What a solver holds lives in a frame, so a report raised by the function
+ * it calls releases it with the frames of that call.
+ *
+ *   [x, fval, exitflag] = fzero(f, x0 or [a b], options)    (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag] = fminbnd(f, a, b, options)         (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag] = fminsearch(f, x0, options)        (TolX, TolFun, MaxIter, MaxFunEvals)
+ *   q = integral(f, a, b, 'AbsTol', t, 'RelTol', t)         (f called with a row of points)
+ *   [q, count] = quad(f, a, b, tol)                          (f called with a row of points)
+ *   z = trapz(y), trapz(x, y); z = cumtrapz(y), cumtrapz(x, y)
+ *   [t, y] = ode45(f, tspan, y0, options), ode23 (RelTol, AbsTol, MaxStep,
+ *            InitialStep, Refine); one output: a structure (solver, x, y)
+ *   options = optimset(old, 'Name', value, ...), odeset(...)
+ *   [a, b, ...] = deal(x) or deal(x, y, ...) */
+int vrtcFzero(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcFminsearch(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcQuad(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcTrapz(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcCumtrapz(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOde45(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOde23(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOptimset(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOdeset(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcDeal(int nout, Matrix* out[], int nin, Matrix* in[]);
+
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 
 static inline double vrtcRem(double x, double y) { return fmod(x, y); }
