@@ -237,7 +237,7 @@ private:
         maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
         return "z" + std::to_string(cxTemps_);
     }
-    std::string newBoxTemp() {
+    std::string newBoxTemp() override {
         maxBoxTemps_ = std::max(maxBoxTemps_, ++boxTemps_);
         return "b" + std::to_string(boxTemps_);
     }
@@ -334,6 +334,9 @@ private:
     }
 
     void prologue() {
+        // A direct call's arguments were counted by the compiler; a call
+        // through a handle is counted here.
+        line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             const std::string k = std::to_string(v.input);
@@ -594,7 +597,8 @@ private:
         std::vector<int> vars;
         for (const Target& t : s.targets) {
             if (t.name.empty()) {
-                outs.push_back(e.ref == Ref::Function ? Dest{newBoxTemp(), false, true} : Dest{newTemp(false), false});
+                outs.push_back(e.ref == Ref::Function || e.ref == Ref::Variable ? Dest{newBoxTemp(), false, true}
+                                                                                : Dest{newTemp(false), false});
                 vars.push_back(-1);
                 continue;
             }
@@ -607,6 +611,8 @@ private:
         }
         if (e.ref == Ref::Function) {
             callFunction(e, outs, static_cast<int>(outs.size()));
+        } else if (e.ref == Ref::Variable) {
+            callThrough(e, outs);
         } else {
             multiBuiltin(e, outs);
         }
@@ -624,6 +630,23 @@ private:
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable && e.kind == NodeKind::Name) {
             checkDefined(e.var);
             if (s.display) show(e.var);
+            return;
+        }
+        if (e.kind == NodeKind::Apply && e.ref == Ref::Variable && var(e.var).boxed) {
+            // f(x) as a statement: a handle is called for no output, and ans
+            // is set (and shown) when it gives one.
+            checkDefined(e.var);
+            const std::vector<std::string> args = passedArguments(e);
+            const int ans = indexOf("ans");
+            const std::string set = newInt();
+            line(set + " = vrtcCallStatement(" + varRecord(ans) + ", " + varRecord(e.var) + ", " +
+                 std::to_string(args.size()) + ", " + recordList(args) + ");");
+            refetchGlobals();
+            line("if (" + set + ") {");
+            ++indent_;
+            afterWrite(ans, s.display);
+            --indent_;
+            line("}");
             return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
@@ -851,7 +874,7 @@ private:
     // A record for a value handed on as it is, whatever it holds (an
     // argument of a function of the build, a subscript of a value that
     // may be a handle).
-    std::string passRecord(const Val& v) {
+    std::string passRecord(const Val& v) override {
         if (!v.scalar) return v.c;
         const std::string t = newTemp(true);
         line("vrtCreateRealScalar(" + t + ", " + v.c + ");");
@@ -926,6 +949,8 @@ private:
                 return Val{false, d.ptr, false, e.type->boxed};
             }
             return genBuiltin(e, hint);
+        case NodeKind::FuncHandle:
+        case NodeKind::Lambda: return genHandle(e, hint);
         default: internalError(e.loc, "a statement, ':' or a cell list where a value belongs");
         }
     }
@@ -969,7 +994,9 @@ private:
             if (x.cScalar) return Val{true, "v_" + x.name, true};
             return Val{false, varRecord(e.var), x.real, x.boxed};
         }
-        if (x.boxed) return parenRead(e, hint);
+        // f() and f(a, b, c) call a handle; of a matrix the support
+        // library refuses them.
+        if (x.boxed || e.kids.empty() || e.kids.size() > 2) return parenRead(e, hint);
         // A subscripted read.
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
         bool scalarSubscripts = true;
@@ -1000,14 +1027,70 @@ private:
     // decides by the value (a matrix's subscripts, a cell's or a structure
     // array's elements, a call of a handle).
     Val parenRead(const Node& e, const Dest* hint) {
-        const std::string a = varRecord(e.var);
-        std::vector<std::string> subs;
-        for (const auto& k : e.kids) subs.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
+        const std::string a = valueRecord(e.var);
+        const std::vector<std::string> subs = passedArguments(e);
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newBoxTemp(), false, true};
         line("vrtcParen(" + d.ptr + ", " + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ");");
+        if (var(e.var).boxed) refetchGlobals();  // it may have called a function
+        return Val{false, d.ptr, false, var(e.var).boxed};
+    }
+
+    // The record of a variable for a call that reads it as it is (a C
+    // double through a ring temporary).
+    std::string valueRecord(int v) const {
+        const Variable& x = var(v);
+        return x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(v);
+    }
+
+    // The records of a call's arguments, for a call through a value: each
+    // handed on as it is.
+    std::vector<std::string> passedArguments(const Node& e) {
+        std::vector<std::string> args;
+        for (const auto& k : e.kids) args.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
+        return args;
+    }
+
+    // @name and @(x) ...: a handle of the function's C body; an anonymous
+    // function's box receives the values of the variables it captures.
+    Val genHandle(const Node& e, const Dest* hint) {
+        std::vector<Val> captured;
+        for (const auto& k : e.kids) captured.push_back(gen(*k, nullptr));
+        Dest d = destFor(e, hint);
+        // The new box replaces d's value: a captured value is not d's.
+        for (const Val& v : captured)
+            if (!v.scalar && v.c == d.ptr) d = Dest{newBoxTemp(), false, true};
+        const std::string make = "vrtcNewHandle(" + d.ptr + ", " + names_.body.at(e.callee) + ", " + cString(e.text) +
+                                 ", " + std::to_string(captured.size()) + ")";
+        if (captured.empty()) {
+            line("(void)" + make + ";");
+            return Val{false, d.ptr, false, true};
+        }
+        line("{");
+        ++indent_;
+        line("VrtcBox* const box = " + make + ";");
+        for (std::size_t k = 0; k < captured.size(); ++k) {
+            const std::string item = "&box->items[" + std::to_string(k) + "]";
+            if (captured[k].scalar)
+                line("vrtCreateRealScalar(" + item + ", " + captured[k].c + ");");
+            else
+                line("vrtcCopy(" + item + ", " + captured[k].c + ");");
+        }
+        --indent_;
+        line("}");
         return Val{false, d.ptr, false, true};
+    }
+
+    // [a, b] = f(args) where f is a variable: a call through its value.
+    void callThrough(const Node& e, const std::vector<Dest>& outs) {
+        const std::vector<std::string> args = passedArguments(e);
+        std::vector<std::string> recs;
+        for (const Dest& d : outs) recs.push_back(d.ptr);
+        line("vrtcCall(" + valueRecord(e.var) + ", " + std::to_string(outs.size()) + ", " + recordList(recs) + ", " +
+             std::to_string(args.size()) + ", " + recordList(args) + ");");
+        line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
+        refetchGlobals();
     }
 
     // A C array of records for a call, null when there is none.
@@ -1466,6 +1549,16 @@ std::string emitC(const Program& program, const Lowered& names) {
     for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
     for (const auto& g : gens) c << g->prototype() << ";\n";
     c << "\n";
+    if (program.namesAtRunTime) {
+        // The functions a name given at run time may find: the build's
+        // that the host may call, and every known function's wrapper.
+        c << "static const VrtcNamed vrtcNames[] = {\n";
+        for (const auto& f : program.functions) {
+            if (names.exported.at(f.get())) c << "    {" << cString(f->name) << ", " << names.body.at(f.get()) << "},\n";
+            if (!f->wraps.empty()) c << "    {" << cString(f->wraps) << ", " << names.body.at(f.get()) << "},\n";
+        }
+        c << "};\n\n";
+    }
     for (std::size_t k = 0; k < gens.size(); ++k) {
         const Function& f = *program.functions[k];
         c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";

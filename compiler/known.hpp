@@ -62,6 +62,11 @@ public:
     // A record of the statement for a value that must outlive other calls
     // (checked as operand() checks).
     virtual std::string ownedRecord(const Val& v) = 0;
+    // A record for a value handed on as it is, unchecked, whatever it holds
+    // (an argument of a call through a handle).
+    virtual std::string passRecord(const Val& v) = 0;
+    // A temporary of the statement that may carry a box.
+    virtual std::string newBoxTemp() = 0;
 
 protected:
     ~Emitter() = default;

@@ -16,7 +16,7 @@ Lowered lower(const Program& program) {
         std::string body = "fn_" + f->name;
         if (uses[f->name] > 1) body += "_" + std::to_string(k);
         lowered.body[f] = body;
-        lowered.exported[f] = f->isMain || uses[f->name] == 1;
+        lowered.exported[f] = !f->lifted && (f->isMain || uses[f->name] == 1);
     }
     return lowered;
 }

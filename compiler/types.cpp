@@ -41,6 +41,7 @@ const Type kAny{false, false, true, true};
 const Type kAnyMatrix{false, false, true, false};
 const Type kRealScalar{true, true, false};
 const Type kRealMatrix{false, true, false};
+const Type kHandle{false, false, false, true};
 
 
 class FunctionTyper {
@@ -282,6 +283,11 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
+        case NodeKind::FuncHandle:
+        case NodeKind::Lambda:
+            // A handle; a lambda's kids are the variables it captures.
+            for (auto& k : e.kids) typeOf(*k);
+            return kHandle;
         default: return kAny;
         }
     }

@@ -280,6 +280,31 @@ VrtcBox* vrtcNewHandle(Matrix* dst, VrtcCode code, const char* text, int capture
  * returns 1 when the function set its first output. Raises an error naming
  * the class when h is not a handle. */
 int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]);
+/* vrtcCallHandle for a call that needs its values: raises "Too many output
+ * arguments" when nout is 1 or more and the function gave no first output. */
+void vrtcCall(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]);
+/* a(args...) as a statement: a handle is called for no output (returns 1
+ * when it still set dst, as ans); any other value is subscripted into dst
+ * as vrtcParen does (returns 1). */
+int vrtcCallStatement(Matrix* dst, Matrix* a, int nin, Matrix* in[]);
+/* A library's functions by name, for names given at run time. */
+typedef struct VrtcNamed {
+    const char* name;
+    VrtcCode code;
+} VrtcNamed;
+/* dst = the function f stands for: f itself when a handle, the function of
+ * the table of that name when a text (an unknown name is an error naming
+ * it); anything else is an error. */
+void vrtcFunctionOf(Matrix* dst, Matrix* f, const VrtcNamed* names, int count);
+/* func2str: the handle's text (a name, or an anonymous function's text). */
+void vrtcFunc2str(Matrix* dst, Matrix* h);
+/* class(a) as a text, and isa(a, name) (also 'numeric' and 'float' for a
+ * matrix that is not a text). */
+void vrtcClass(Matrix* dst, Matrix* a);
+int vrtcIsa(Matrix* a, Matrix* name);
+/* isequal(a, b): matrices and texts by value (NaN is unequal to itself),
+ * handles when both are the same handle or name the same function. */
+int vrtcIsEqual(Matrix* a, Matrix* b);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
