@@ -18,7 +18,6 @@
 // Nelder-Mead simplex, adaptive Gauss-Kronrod (7, 15) and adaptive
 // Simpson quadrature, and the Dormand-Prince 5(4) and Bogacki-Shampine
 // 3(2) pairs with their continuous extensions.
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,9 +140,13 @@ void putScalar(Matrix* dst, double v) {
 const char* const kOptimNames[] = {"Display", "MaxFunEvals", "MaxIter", "TolFun", "TolX"};
 const char* const kOdeNames[] = {"AbsTol", "InitialStep", "MaxStep", "Refine", "RelTol"};
 
+// ASCII lower case (the C library's tolower would be one more name the
+// compiled program's functions could not take).
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool sameName(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+        if (lower(*a) != lower(*b)) return false;
     return *a == *b;
 }
 
@@ -153,8 +156,7 @@ bool textIs(Matrix* t, const char* name) {
     const int count = countOf(t);
     if (count != static_cast<int>(std::strlen(name))) return false;
     for (int k = 0; k < count; ++k)
-        if (std::tolower(static_cast<unsigned char>(charOf(t->pr[k]))) != std::tolower(static_cast<unsigned char>(name[k])))
-            return false;
+        if (lower(charOf(t->pr[k])) != lower(name[k])) return false;
     return true;
 }
 
