@@ -314,6 +314,14 @@ Root fromStart(Callee& f, Matrix* arg, double x, const Limits& lim) {
     return bracketed(f, arg, a, fa, b, fb, lim);
 }
 
+// [x, fval, exitflag] of a zero or a minimum, once the solver's frame is gone.
+int putPoint(int nout, Matrix* out[], const Root& p) {
+    putScalar(out[0], p.x);
+    if (nout > 1) putScalar(out[1], p.fx);
+    if (nout > 2) putScalar(out[2], p.flag);
+    return 1;
+}
+
 // ---- fminbnd -----------------------------------------------------------------------
 
 // The minimum of f on [a, b]: golden section steps, and a parabola
@@ -912,10 +920,7 @@ int vrtcFzero(int nout, Matrix* out[], int nin, Matrix* in[]) {
         report(who, "the second argument must be a start point or a bracket of two values");
     }
     w.leave();
-    putScalar(out[0], root.x);
-    if (nout > 1) putScalar(out[1], root.fx);
-    if (nout > 2) putScalar(out[2], root.flag);
-    return 1;
+    return putPoint(nout, out, root);
 }
 
 int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]) {
@@ -930,10 +935,7 @@ int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]) {
     // answer is NaN with exit flag -2.
     const Root best = a > b ? Root{NAN, NAN, -2} : boundedMinimum(f, &w.r[0], a, b, lim);
     w.leave();
-    putScalar(out[0], best.x);
-    if (nout > 1) putScalar(out[1], best.fx);
-    if (nout > 2) putScalar(out[2], best.flag);
-    return 1;
+    return putPoint(nout, out, best);
 }
 
 int vrtcFminsearch(int nout, Matrix* out[], int nin, Matrix* in[]) {
