@@ -126,7 +126,7 @@ double* column(Matrix* a, int n) {
     return a->pr;
 }
 
-// dst takes the frame record's value: a real scalar.
+// dst = v, a real scalar, whatever dst held before.
 void putScalar(Matrix* dst, double v) {
     if (dst->flags & VRTC_BOXED) vrtcFree(dst);
     vrtcPrepare(dst, 0);
@@ -232,7 +232,8 @@ struct Root {
 // the interpolation step (secant from two points, inverse quadratic from
 // three) only when it falls well inside the bracket and shrinks the step
 // fast enough, else bisects; it ends when the bracket is within
-// 2 TolX max(|b|, 1) or f(b) is 0.
+// 2 TolX max(|b|, 1) or f(b) is 0. A TolX below eps counts as eps: the
+// bracket cannot shrink below the spacing of doubles.
 Root bracketed(Callee& f, Matrix* arg, double a, double fa, double b, double fb, const Limits& lim) {
     double c = a, fc = fa, d = b - a, e = d;
     int iterations = 0;
@@ -242,7 +243,7 @@ Root bracketed(Callee& f, Matrix* arg, double a, double fa, double b, double fb,
             a = b, b = c, c = a;
             fa = fb, fb = fc, fc = fa;
         }
-        const double tol = 2.0 * lim.tolX * std::fmax(std::fabs(b), 1.0);
+        const double tol = 2.0 * std::fmax(lim.tolX, kEps) * std::fmax(std::fabs(b), 1.0);
         const double m = 0.5 * (c - b);
         if (std::fabs(m) <= tol || fb == 0.0) break;
         if (iterations >= lim.maxIter || f.calls >= lim.maxCalls) return Root{b, fb, 0};

@@ -197,6 +197,11 @@ TEST_F(Solvers, FzeroFindsZerosFromAStartPointOrABracket) {
     callSolver(vrtcFzero, 1, {rec(0)}, {rec(5), row(4, {0.0, 2.0}), opts});
     EXPECT_NEAR(vrtcScalar(rec(0)), std::sqrt(2.0), 4e-3);
     EXPECT_GT(std::fabs(vrtcScalar(rec(0)) - std::sqrt(2.0)), 1e-12);
+    // A TolX below the spacing of doubles still ends, at the nearest double.
+    callSolver(vrtcOptimset, 1, {opts}, {text(7, "TolX"), scalar(8, 1e-300)});
+    callSolver(vrtcFzero, 3, {rec(0), rec(1), rec(2)}, {handle(rec(3), cosBody), scalar(4, 1.0), opts});
+    EXPECT_NEAR(vrtcScalar(rec(0)), kPi / 2, 4e-16);
+    EXPECT_EQ(vrtcScalar(rec(2)), 1.0);
     // A sign change across a pole converges to the pole, flagged -5;
     // no sign change at all gives NaN, flagged -3 once f overflows.
     callSolver(vrtcFzero, 3, {rec(0), rec(1), rec(2)}, {handle(rec(3), tanBody), row(4, {1.0, 2.0})});
