@@ -92,4 +92,11 @@ const KnownFunction kFunctions[] = {
 
 extern const Family kSolversFamily{"solvers", kFunctions};
 
+bool takesFunctionFirst(const std::string& name) {
+    static const char* const kTakers[] = {"fzero", "fminbnd", "fminsearch", "integral", "quad", "ode45", "ode23"};
+    for (const char* taker : kTakers)
+        if (name == taker) return true;
+    return false;
+}
+
 }  // namespace vrtc

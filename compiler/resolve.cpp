@@ -321,6 +321,7 @@ private:
             nameOfFunction(e);
             if (e.kind == NodeKind::FuncHandle) return;
         }
+        solverFunctionName(e);
         // Arguments of calls: ':' is not a value there.
         for (auto& k : e.kids) {
             if (k->kind == NodeKind::Colon) errorAt(k->loc, "':' is only allowed as a subscript");
@@ -365,6 +366,14 @@ private:
             }
         }
         if (namedAtRunTime(first)) lifts_.namesAtRunTime = true;
+    }
+
+    // fzero('cos', 1) and its kin: the function's name written as a text
+    // is the handle @cos (a name held in a variable is not looked up).
+    void solverFunctionName(Node& e) {
+        if (e.kids.empty() || findFunction(e.text) != nullptr || !takesFunctionFirst(e.text)) return;
+        Node& first = *e.kids[0];
+        if (first.kind == NodeKind::String && isName(first.text)) first.kind = NodeKind::FuncHandle;
     }
 
     // @name: a function of the build, else a known function (its wrapper).
