@@ -448,8 +448,9 @@ struct Simplex {
 
 // ---- Quadrature ------------------------------------------------------------------------
 
-// f at the points of pts (a row) into f.result, which must match them.
-const double* valuesAt(Callee& f, Matrix* pts) {
+// f at the points of pts (a row) into f.result, which must match them;
+// the values are the solver's to change.
+double* valuesAt(Callee& f, Matrix* pts) {
     call(f, 1, &pts);
     if (vrtcRows(f.result) != vrtcRows(pts) || vrtcColumns(f.result) != vrtcColumns(pts))
         report(f.who, "the function must return a value for each point, in the shape of its argument");
@@ -496,6 +497,36 @@ double kronrod(const double* y, double a, double b, double* error) {
     }
     *error = std::fabs(h * (k - g));
     return h * k;
+}
+
+// The interval integral works on, [lo, hi] with lo < hi: the limits
+// themselves when finite, else t in [0, 1] for x = lo + t / (1 - t)
+// (to +Inf) or x = hi - t / (1 - t) (from -Inf), and t in [-1, 1] for
+// x = t / (1 - t^2) (both), with the weight dx/dt. The Kronrod points are
+// inside the intervals, so the ends of t are never evaluated.
+struct Limit {
+    enum Kind { kFinite, kToInf, kFromInf, kBoth } kind;
+    double a, b;   // the limits
+    double lo, hi; // the interval of t
+    double point(double t) const {
+        switch (kind) {
+        case kToInf: return a + t / (1.0 - t);
+        case kFromInf: return b - t / (1.0 - t);
+        case kBoth: return t / (1.0 - t * t);
+        default: return t;
+        }
+    }
+    double weight(double t) const {
+        if (kind == kBoth) return (1.0 + t * t) / ((1.0 - t * t) * (1.0 - t * t));
+        return 1.0 / ((1.0 - t) * (1.0 - t));
+    }
+};
+
+Limit limitOf(double a, double b) {
+    if (std::isinf(a) && std::isinf(b)) return Limit{Limit::kBoth, a, b, -1.0, 1.0};
+    if (std::isinf(b)) return Limit{Limit::kToInf, a, b, 0.0, 1.0};
+    if (std::isinf(a)) return Limit{Limit::kFromInf, a, b, 0.0, 1.0};
+    return Limit{Limit::kFinite, a, b, a, b};
 }
 
 // ---- Trapezoids ------------------------------------------------------------------------
@@ -1027,7 +1058,7 @@ int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]) {
     (void)nout;
     const char* who = "integral";
     if (nin < 3) report(who, "takes a function, the limits, and options as name/value pairs");
-    enum { kPoints, kResult, kPending, kNext, kRecords };
+    enum { kPoints, kNodes, kResult, kPending, kNext, kRecords };
     Work w(kRecords);
     Matrix* r = w.r;
     Callee f = callee(who, in[0], &r[kResult]);
@@ -1042,9 +1073,10 @@ int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]) {
         if (!(v >= 0.0)) report(who, "a tolerance must not be negative");
         (abs ? absTol : relTol) = v;
     }
-    if (std::isinf(a) || std::isinf(b)) report(who, "infinite limits are not supported yet");
     double q = 0.0;
     if (a != b && !std::isnan(a) && !std::isnan(b)) {
+        const Limit map = limitOf(std::fmin(a, b), std::fmax(a, b));
+        const double sign = a > b ? -1.0 : 1.0, span = map.hi - map.lo;
         // Intervals still in use in pending (2 x count: their ends); an
         // interval whose error is within its share of the tolerance
         // (tol |b_i - a_i| / |b - a|) leaves it, the others are halved.
@@ -1052,15 +1084,19 @@ int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]) {
         double* ends = pointRow(&r[kPending], 2 * kMostIntervals);
         vrtAllocateMatrix(&r[kNext], 1, 6 * kMostIntervals);  // estimates, then halves
         for (int k = 0; k < kFirst; ++k) {
-            ends[2 * k] = a + (b - a) * k / kFirst;
-            ends[2 * k + 1] = k + 1 == kFirst ? b : a + (b - a) * (k + 1) / kFirst;
+            ends[2 * k] = map.lo + span * k / kFirst;
+            ends[2 * k + 1] = k + 1 == kFirst ? map.hi : map.lo + span * (k + 1) / kFirst;
         }
         int count = kFirst;
         double doneQ = 0.0, doneE = 0.0;
         for (;;) {
+            double* t = pointRow(&r[kNodes], 15 * count);
+            for (int k = 0; k < count; ++k) kronrodPoints(t + 15 * k, ends[2 * k], ends[2 * k + 1]);
             double* x = pointRow(&r[kPoints], 15 * count);
-            for (int k = 0; k < count; ++k) kronrodPoints(x + 15 * k, ends[2 * k], ends[2 * k + 1]);
-            const double* y = valuesAt(f, &r[kPoints]);
+            for (int k = 0; k < 15 * count; ++k) x[k] = map.point(t[k]);
+            double* y = valuesAt(f, &r[kPoints]);
+            if (map.kind != Limit::kFinite)
+                for (int k = 0; k < 15 * count; ++k) y[k] *= map.weight(t[k]);
             double* est = r[kNext].pr;  // estimate and error per interval
             double sumQ = doneQ, sumE = doneE;
             for (int k = 0; k < count; ++k) {
@@ -1068,7 +1104,7 @@ int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]) {
                 sumQ += est[2 * k];
                 sumE += est[2 * k + 1];
             }
-            q = sumQ;
+            q = sign * sumQ;
             if (!std::isfinite(q)) {
                 warn(who, "infinite or NaN function value encountered");
                 break;
@@ -1081,7 +1117,7 @@ int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]) {
             double* halves = est + 2 * count;
             for (int k = 0; k < count; ++k) {
                 const double lo = ends[2 * k], hi = ends[2 * k + 1];
-                if (est[2 * k + 1] <= tol * std::fabs(hi - lo) / std::fabs(b - a)) {
+                if (est[2 * k + 1] <= tol * (hi - lo) / span) {
                     doneQ += est[2 * k];
                     doneE += est[2 * k + 1];
                     continue;

@@ -286,6 +286,17 @@ TEST_F(Solvers, IntegralAndQuadMeetTheirTolerances) {
                {handle(rec(6), inverseRootBody), scalar(4, 0.0), scalar(5, 1.0), text(7, "RelTol"), scalar(8, 1e-9),
                 text(9, "abstol"), scalar(10, 1e-12)});
     EXPECT_NEAR(vrtcScalar(rec(0)), 2.0, 2e-9);
+    // Infinite limits, through a change of variable: e^(-x^2) over the
+    // line, over a half line each way, and from Inf down to 0.
+    const double inf = INFINITY;
+    const struct {
+        double a, b, expected;
+    } infinite[] = {{-inf, inf, std::sqrt(kPi)}, {0.0, inf, std::sqrt(kPi) / 2}, {-inf, 1.0, std::sqrt(kPi) / 2 + gauss},
+                    {inf, 0.0, -std::sqrt(kPi) / 2}};
+    for (const auto& c : infinite) {
+        callSolver(vrtcIntegral, 1, {rec(0)}, {rec(3), scalar(4, c.a), scalar(5, c.b)});
+        EXPECT_NEAR(vrtcScalar(rec(0)), c.expected, 1e-6 * std::fabs(c.expected)) << c.a << " to " << c.b;
+    }
     EXPECT_RAISES(callSolver(vrtcIntegral, 1, {rec(0)}, {handle(rec(6), constantBody), scalar(4, 0.0), scalar(5, 1.0)}),
                   "Runtime Error: integral: the function must return a value for each point, in the shape of its "
                   "argument, line 7");
