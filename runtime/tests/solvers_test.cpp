@@ -498,19 +498,21 @@ const SolverCall kSolverCalls[] = {
 const SolverCall* current = nullptr;
 
 // The solver on its arguments, in a frame as compiled code makes the call.
+// Nothing here needs a destructor: a longjmp leaves it.
 void runCurrent() {
     VrtcFrame frame;
     Matrix* r = vrtcEnterFrame(&frame, 8);
     vrtcNewHandle(&r[0], failingBody, "@(x) ...", 0);
-    std::vector<Matrix*> in = {&r[0]};
+    Matrix* in[4] = {&r[0]};
+    int nin = 1;
     for (const auto& v : current->args) {
-        Matrix* a = &r[in.size()];
+        Matrix* a = &r[nin];
+        in[nin++] = a;
         vrtAllocateMatrix(a, 1, static_cast<int>(v.size()));
         for (std::size_t k = 0; k < v.size(); ++k) a->pr[k] = v[k];
-        in.push_back(a);
     }
     Matrix* out[] = {&r[5], &r[6]};
-    current->solver(2, out, static_cast<int>(in.size()), in.data());
+    current->solver(2, out, nin, in);
     vrtcLeaveFrame(&frame);
 }
 
