@@ -20,9 +20,15 @@ Type boxedType() {
     return t;
 }
 
-// fminsearch's point has its start's shape; its value and flag are scalars.
-Type searchType(const std::vector<Type>& args, int k, int) {
-    return Type{k == 0 ? arg(args, 1).scalar : true, true, false};
+// [x, fval, exitflag, output]: scalars and a structure; fminsearch's
+// point has its start's shape.
+Type pointType(const std::vector<Type>&, int k, int) {
+    if (k == 3) return boxedType();
+    return Type{true, true, false};
+}
+Type searchType(const std::vector<Type>& args, int k, int nout) {
+    if (k == 0) return Type{arg(args, 1).scalar, true, false};
+    return pointType(args, k, nout);
 }
 
 // trapz and cumtrapz follow the values (the last argument) in realness.
@@ -74,9 +80,9 @@ void several(const Call& c, const std::vector<Dest>& outs) {
 }
 
 const KnownFunction kFunctions[] = {
-    {"fzero", 2, 3, 3, rule::realScalar, one, "vrtcFzero", nullptr, several},
-    {"fminbnd", 3, 4, 3, rule::realScalar, one, "vrtcFminbnd", nullptr, several},
-    {"fminsearch", 2, 3, 3, searchType, one, "vrtcFminsearch", nullptr, several},
+    {"fzero", 2, 3, 4, pointType, one, "vrtcFzero", nullptr, several},
+    {"fminbnd", 3, 4, 4, pointType, one, "vrtcFminbnd", nullptr, several},
+    {"fminsearch", 2, 3, 4, searchType, one, "vrtcFminsearch", nullptr, several},
     {"integral", 3, kManyArgs, 1, rule::realScalar, one, "vrtcIntegral"},
     {"quad", 3, 4, 2, rule::realScalar, one, "vrtcQuad", nullptr, several},
     {"trapz", 1, 2, 1, trapezoidType, one, "vrtcTrapz"},

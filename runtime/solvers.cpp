@@ -225,7 +225,14 @@ bool crosses(double fa, double fb) { return (fa > 0.0) != (fb > 0.0); }
 struct Root {
     double x, fx;
     int flag;
+    int iterations = 0;
+    int searches = -1;  // fzero from a start point: the bracket's growth steps
 };
+
+Root counted(Root r, int iterations) {
+    r.iterations = iterations;
+    return r;
+}
 
 // A zero of f in [a, b], where f(a) and f(b) differ in sign: every step
 // keeps a bracket [b, c] around the zero with |f(b)| <= |f(c)| and takes
@@ -246,7 +253,7 @@ Root bracketed(Callee& f, Matrix* arg, double a, double fa, double b, double fb,
         const double tol = 2.0 * std::fmax(lim.tolX, kEps) * std::fmax(std::fabs(b), 1.0);
         const double m = 0.5 * (c - b);
         if (std::fabs(m) <= tol || fb == 0.0) break;
-        if (iterations >= lim.maxIter || f.calls >= lim.maxCalls) return Root{b, fb, 0};
+        if (iterations >= lim.maxIter || f.calls >= lim.maxCalls) return counted(Root{b, fb, 0}, iterations);
         ++iterations;
         if (std::fabs(e) < tol || std::fabs(fa) <= std::fabs(fb)) {
             d = m, e = m;
@@ -283,43 +290,87 @@ Root bracketed(Callee& f, Matrix* arg, double a, double fa, double b, double fb,
     }
     // A sign change across a pole narrows to the pole: the value there
     // is no smaller than at the ends of the first bracket.
-    return Root{b, fb, std::fabs(fb) > bound ? -5 : 1};
+    return counted(Root{b, fb, std::fabs(fb) > bound ? -5 : 1}, iterations);
 }
 
 // From a start point: a bracket grown about x0 by steps of x0/50 (1/50 at
 // 0), each sqrt(2) times the last, until the signs at its ends differ.
 Root fromStart(Callee& f, Matrix* arg, double x, const Limits& lim) {
+    int steps = 0;
+    const auto found = [&steps](Root r) {
+        r.searches = steps;
+        return r;
+    };
     const double fx = callScalar(f, arg, x);
-    if (fx == 0.0) return Root{x, fx, 1};
+    if (fx == 0.0) return found(Root{x, fx, 1});
     if (!std::isfinite(fx)) report(f.who, "the function value at the start point must be finite");
     double dx = x != 0.0 ? std::fabs(x) / 50.0 : 1.0 / 50.0;
     double a = x, fa = fx, b = x, fb = fx;
-    for (;;) {
+    for (;; ++steps) {
         // No sign change before the bracket overflows: -6; a value that
         // is not finite on the way: -3.
         a = x - dx;
-        if (!std::isfinite(a)) return Root{NAN, NAN, -6};
+        if (!std::isfinite(a)) return found(Root{NAN, NAN, -6});
         fa = callScalar(f, arg, a);
-        if (!std::isfinite(fa)) return Root{NAN, NAN, -3};
-        if (fa == 0.0) return Root{a, fa, 1};
+        if (!std::isfinite(fa)) return found(Root{NAN, NAN, -3});
+        if (fa == 0.0) return found(Root{a, fa, 1});
         if (crosses(fa, fb)) break;
         b = x + dx;
-        if (!std::isfinite(b)) return Root{NAN, NAN, -6};
+        if (!std::isfinite(b)) return found(Root{NAN, NAN, -6});
         fb = callScalar(f, arg, b);
-        if (!std::isfinite(fb)) return Root{NAN, NAN, -3};
-        if (fb == 0.0) return Root{b, fb, 1};
+        if (!std::isfinite(fb)) return found(Root{NAN, NAN, -3});
+        if (fb == 0.0) return found(Root{b, fb, 1});
         if (crosses(fa, fb)) break;
-        if (f.calls >= lim.maxCalls) return Root{NAN, NAN, 0};
+        if (f.calls >= lim.maxCalls) return found(Root{NAN, NAN, 0});
         dx *= std::sqrt(2.0);
     }
-    return bracketed(f, arg, a, fa, b, fb, lim);
+    ++steps;
+    return found(bracketed(f, arg, a, fa, b, fb, lim));
 }
 
-// [x, fval, exitflag] of a zero or a minimum, once the solver's frame is gone.
-int putPoint(int nout, Matrix* out[], const Root& p) {
-    putScalar(out[0], p.x);
+// The fourth output of fzero, fminbnd and fminsearch: the counts, the
+// method and what the exit flag means. fzero's has the growth steps of
+// its bracket first (0 from a bracket given).
+void putReport(Matrix* dst, const char* algorithm, const Root& p, int calls) {
+    static const struct {
+        int flag;
+        const char* text;
+    } kMessages[] = {
+        {1, "converged within the tolerances"},
+        {0, "stopped: the most iterations or function values were reached"},
+        {-2, "stopped: the lower end exceeds the upper end"},
+        {-3, "stopped: a value that is not finite was met while the bracket grew"},
+        {-5, "converged to a point where the function changes sign without a zero"},
+        {-6, "stopped: no sign change was found before the bracket overflowed"},
+    };
+    Work w(1);
+    const bool zero = p.searches >= 0;
+    const int fields = zero ? 5 : 4, first = zero ? 1 : 0;
+    VrtcBox* box = vrtcNewBox(&w.r[0], VRTC_STRUCT, 1, 1, fields);
+    if (zero) {
+        vrtcNameField(box, 0, "intervaliterations");
+        vrtCreateRealScalar(&box->items[0], p.searches);
+    }
+    vrtcNameField(box, first, "iterations");
+    vrtcNameField(box, first + 1, "funcCount");
+    vrtcNameField(box, first + 2, "algorithm");
+    vrtcNameField(box, first + 3, "message");
+    vrtCreateRealScalar(&box->items[first], p.iterations);
+    vrtCreateRealScalar(&box->items[first + 1], calls);
+    vrtCreateString(&box->items[first + 2], algorithm);
+    for (const auto& m : kMessages)
+        if (m.flag == p.flag) vrtCreateString(&box->items[first + 3], m.text);
+    vrtcMove(dst, &w.r[0]);
+    w.leave();
+}
+
+// [x, fval, exitflag, output] of a zero or a minimum, once the solver's
+// frame is gone; fminsearch has written its point x already (written 1).
+int putPoint(int nout, Matrix* out[], const Root& p, const char* algorithm, int calls, int written = 0) {
+    if (written < 1) putScalar(out[0], p.x);
     if (nout > 1) putScalar(out[1], p.fx);
     if (nout > 2) putScalar(out[2], p.flag);
+    if (nout > 3) putReport(out[3], algorithm, p, calls);
     return 1;
 }
 
@@ -336,8 +387,8 @@ Root boundedMinimum(Callee& f, Matrix* arg, double a, double b, const Limits& li
     int iterations = 0;
     for (;;) {
         const double xm = 0.5 * (a + b), tol1 = seps * std::fabs(x) + lim.tolX / 3.0, tol2 = 2.0 * tol1;
-        if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) return Root{x, fx, 1};
-        if (iterations >= lim.maxIter || f.calls >= lim.maxCalls) return Root{x, fx, 0};
+        if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) return counted(Root{x, fx, 1}, iterations);
+        if (iterations >= lim.maxIter || f.calls >= lim.maxCalls) return counted(Root{x, fx, 0}, iterations);
         ++iterations;
         bool parabolic = false;
         if (std::fabs(e) > tol1) {
@@ -952,7 +1003,8 @@ int vrtcFzero(int nout, Matrix* out[], int nin, Matrix* in[]) {
         report(who, "the second argument must be a start point or a bracket of two values");
     }
     w.leave();
-    return putPoint(nout, out, root);
+    if (count == 2) root.searches = 0;
+    return putPoint(nout, out, root, "bisection, interpolation", f.calls);
 }
 
 int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]) {
@@ -967,7 +1019,7 @@ int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]) {
     // answer is NaN with exit flag -2.
     const Root best = a > b ? Root{NAN, NAN, -2} : boundedMinimum(f, &w.r[0], a, b, lim);
     w.leave();
-    return putPoint(nout, out, best);
+    return putPoint(nout, out, best, "golden section search, parabolic interpolation", f.calls);
 }
 
 int vrtcFminsearch(int nout, Matrix* out[], int nin, Matrix* in[]) {
@@ -1046,12 +1098,10 @@ int vrtcFminsearch(int nout, Matrix* out[], int nin, Matrix* in[]) {
         s.order(swap);
     }
     std::memcpy(r[kArg].pr, s.vertex(0), sizeof(double) * static_cast<std::size_t>(n));
-    const double best = s.fv[0];
-    vrtcMove(out[0], &r[kArg]);
+    const Root best = counted(Root{0.0, s.fv[0], flag}, iterations);
+    vrtcMove(out[0], &r[kArg]);  // the point, in x0's shape
     w.leave();
-    if (nout > 1) putScalar(out[1], best);
-    if (nout > 2) putScalar(out[2], flag);
-    return 1;
+    return putPoint(nout, out, best, "Nelder-Mead simplex direct search", f.calls, 1);
 }
 
 int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]) {

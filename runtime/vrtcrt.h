@@ -323,9 +323,9 @@ void vrtcCheckReturn(Matrix* a);
  * What a solver holds lives in a frame, so a report raised by the function
  * it calls releases it with the frames of that call.
  *
- *   [x, fval, exitflag] = fzero(f, x0 or [a b], options)    (TolX, MaxIter, MaxFunEvals)
- *   [x, fval, exitflag] = fminbnd(f, a, b, options)         (TolX, MaxIter, MaxFunEvals)
- *   [x, fval, exitflag] = fminsearch(f, x0, options)        (TolX, TolFun, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fzero(f, x0 or [a b], options)  (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fminbnd(f, a, b, options)  (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fminsearch(f, x0, options) (TolX, TolFun, MaxIter, MaxFunEvals)
  *   q = integral(f, a, b, 'AbsTol', t, 'RelTol', t)         (f called with a row of points)
  *   [q, count] = quad(f, a, b, tol)                          (f called with a row of points)
  *   z = trapz(y), trapz(x, y); z = cumtrapz(y), cumtrapz(x, y)

@@ -186,6 +186,21 @@ TEST_F(Solvers, FzeroFindsZerosFromAStartPointOrABracket) {
     EXPECT_EQ(vrtcScalar(rec(2)), 1.0);
     callSolver(vrtcFzero, 1, {rec(0)}, {rec(3), row(4, {1.0, 2.0})});
     EXPECT_NEAR(vrtcScalar(rec(0)), kPi / 2, 4e-16);
+    // The fourth output counts the bracket's growth, the iterations and
+    // the calls, names the method and says what the flag means.
+    inner = cosBody;
+    calls = 0, failOnCall = 0;
+    callSolver(vrtcFzero, 4, {rec(0), rec(1), rec(2), rec(9)}, {handle(rec(10), failingBody), scalar(4, 1.0)});
+    ASSERT_EQ(vrtcKind(rec(9)), VRTC_STRUCT);
+    VrtcBox* report = vrtcBoxOf(rec(9));
+    ASSERT_EQ(report->fields, 5);
+    const char* const names[] = {"intervaliterations", "iterations", "funcCount", "algorithm", "message"};
+    for (int f = 0; f < 5; ++f) EXPECT_STREQ(report->names[f], names[f]);
+    EXPECT_GE(vrtcScalar(&report->items[0]), 1.0);
+    EXPECT_GE(vrtcScalar(&report->items[1]), 1.0);
+    EXPECT_EQ(vrtcScalar(&report->items[2]), static_cast<double>(calls));
+    EXPECT_STREQ(vrtGetString(&report->items[3]), "bisection, interpolation");
+    EXPECT_STREQ(vrtGetString(&report->items[4]), "converged within the tolerances");
     // A captured value: fzero(@(x) x.^2 - a, 1) with a = 2.
     VrtcBox* h = vrtcNewHandle(rec(5), squareMinusBody, "@(x) x .^ 2 - a", 1);
     vrtCreateRealScalar(&h->items[0], 2.0);
@@ -254,6 +269,12 @@ TEST_F(Solvers, FminbndAndFminsearchFindMinima) {
     EXPECT_NEAR(values(rec(0))[1], 1.0, 1e-3);
     EXPECT_LE(vrtcScalar(rec(1)), 1e-7);
     EXPECT_EQ(vrtcScalar(rec(2)), 1.0);
+    callSolver(vrtcFminsearch, 4, {rec(0), rec(1), rec(2), rec(11)}, {rec(3), rec(4)});
+    VrtcBox* report = vrtcBoxOf(rec(11));
+    ASSERT_EQ(report->fields, 4);
+    EXPECT_STREQ(report->names[0], "iterations");
+    EXPECT_GT(vrtcScalar(&report->items[1]), vrtcScalar(&report->items[0]));  // more calls than iterations
+    EXPECT_STREQ(vrtGetString(&report->items[2]), "Nelder-Mead simplex direct search");
     vrtcIndex1(rec(9), rec(4), nullptr);  // x0(:)
     callSolver(vrtcFminsearch, 1, {rec(0)}, {rec(3), rec(9)});
     EXPECT_EQ(vrtcRows(rec(0)), 2);
