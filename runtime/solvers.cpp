@@ -139,6 +139,13 @@ void putScalar(Matrix* dst, double v) {
 // odeset give them; a name matches whatever its case.
 const char* const kOptimNames[] = {"Display", "MaxFunEvals", "MaxIter", "TolFun", "TolX"};
 const char* const kOdeNames[] = {"AbsTol", "InitialStep", "MaxStep", "Refine", "RelTol"};
+// Options the language has that no solver here reads yet: refused by
+// name, so that a program that sets one learns it has no effect.
+const char* const kOptimLater[] = {"FunValCheck", "OutputFcn", "PlotFcns", nullptr};
+const char* const kOdeLater[] = {"BDF",      "Events",   "InitialSlope",     "Jacobian",  "JConstant",
+                                 "JPattern", "Mass",     "MassSingular",     "MaxOrder",  "MStateDependence",
+                                 "MvPattern", "NonNegative", "NormControl", "OutputFcn", "OutputSel",
+                                 "Stats",    "Vectorized", nullptr};
 
 // ASCII lower case (the C library's tolower would be one more name the
 // compiled program's functions could not take).
@@ -933,7 +940,8 @@ int integrate(const Pair& pair, int nout, Matrix* out[], int nin, Matrix* in[]) 
 
 // optimset and odeset: a structure with every option of the kind, []
 // unless set, from an earlier structure's options and then name/value pairs.
-int makeOptions(const char* who, const char* const* names, int count, Matrix* out[], int nin, Matrix* in[]) {
+int makeOptions(const char* who, const char* const* names, int count, const char* const* later, Matrix* out[],
+                int nin, Matrix* in[]) {
     Work w(1);
     VrtcBox* box = vrtcNewBox(&w.r[0], VRTC_STRUCT, 1, 1, count);
     for (int f = 0; f < count; ++f) vrtcNameField(box, f, names[f]);
@@ -954,11 +962,13 @@ int makeOptions(const char* who, const char* const* names, int count, Matrix* ou
             if (textIs(in[k], names[f])) found = f;
         if (found < 0) {
             if (vrtcIsBoxed(in[k]) || in[k]->string_flag != 1) report(who, "an option's name must be a text");
+            bool known = false;
+            for (const char* const* name = later; *name != nullptr && !known; ++name) known = textIs(in[k], *name);
             vrt::Message msg;
-            msg << who << ": unrecognized option name '";
+            msg << who << (known ? ": the option '" : ": unrecognized option name '");
             const int length = countOf(in[k]);
             for (int c = 0; c < length && c < 60; ++c) msg << charOf(in[k]->pr[c]);
-            msg << "'";
+            msg << (known ? "' is not supported yet" : "'");
             fail(msg.text());
         }
         vrtcCopy(&box->items[found], in[k + 1]);
@@ -1305,12 +1315,12 @@ int vrtcOde23(int nout, Matrix* out[], int nin, Matrix* in[]) { return integrate
 
 int vrtcOptimset(int nout, Matrix* out[], int nin, Matrix* in[]) {
     (void)nout;
-    return makeOptions("optimset", kOptimNames, 5, out, nin, in);
+    return makeOptions("optimset", kOptimNames, 5, kOptimLater, out, nin, in);
 }
 
 int vrtcOdeset(int nout, Matrix* out[], int nin, Matrix* in[]) {
     (void)nout;
-    return makeOptions("odeset", kOdeNames, 5, out, nin, in);
+    return makeOptions("odeset", kOdeNames, 5, kOdeLater, out, nin, in);
 }
 
 int vrtcDeal(int nout, Matrix* out[], int nin, Matrix* in[]) {

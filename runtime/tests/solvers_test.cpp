@@ -457,7 +457,9 @@ TEST_F(Solvers, TheIntegratorsRefuseBadTimesAndShapes) {
     EXPECT_RAISES(callSolver(vrtcOdeset, 1, {rec(0)}, {text(7, "Reltol"), scalar(8, 1e-3), text(9, "Mass")}),
                   "Runtime Error: odeset: the options must come in name/value pairs, line 7");
     EXPECT_RAISES(callSolver(vrtcOdeset, 1, {rec(0)}, {text(9, "Mass"), scalar(8, 1.0)}),
-                  "Runtime Error: odeset: unrecognized option name 'Mass', line 7");
+                  "Runtime Error: odeset: the option 'Mass' is not supported yet, line 7");
+    EXPECT_RAISES(callSolver(vrtcOdeset, 1, {rec(0)}, {text(9, "Mess"), scalar(8, 1.0)}),
+                  "Runtime Error: odeset: unrecognized option name 'Mess', line 7");
 }
 
 // ---- Options and deal -----------------------------------------------------------------------
