@@ -53,7 +53,7 @@ Type dealType(const std::vector<Type>& args, int k, int) {
 std::string callOf(const Call& c, const std::vector<std::string>& outs) {
     std::string in, out;
     for (std::size_t k = 0; k < c.a.size(); ++k)
-        in += (k ? ", " : "") + (c.a[k].scalar ? c.g.ownedRecord(c.a[k]) : c.a[k].c);
+        in += (k ? ", " : "") + c.g.passRecord(c.a[k]);
     for (const std::string& o : outs) out += (out.empty() ? "" : ", ") + o;
     return std::string(c.fn.runtime) + "(" + std::to_string(outs.size()) + ", (Matrix*[]){" + out + "}, " +
            std::to_string(c.a.size()) + ", " + (in.empty() ? "0" : "(Matrix*[]){" + in + "}") + ");";
