@@ -305,6 +305,12 @@ int vrtcIsa(Matrix* a, Matrix* name);
 /* isequal(a, b): matrices and texts by value (NaN is unequal to itself),
  * handles when both are the same handle or name the same function. */
 int vrtcIsEqual(Matrix* a, Matrix* b);
+/* cellfun (cells 1) and arrayfun (cells 0): the handle f called on each
+ * element of the nin data (items of cell arrays, or elements of matrices, all
+ * of one shape) into nout outputs (at least one record in out), gathered
+ * into matrices of that shape (uniform: each value a 1x1 number) or cell
+ * arrays of it. */
+void vrtcMap(int cells, Matrix* f, int uniform, int nout, Matrix* out[], int nin, Matrix* in[]);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
