@@ -192,13 +192,18 @@ public:
         s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
         s << "    for (k = 0; k < nrhs; ++k) {\n";
         s << "        if (prhs[k] == 0) continue;\n";
+        s << "        if (vrtcImportHandle(&a[k], prhs[k], vrtcNames, (int)(sizeof vrtcNames / sizeof vrtcNames[0]))) continue;\n";
         s << "        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;\n";
         s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
         s << "    }\n";
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
         s << "    for (k = 0; k < " << outs << "; ++k) vrtcCheckReturn(&r[k]);\n";
-        s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
-        if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
+        // A handle goes back as the host's own (vrtcCheckReturn let it pass).
+        s << "    if (vrtcIsBoxed(&r[0])) vrtcReturnHandle(&plhs[0], &r[0]); else vrtReturnFirstValue(&plhs[0], &r[0]);\n";
+        if (outs > 1)
+            s << "    for (k = 1; k < nlhs; ++k) {\n"
+                 "        if (vrtcIsBoxed(&r[k])) vrtcReturnHandle(&plhs[k], &r[k]); else vrtReturnValue(&plhs[k], &r[k]);\n"
+                 "    }\n";
         s << "    vrtcLeaveFrame(&frame);\n";
         s << "}\n";
         return s.str();
@@ -1549,9 +1554,11 @@ std::string emitC(const Program& program, const Lowered& names) {
     for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
     for (const auto& g : gens) c << g->prototype() << ";\n";
     c << "\n";
-    if (program.namesAtRunTime) {
-        // The functions a name given at run time may find: the build's
-        // that the host may call, and every known function's wrapper.
+    {
+        // The functions a name given at run time may find (a host's handle
+        // "@name", feval of a text): the build's that the host may call,
+        // and, when a call finds a name at run time, every known function's
+        // wrapper.
         c << "static const VrtcNamed vrtcNames[] = {\n";
         for (const auto& f : program.functions) {
             if (names.exported.at(f.get())) c << "    {" << cString(f->name) << ", " << names.body.at(f.get()) << "},\n";

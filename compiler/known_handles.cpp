@@ -1,7 +1,8 @@
 // Known functions, family handles: calls through function values (feval),
 // what a handle says of itself (func2str, class, is_function_handle, isa),
-// handles made from names (str2func), and isequal, which compares handles
-// as well as matrices. The support library's side is runtime/handles.cpp.
+// handles made from names (str2func), isequal, which compares handles as
+// well as matrices, and the functions that call a handle per element
+// (cellfun, arrayfun; runtime/maps.cpp). The support library's side is runtime/handles.cpp.
 #include "known.hpp"
 
 namespace vrtc {
@@ -10,6 +11,14 @@ namespace {
 
 Type anyValue(const std::vector<Type>&, int, int) { return Type{false, false, true, true}; }
 Type handleValue(const std::vector<Type>&, int, int) { return Type{false, false, false, true}; }
+
+bool isUniformOutput(const std::string& text) {
+    static const char kName[] = "uniformoutput";
+    if (text.size() != sizeof kName - 1) return false;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if ((text[k] | 0x20) != kName[k]) return false;
+    return true;
+}
 
 // The library's table of names, for a function named at run time.
 const char kNames[] = "vrtcNames, (int)(sizeof vrtcNames / sizeof vrtcNames[0])";
@@ -40,6 +49,34 @@ Val feval(const Call& c, const Dest* hint) {
 }
 
 void fevalOutputs(const Call& c, const std::vector<Dest>& outs) { call(c, outs); }
+
+// cellfun and arrayfun (runtime "1" and "0": over cells or not) into
+// the given outputs: the function, the data, and a 'UniformOutput' pair
+// written last.
+void map(const Call& c, const std::vector<Dest>& outs) {
+    const std::string h = handleOf(c, 0);
+    std::size_t data = c.a.size();
+    std::string uniform = "1";
+    if (data >= 4 && c.e.kids[data - 2]->kind == NodeKind::String && isUniformOutput(c.e.kids[data - 2]->text)) {
+        uniform = "vrtcLogical(" + c.g.scalarOf(c.a[data - 1]) + ")";
+        data -= 2;
+    }
+    std::string args, results;
+    for (std::size_t k = 1; k < data; ++k) args += (args.empty() ? "" : ", ") + c.g.passRecord(c.a[k]);
+    for (const Dest& d : outs) results += (results.empty() ? "" : ", ") + d.ptr;
+    c.g.line("vrtcMap(" + std::string(c.fn.runtime) + ", " + h + ", " + uniform + ", " + std::to_string(outs.size()) +
+             ", (Matrix*[]){" + results + "}, " + std::to_string(data - 1) + ", (Matrix*[]){" + args + "});");
+}
+
+// The results are written after every call, so any destination will do
+// but one the function or the data are read from: a temporary of its own.
+Val mapValue(const Call& c, const Dest*) {
+    const Dest d = c.g.destFor(c.e, nullptr);
+    map(c, {d});
+    return Val{false, d.ptr, false, true};
+}
+
+void mapOutputs(const Call& c, const std::vector<Dest>& outs) { map(c, outs); }
 
 Val str2func(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
@@ -74,6 +111,8 @@ const KnownFunction kFunctions[] = {
     {"is_function_handle", 1, 1, 1, rule::realScalar, isHandle},
     {"isa", 2, 2, 1, rule::realScalar, truthOfTwo, "vrtcIsa"},
     {"isequal", 2, 2, 1, rule::realScalar, truthOfTwo, "vrtcIsEqual"},
+    {"arrayfun", 2, kManyArgs, 64, anyValue, mapValue, "0", nullptr, mapOutputs},
+    {"cellfun", 2, kManyArgs, 64, anyValue, mapValue, "1", nullptr, mapOutputs},
 };
 
 }  // namespace

@@ -366,6 +366,11 @@ private:
             }
         }
         if (namedAtRunTime(first)) lifts_.namesAtRunTime = true;
+        for (std::size_t k = 2; k < e.kids.size(); ++k) {
+            std::string option = e.kids[k]->kind == NodeKind::String ? e.kids[k]->text : "";
+            for (char& ch : option) ch = static_cast<char>(ch | 0x20);
+            if (option == "errorhandler") errorAt(e.kids[k]->loc, "'ErrorHandler' of '" + e.text + "' is not supported");
+        }
     }
 
     // fzero('cos', 1) and its kin: the function's name written as a text

@@ -32,6 +32,18 @@ void handleParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
 
 void handleParenAssign(Matrix*, int, Matrix*[], Matrix*) { fail("Function handles cannot be assigned by subscripts"); }
 
+#if !defined(_WIN32)
+}  // namespace vrtc
+// The stand-in host's handles (qornu.h); weak: null under a host without them.
+extern "C" __attribute__((weak)) Matrix* qornuCreateHandle(const char* text, void* code);
+extern "C" __attribute__((weak)) void* qornuHandleCode(Matrix* h);
+namespace vrtc {
+bool hostKeepsHandles() { return qornuCreateHandle != nullptr && qornuHandleCode != nullptr; }
+#else
+// The Windows build finds no host handles: a handle stops at the boundary.
+bool hostKeepsHandles() { return false; }
+#endif
+
 namespace {
 
 // A handle names a function when it was made from a name (@sin,
@@ -142,11 +154,13 @@ void vrtcFunctionOf(Matrix* dst, Matrix* f, const VrtcNamed* names, int count) {
 
 void vrtcFunc2str(Matrix* dst, Matrix* h) {
     if (vrtcKind(h) != VRTC_HANDLE) fail("Argument must be a function handle");
-    // The text moves out of the box before dst (which may carry the box) is written.
-    vrt::Message text;
-    text << vrtcBoxOf(h)->text;
+    // dst may carry the box: a frame record keeps it until the text is made.
+    VrtcFrame frame;
+    Matrix* keep = vrtcEnterFrame(&frame, 1);
+    vrtcCopy(keep, h);
     releaseValue(dst);
-    vrtCreateString(dst, text.text());
+    vrtCreateString(dst, vrtcBoxOf(keep)->text);
+    vrtcLeaveFrame(&frame);
 }
 
 void vrtcClass(Matrix* dst, Matrix* a) {
@@ -185,6 +199,56 @@ int vrtcIsEqual(Matrix* a, Matrix* b) {
         if (x != y) return 0;
     }
     return 1;
+}
+
+int vrtcImportHandle(Matrix* dst, Matrix* host, const VrtcNamed* names, int count) {
+    if (host->storage_tag != VRTC_HOST_HANDLE) return 0;
+    beginTexts();
+    Text* text = openText();
+    const long n = static_cast<long>(host->m) * host->n;
+    for (long k = 0; k < n; ++k) putChar(text, charOf(host->pr[k]));
+    if (text->failed) closeTexts();
+    const char* t = text->text;
+    // "@name": a function of this library first.
+    if (t[0] == '@' && t[1] != '(')
+        for (int k = 0; k < count; ++k)
+            if (std::strcmp(names[k].name, t + 1) == 0) {
+                closeTexts();
+                vrtcNewHandle(dst, names[k].code, names[k].name, 0);
+                return 1;
+            }
+#if !defined(_WIN32)
+    if (hostKeepsHandles())
+        if (void* code = qornuHandleCode(host)) {
+            VrtcCode body;
+            std::memcpy(&body, &code, sizeof body);
+            vrtcNewHandle(dst, body, t[0] == '@' && t[1] != '(' ? t + 1 : t, 0);
+            closeTexts();
+            return 1;
+        }
+#endif
+    vrt::Message msg;
+    msg << "The function handle " << t << " has no function here";
+    fail(msg.text());  // gives the text back first
+}
+
+void vrtcReturnHandle(Matrix** plhs, Matrix* a) {
+    vrtcCheckReturn(a);
+#if !defined(_WIN32)
+    const VrtcBox* box = vrtcBoxOf(a);
+    beginTexts();
+    Text* text = openText();
+    if (named(box)) putChar(text, '@');
+    putText(text, box->text, std::strlen(box->text));
+    if (text->failed) closeTexts();
+    // Captured values stay behind: the host gets the text alone.
+    void* code = nullptr;
+    if (box->fields == 0) std::memcpy(&code, &box->code, sizeof code);
+    *plhs = qornuCreateHandle(text->text, code);
+    closeTexts();
+#else
+    (void)plhs;
+#endif
 }
 
 }  // extern "C"

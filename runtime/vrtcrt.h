@@ -305,10 +305,29 @@ int vrtcIsa(Matrix* a, Matrix* name);
 /* isequal(a, b): matrices and texts by value (NaN is unequal to itself),
  * handles when both are the same handle or name the same function. */
 int vrtcIsEqual(Matrix* a, Matrix* b);
+/* cellfun (cells 1) and arrayfun (cells 0): the handle f called on each
+ * element of the nin data (items of cell arrays, or elements of matrices, all
+ * of one shape) into nout outputs (at least one record in out), gathered
+ * into matrices of that shape (uniform: each value a 1x1 number) or cell
+ * arrays of it. */
+void vrtcMap(int cells, Matrix* f, int uniform, int nout, Matrix* out[], int nin, Matrix* in[]);
+/* A host entry point's argument that is the host's function handle (a text
+ * row of its text whose storage_tag is VRTC_HOST_HANDLE, as the stand-in
+ * host keeps one): dst becomes the handle, of the library's function of
+ * that name (names) or of the body the host remembers for the text; a
+ * handle neither gives is an error naming it. Returns 0, doing nothing,
+ * for any other argument. */
+#define VRTC_HOST_HANDLE 2
+int vrtcImportHandle(Matrix* dst, Matrix* host, const VrtcNamed* names, int count);
+/* A host entry point's result that is a handle, as the host's handle (its
+ * body remembered when it captured nothing); a host without handles gets
+ * vrtcCheckReturn's error. */
+void vrtcReturnHandle(Matrix** plhs, Matrix* a);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
- * host cannot take the value. */
+ * host cannot take the value (a cell, a structure; a handle unless the
+ * host keeps handles). */
 void vrtcCheckReturn(Matrix* a);
 
 /* ---- Functions that take functions ------------------------------------------
