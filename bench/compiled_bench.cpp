@@ -143,6 +143,49 @@ void registerCollatz(int N) {
              "hand-written C (int64, %)", 0, ""});
 }
 
+// ---- Calls through a handle: simpson_handle.qm -------------------------------
+
+// Empty when the program through the handle and the one with the
+// expression in place give the same bits and leave no host block behind.
+std::string checkSimpson(Compiled f, int n) {
+    std::string error;
+    Compiled inPlace = program("simpson_in_place", [](Compiled) { return std::string(); }, &error);
+    if (inPlace == nullptr) return error;
+    const long live = qornuLiveBlocks();
+    Matrix* a = callCompiled(f, {hostScalar(n)});
+    Matrix* b = callCompiled(inPlace, {hostScalar(n)});
+    const bool same = a != nullptr && b != nullptr && a->pr[0] == b->pr[0];
+    hstFreeMatrix(a);
+    hstFreeMatrix(b);
+    if (qornuLiveBlocks() != live) return "simpson leaves host blocks behind";
+    return same ? "" : "simpson: the results through the handle and in place differ";
+}
+
+void registerSimpson(int n) {
+    const std::string size = "n = " + std::to_string(n);
+    for (const char* name : {"simpson_handle", "simpson_in_place"}) {
+        const std::string program_name = name;
+        add(std::string("compiled/simpson/") + name, n, "point", [program_name, n](benchmark::State& state) {
+            std::string error;
+            Compiled f = program(program_name,
+                                 [&](Compiled g) { return program_name == "simpson_handle" ? checkSimpson(g, n) : ""; },
+                                 &error);
+            if (f == nullptr) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            for (auto _ : state) {
+                Matrix* out = callCompiled(f, {hostScalar(n)});
+                benchmark::DoNotOptimize(out->pr[0]);
+                hstFreeMatrix(out);
+            }
+        });
+    }
+    compare({"vrtc: simpson_handle.qm (@(x) exp(-x.^2) per point)", size, "compiled/simpson/simpson_handle",
+             "compiled/simpson/simpson_in_place", "the same loop, expression in place", 0.5,
+             "≥ 0.5× (≤ 2× the time)"});
+}
+
 // ---- The matrix program: power_steps.qm ------------------------------------
 
 constexpr int kSide = 200;
@@ -397,6 +440,7 @@ void registerCompiled(bool quick) {
     registerCollatz(quick ? 100000 : 1000000);
     registerPowerSteps();
     registerSpeedSuite();
+    registerSimpson(quick ? 100000 : 1000000);
     registerFrontEnd();
 }
 

@@ -237,13 +237,18 @@ public:
         s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
         s << "    for (k = 0; k < nrhs; ++k) {\n";
         s << "        if (prhs[k] == 0) continue;\n";
+        s << "        if (vrtcImportHandle(&a[k], prhs[k], vrtcNames, (int)(sizeof vrtcNames / sizeof vrtcNames[0]))) continue;\n";
         s << "        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;\n";
         s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
         s << "    }\n";
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
         s << "    for (k = 0; k < " << outs << "; ++k) vrtcCheckReturn(&r[k]);\n";
-        s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
-        if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
+        // A handle goes back as the host's own (vrtcCheckReturn let it pass).
+        s << "    if (vrtcIsBoxed(&r[0])) vrtcReturnHandle(&plhs[0], &r[0]); else vrtReturnFirstValue(&plhs[0], &r[0]);\n";
+        if (outs > 1)
+            s << "    for (k = 1; k < nlhs; ++k) {\n"
+                 "        if (vrtcIsBoxed(&r[k])) vrtcReturnHandle(&plhs[k], &r[k]); else vrtReturnValue(&plhs[k], &r[k]);\n"
+                 "    }\n";
         s << "    vrtcLeaveFrame(&frame);\n";
         s << "}\n";
         return s.str();
@@ -296,7 +301,7 @@ private:
         maxCxTemps_ = std::max(maxCxTemps_, ++cxTemps_);
         return "z" + std::to_string(cxTemps_);
     }
-    std::string newBoxTemp() {
+    std::string newBoxTemp() override {
         maxBoxTemps_ = std::max(maxBoxTemps_, ++boxTemps_);
         return "b" + std::to_string(boxTemps_);
     }
@@ -402,6 +407,9 @@ private:
 
     void prologue() {
         line("vrtcTrace(&" + siteOf(program_, f_) + ");");
+        // A direct call's arguments were counted by the compiler; a call
+        // through a handle is counted here (a scalar version has no handle).
+        if (!scalar_) line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             if (scalar_) {
@@ -771,7 +779,8 @@ private:
         std::vector<int> vars;
         for (const Target& t : s.targets) {
             if (t.name.empty()) {
-                outs.push_back(e.ref == Ref::Function ? Dest{newBoxTemp(), false, true} : Dest{newTemp(false), false});
+                outs.push_back(e.ref == Ref::Function || e.ref == Ref::Variable ? Dest{newBoxTemp(), false, true}
+                                                                                : Dest{newTemp(false), false});
                 vars.push_back(-1);
                 continue;
             }
@@ -784,6 +793,8 @@ private:
         }
         if (e.ref == Ref::Function) {
             callFunction(e, outs, static_cast<int>(outs.size()));
+        } else if (e.ref == Ref::Variable) {
+            callThrough(e, outs);
         } else {
             multiBuiltin(e, outs);
         }
@@ -801,6 +812,23 @@ private:
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable && e.kind == NodeKind::Name) {
             checkDefined(e.var);
             if (s.display) show(e.var);
+            return;
+        }
+        if (e.kind == NodeKind::Apply && e.ref == Ref::Variable && var(e.var).boxed) {
+            // f(x) as a statement: a handle is called for no output, and ans
+            // is set (and shown) when it gives one.
+            checkDefined(e.var);
+            const std::vector<std::string> args = passedArguments(e.kids);
+            const int ans = indexOf("ans");
+            const std::string set = newInt();
+            line(set + " = vrtcCallStatement(" + varRecord(ans) + ", " + varRecord(e.var) + ", " +
+                 std::to_string(args.size()) + ", " + recordList(args) + ");");
+            refetchGlobals();
+            line("if (" + set + ") {");
+            ++indent_;
+            afterWrite(ans, s.display);
+            --indent_;
+            line("}");
             return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
@@ -1098,7 +1126,7 @@ private:
     // A record for a value handed on as it is, whatever it holds (an
     // argument of a function of the build, a subscript of a value that
     // may be a handle).
-    std::string passRecord(const Val& v) {
+    std::string passRecord(const Val& v) override {
         if (!v.scalar) return v.c;
         const std::string t = newTemp(true);
         line("vrtCreateRealScalar(" + t + ", " + v.c + ");");
@@ -1176,6 +1204,8 @@ private:
                 return Val{false, d.ptr, false, e.type->boxed};
             }
             return genBuiltin(e, hint);
+        case NodeKind::FuncHandle:
+        case NodeKind::Lambda: return genHandle(e, hint);
         default: internalError(e.loc, "a statement, ':' or a cell list where a value belongs");
         }
     }
@@ -1232,7 +1262,9 @@ private:
             }
             return value;
         }
-        if (x.boxed) return parenRead(e, hint);
+        // f() and f(a, b, c) call a handle; of a matrix the support
+        // library refuses them.
+        if (x.boxed || e.kids.empty() || e.kids.size() > 2) return parenRead(e, hint);
         // A subscripted read.
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
         std::vector<const Node*> args;
@@ -1410,17 +1442,77 @@ private:
     Val parenRead(const Node& e, const Dest* hint) {
         std::vector<const Node*> args;
         for (const auto& k : e.kids) args.push_back(k.get());
-        return parenRead(e, varRecord(e.var), args, hint);
+        return parenRead(e, valueRecord(e.var), args, hint, var(e.var).boxed);
     }
 
-    Val parenRead(const Node& e, const std::string& a, const std::vector<const Node*>& args, const Dest* hint) {
-        std::vector<std::string> subs;
-        for (const Node* k : args) subs.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
+    // The same of record a (a variable's, or a chain's value) with the
+    // subscripts args; boxed: a may carry a box.
+    Val parenRead(const Node& e, const std::string& a, const std::vector<const Node*>& args, const Dest* hint,
+                  bool boxed) {
+        const std::vector<std::string> subs = passedArguments(args);
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newBoxTemp(), false, true};
         line("vrtcParen(" + d.ptr + ", " + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ");");
+        if (boxed) refetchGlobals();  // it may have called a function
+        return Val{false, d.ptr, false, boxed};
+    }
+
+    // The record of a variable for a call that reads it as it is (a C
+    // double through a ring temporary).
+    std::string valueRecord(int v) const {
+        const Variable& x = var(v);
+        return x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(v);
+    }
+
+    // The records of a call's arguments, for a call through a value: each
+    // handed on as it is.
+    template <class Args>
+    std::vector<std::string> passedArguments(const Args& kids) {
+        std::vector<std::string> args;
+        for (const auto& k : kids) args.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
+        return args;
+    }
+
+    // @name and @(x) ...: a handle of the function's C body; an anonymous
+    // function's box receives the values of the variables it captures.
+    Val genHandle(const Node& e, const Dest* hint) {
+        std::vector<Val> captured;
+        for (const auto& k : e.kids) captured.push_back(gen(*k, nullptr));
+        Dest d = destFor(e, hint);
+        // The new box replaces d's value: a captured value is not d's.
+        for (const Val& v : captured)
+            if (!v.scalar && v.c == d.ptr) d = Dest{newBoxTemp(), false, true};
+        const std::string make = "vrtcNewHandle(" + d.ptr + ", " + names_.body.at(e.callee) + ", " + cString(e.text) +
+                                 ", " + std::to_string(captured.size()) + ")";
+        if (captured.empty()) {
+            line("(void)" + make + ";");
+            return Val{false, d.ptr, false, true};
+        }
+        line("{");
+        ++indent_;
+        line("VrtcBox* const box = " + make + ";");
+        for (std::size_t k = 0; k < captured.size(); ++k) {
+            const std::string item = "&box->items[" + std::to_string(k) + "]";
+            if (captured[k].scalar)
+                line("vrtCreateRealScalar(" + item + ", " + captured[k].c + ");");
+            else
+                line("vrtcCopy(" + item + ", " + captured[k].c + ");");
+        }
+        --indent_;
+        line("}");
         return Val{false, d.ptr, false, true};
+    }
+
+    // [a, b] = f(args) where f is a variable: a call through its value.
+    void callThrough(const Node& e, const std::vector<Dest>& outs) {
+        const std::vector<std::string> args = passedArguments(e.kids);
+        std::vector<std::string> recs;
+        for (const Dest& d : outs) recs.push_back(d.ptr);
+        line("vrtcCall(" + valueRecord(e.var) + ", " + std::to_string(outs.size()) + ", " + recordList(recs) + ", " +
+             std::to_string(args.size()) + ", " + recordList(args) + ");");
+        line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
+        refetchGlobals();
     }
 
     // A C array of records for a call, null when there is none.
@@ -1439,7 +1531,7 @@ private:
         if (base.boxed) {
             // f(x)(2) of a result that may be a cell or a handle.
             chainBase_[&e] = base.c;
-            return parenRead(e, base.c, args, hint);
+            return parenRead(e, base.c, args, hint, true);
         }
         const std::string a = ownedRecord(base);
         chainBase_[&e] = a;
@@ -2007,6 +2099,18 @@ std::string emitC(Program& program, const Lowered& names) {
         c << "static void _releasePersistent(void) {\n";
         for (const std::string& p : persistent) c << "    vrtcFree(&" << p << ");\n";
         c << "}\n\n";
+    }
+    {
+        // The functions a name given at run time may find (a host's handle
+        // "@name", feval of a text): the build's that the host may call,
+        // and, when a call finds a name at run time, every known function's
+        // wrapper.
+        c << "static const VrtcNamed vrtcNames[] = {\n";
+        for (const auto& f : program.functions) {
+            if (names.exported.at(f.get())) c << "    {" << cString(f->name) << ", " << names.body.at(f.get()) << "},\n";
+            if (!f->wraps.empty()) c << "    {" << cString(f->wraps) << ", " << names.body.at(f.get()) << "},\n";
+        }
+        c << "};\n\n";
     }
     for (std::size_t k = 0; k < gens.size(); ++k) {
         Function& f = *program.functions[k];

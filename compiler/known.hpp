@@ -62,6 +62,11 @@ public:
     // A record of the statement for a value that must outlive other calls
     // (checked as operand() checks).
     virtual std::string ownedRecord(const Val& v) = 0;
+    // A record for a value handed on as it is, unchecked, whatever it holds
+    // (an argument of a call through a handle).
+    virtual std::string passRecord(const Val& v) = 0;
+    // A temporary of the statement that may carry a box.
+    virtual std::string newBoxTemp() = 0;
 
 protected:
     ~Emitter() = default;
@@ -130,6 +135,10 @@ Type realLikeAB(const std::vector<Type>& args, int k, int nout);       // scalar
 }  // namespace rule
 
 const KnownFunction* findKnown(const std::string& name);
+
+// Whether the known function of that name takes a function as its first
+// argument (the solvers: fzero, integral, ode45, ...).
+bool takesFunctionFirst(const std::string& name);
 
 // Every family in the order of the listing.
 const std::vector<const Family*>& knownFamilies();

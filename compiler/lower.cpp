@@ -28,15 +28,16 @@ Lowered lower(const Program& program) {
         lowered.body[f] = "_fn" + tag + f->name;
         lowered.entry[f] = "_ep" + tag + f->name;
         // libvrtcrt, linked into the library, defines symbols of its prefix
-        // itself: an entry's symbol must not be one of them.
+        // itself: an entry's symbol must not be one of them. A function made
+        // for a handle is never the host's.
         const bool supportName = f->name.compare(0, 4, "vrtc") == 0;
-        lowered.exported[f] = (f->isMain || !shared) && !supportName;
+        lowered.exported[f] = (f->isMain || !shared) && !supportName && !f->lifted;
         // FILE.NAME, which no name of the language spells, for the host's
         // FILE>NAME; the first of two files with the same name keeps it.
         std::string stem = f->file->path.substr(f->file->path.find_last_of("/\\") + 1);
         if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".qm") == 0) stem.resize(stem.size() - 3);
         const std::string q = stem + "." + f->name;
-        if (isName(stem) && qualified.insert(q).second) lowered.qualified[f] = q;
+        if (!f->lifted && isName(stem) && qualified.insert(q).second) lowered.qualified[f] = q;
     }
     return lowered;
 }

@@ -937,12 +937,58 @@ private:
             }
             if (t.text == "[") return matrix();
             if (t.text == "{") errorAt(t.loc, "cell arrays are not supported");
-            if (t.text == "@") errorAt(t.loc, "function handles are not supported");
+            if (t.text == "@") return handle();
             break;
         default:
             break;
         }
         unexpected(t);
+    }
+
+    // @name, or @(a, b) expr: the anonymous function's body reaches as far
+    // as an expression does. Its text (what func2str gives) is its tokens
+    // as written, without the blanks between them.
+    Expr handle() {
+        const std::size_t first = p;
+        const Token& at = cur();
+        next();  // '@'
+        if (cur().kind == Tok::Ident) {
+            NodePtr node = makeNode(NodeKind::FuncHandle, at.loc);
+            node->text = cur().text;
+            next();
+            return leaf(std::move(node));
+        }
+        if (!isOp(cur(), "(")) errorAt(cur().loc, "expected a function name or '(' after '@'");
+        NodePtr node = makeNode(NodeKind::Lambda, at.loc);
+        next();
+        if (!isOp(cur(), ")")) {
+            for (;;) {
+                if (cur().kind != Tok::Ident) unexpected(cur());
+                if (std::find(node->names.begin(), node->names.end(), cur().text) != node->names.end())
+                    errorAt(cur().loc, "'" + cur().text + "' appears twice in the parameter list");
+                node->names.push_back(cur().text);
+                node->nameLocs.push_back(cur().loc);
+                next();
+                if (cur().kind == Tok::Comma) {
+                    next();
+                    continue;
+                }
+                break;
+            }
+        }
+        expectOp(")");
+        Expr body = subexpr(0);
+        for (std::size_t i = first; i < p; ++i) {
+            const Token& k = toks[i];
+            if (k.kind == Tok::Comma && k.begin == k.end)
+                node->text += ',';  // put in between the elements of brackets
+            else if (k.kind == Tok::Newline)
+                node->text += ';';
+            else
+                node->text.append(file.text, k.begin, k.end - k.begin);
+        }
+        node->kids.push_back(std::move(body.node));
+        return grown(std::move(node), body.height);
     }
 
     // ( args ): expressions, ':' alone, or nothing at all. Returns the

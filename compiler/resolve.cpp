@@ -24,10 +24,31 @@ namespace {
 // The functions of the build by name, looked up once per call site.
 using FunctionIndex = std::map<std::string, std::vector<const Function*>>;
 
+// The functions handles need that the source does not write (lift.cpp),
+// added to the program as the functions that make them are resolved, and
+// resolved in their turn; a known function's wrapper is made once.
+struct Lifts {
+    std::vector<std::unique_ptr<Function>>& functions;
+    std::map<std::string, const Function*> wrappers;
+    int serial = 0;
+    bool namesAtRunTime = false;
+
+    const Function* wrapper(const KnownFunction& known, const Function& context) {
+        auto it = wrappers.find(known.name);
+        if (it != wrappers.end()) return it->second;
+        functions.push_back(wrapKnown(known, context));
+        return wrappers[known.name] = functions.back().get();
+    }
+    const Function* add(std::unique_ptr<Function> fn) {
+        functions.push_back(std::move(fn));
+        return functions.back().get();
+    }
+};
+
 class FunctionResolver {
 public:
-    FunctionResolver(const FunctionIndex& functions, Function& f, ErrorList& errors)
-        : functions_(functions), f_(f), errors_(errors) {}
+    FunctionResolver(const FunctionIndex& functions, Function& f, ErrorList& errors, Lifts& lifts)
+        : functions_(functions), f_(f), errors_(errors), lifts_(lifts) {}
 
     // Each statement's error is kept in the list and the next statement
     // resolved; the list's stages stop once it is full.
@@ -49,6 +70,7 @@ private:
     const FunctionIndex& functions_;
     Function& f_;
     ErrorList& errors_;
+    Lifts& lifts_;
     std::map<std::string, int> index_;
     std::vector<int> endStack_;  // innermost subscripted variable, for 'end'
     // Per variable: assigned (or declared) earlier in the source. A name
@@ -359,6 +381,9 @@ private:
             if (e->known->checkOutputs) e->known->checkOutputs(*e, static_cast<int>(want));
             return;
         }
+        // A call through a value that may be a handle: its outputs are the
+        // callee's business at run time.
+        if (e->ref == Ref::Variable && e->kind == NodeKind::Apply) return;
         errorAt(e->loc, "a multiple assignment needs a function call on the right");
     }
 
@@ -407,6 +432,8 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: resolveName(e, statement); return;
+        case NodeKind::FuncHandle: resolveHandle(e); return;
+        case NodeKind::Lambda: resolveLambda(e); return;
         default: forEachChild(e, [this](Node& k) { resolve(k); }); return;
         }
     }
@@ -420,13 +447,26 @@ private:
             e.ref = Ref::Variable;
             e.var = it->second;
             if (e.kind == NodeKind::Apply) {
-                if (e.kids.empty()) errorAt(e.loc, "'" + e.text + "()' of a variable needs a subscript");
-                if (e.kids.size() > 2) errorAt(e.kids[2]->loc, "more than two subscripts are not supported");
+                // f() and f(a, b, c) call a handle; of a matrix the run time
+                // refuses them (vrtcParen).
                 for (std::size_t k = 0; k < e.kids.size(); ++k)
                     resolveSubscript(*e.kids[k], e.var, static_cast<int>(k), static_cast<int>(e.kids.size()));
             }
             return;
         }
+        // feval('name', ...) with the name written is a call of that name.
+        if (e.text == "feval" && !e.kids.empty() && e.kids[0]->kind == NodeKind::String && isName(e.kids[0]->text)) {
+            e.text = e.kids[0]->text;
+            e.kids.erase(e.kids.begin());
+            e.kind = NodeKind::Apply;
+            resolveName(e, statement);
+            return;
+        }
+        if (e.text == "str2func" || e.text == "cellfun" || e.text == "arrayfun" || e.text == "feval") {
+            nameOfFunction(e);
+            if (e.kind == NodeKind::FuncHandle) return;
+        }
+        solverFunctionName(e);
         // Arguments of calls: ':' is not a value there.
         for (auto& k : e.kids) {
             if (k->kind == NodeKind::Colon) errorAt(k->loc, "':' is only allowed as a subscript");
@@ -451,6 +491,99 @@ private:
             return;
         }
         errorAt(e.loc, "undefined function or variable '" + e.text + "'");
+    }
+
+    // The argument that names the function of str2func, cellfun and
+    // arrayfun: a name written as a text is the handle @name, and
+    // str2func('name') is that handle; any other may name a function at
+    // run time, through the library's table.
+    void nameOfFunction(Node& e) {
+        if (e.kids.empty() || index_.count(e.text)) return;
+        Node& first = *e.kids[0];
+        if (first.kind == NodeKind::String && isName(first.text)) {
+            first.kind = NodeKind::FuncHandle;
+            if (e.text == "str2func") {
+                e.kind = NodeKind::FuncHandle;
+                e.text = first.text;
+                e.kids.clear();
+                resolveHandle(e);
+                return;
+            }
+        }
+        if (namedAtRunTime(first)) lifts_.namesAtRunTime = true;
+        for (std::size_t k = 2; k < e.kids.size(); ++k) {
+            std::string option = e.kids[k]->kind == NodeKind::String ? e.kids[k]->text : "";
+            for (char& ch : option) ch = static_cast<char>(ch | 0x20);
+            if (option == "errorhandler") errorAt(e.kids[k]->loc, "'ErrorHandler' of '" + e.text + "' is not supported");
+        }
+    }
+
+    // fzero('cos', 1) and its kin: the function's name written as a text
+    // is the handle @cos (a name held in a variable is not looked up).
+    void solverFunctionName(Node& e) {
+        if (e.kids.empty() || findFunction(e.text) != nullptr || !takesFunctionFirst(e.text)) return;
+        Node& first = *e.kids[0];
+        if (first.kind == NodeKind::String && isName(first.text)) first.kind = NodeKind::FuncHandle;
+    }
+
+    // @name: a function of the build, else a known function (its wrapper).
+    void resolveHandle(Node& e) {
+        if (const Function* g = findFunction(e.text)) {
+            e.callee = g;
+            return;
+        }
+        const KnownFunction* b = findKnown(e.text);
+        if (b == nullptr) errorAt(e.loc, "undefined function '" + e.text + "' for a function handle");
+        if (b->maxIn == 0 && (e.text == "nargin" || e.text == "nargout"))
+            errorAt(e.loc, "'" + e.text + "' cannot be called through a function handle");
+        e.callee = lifts_.wrapper(*b, f_);
+    }
+
+    // @(params) body: the body becomes a function of its own, which
+    // receives the variables of this function it reads (captured by value
+    // when the handle is made) before the parameters. What remains in the
+    // tree are reads of the captured variables.
+    void resolveLambda(Node& e) {
+        std::vector<std::string> captured;
+        std::vector<std::string> shadowed = e.names;
+        findCaptures(*e.kids[0], shadowed, captured);
+        const Node& body = *e.kids[0];
+        int outputs = 1;
+        const bool param = std::find(e.names.begin(), e.names.end(), body.text) != e.names.end();
+        if ((body.kind == NodeKind::Name || body.kind == NodeKind::Apply) && !param && !index_.count(body.text)) {
+            if (const Function* g = findFunction(body.text))
+                outputs = static_cast<int>(g->outputs.size());
+            else if (const KnownFunction* b = findKnown(body.text))
+                outputs = b->maxOut;
+        }
+        std::unique_ptr<Function> fn = liftLambda(e, std::move(e.kids[0]), captured, outputs, ++lifts_.serial);
+        fn->file = f_.file;
+        e.callee = lifts_.add(std::move(fn));
+        e.kids.clear();
+        for (const std::string& v : captured) {
+            NodePtr read = std::make_unique<Node>(NodeKind::Name, e.loc);
+            read->text = v;
+            resolveName(*read, false);
+            e.kids.push_back(std::move(read));
+        }
+    }
+
+    // The variables of this function that e reads, in the order of first
+    // reading, apart from the names in `shadowed` (parameters of the
+    // anonymous functions around e).
+    void findCaptures(const Node& e, std::vector<std::string>& shadowed, std::vector<std::string>& captured) const {
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && index_.count(e.text) &&
+            std::find(shadowed.begin(), shadowed.end(), e.text) == shadowed.end() &&
+            std::find(captured.begin(), captured.end(), e.text) == captured.end())
+            captured.push_back(e.text);
+        if (e.kind == NodeKind::Lambda) {
+            const std::size_t before = shadowed.size();
+            shadowed.insert(shadowed.end(), e.names.begin(), e.names.end());
+            forEachChild(e, [&](const Node& k) { findCaptures(k, shadowed, captured); });
+            shadowed.resize(before);
+            return;
+        }
+        forEachChild(e, [&](const Node& k) { findCaptures(k, shadowed, captured); });
     }
 
 };
@@ -493,9 +626,22 @@ void resolveProgram(Program& program) {
     for (const auto& f : program.functions) index[f->name].push_back(f.get());
     ErrorList errors;
     checkFunctionNames(program, index, errors);
-    for (auto& f : program.functions) {
-        f->vars.clear();
-        if (!errors.full()) FunctionResolver(index, *f, errors).run();
+    Lifts lifts{program.functions, {}, 0};
+    // Lifted functions join the list as they are made and are resolved in
+    // turn; a name known only at run time may be any known function's.
+    for (std::size_t k = 0; k < program.functions.size(); ++k) {
+        Function& f = *program.functions[k];
+        f.vars.clear();
+        if (!errors.full()) FunctionResolver(index, f, errors, lifts).run();
+        if (k + 1 == program.functions.size() && lifts.namesAtRunTime && !program.namesAtRunTime) {
+            program.namesAtRunTime = true;
+            for (const Family* family : knownFamilies())
+                for (std::size_t n = 0; n < family->count; ++n) {
+                    const KnownFunction& known = family->functions[n];
+                    if (std::string(known.name) != "nargin" && std::string(known.name) != "nargout")
+                        lifts.wrapper(known, *program.functions[0]);
+                }
+        }
     }
     errors.raise();
 }

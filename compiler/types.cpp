@@ -41,6 +41,7 @@ const Type kAny{false, false, true, true};
 const Type kAnyMatrix{false, false, true, false};
 const Type kRealScalar{true, true, false};
 const Type kRealMatrix{false, true, false};
+const Type kHandle{false, false, false, true};
 
 
 // A call of a function of the build that passes real scalars to every
@@ -326,6 +327,11 @@ private:
             }
             return Type{allScalar && !base.text, base.real, base.text, base.boxed};
         }
+        case NodeKind::FuncHandle:
+        case NodeKind::Lambda:
+            // A handle; a lambda's kids are the variables it captures.
+            for (auto& k : e.kids) typeOf(*k);
+            return kHandle;
         default: return kAny;
         }
     }

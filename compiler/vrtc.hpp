@@ -187,6 +187,9 @@ enum class NodeKind {
     Range,     // kids[0] : kids[1]  or  kids[0] : kids[2] : kids[1] (kids[2] is the step when present)
     Matrix,    // rows: [ a, b; c, d ]
     CellList,  // { a, b } as a switch case only: kids
+    FuncHandle,// @name (text); resolve.cpp sets callee: the function of the build or the known function's wrapper
+    Lambda,    // @(names) kids[0]; resolve.cpp lifts the body into a function of its own (callee) and
+               // leaves in kids the captured variables (Name nodes), text the handle's text
     // ---- statements
     ExprStmt,  // kids[0]; shown when display
     Assign,    // targets = kids[0]; one target, or several for [a, b] = f(...)
@@ -326,6 +329,11 @@ struct Function {
     const SourceFile* file = nullptr;
     bool isMain = false;  // first function of its file
     bool script = false;  // the statements of a script file
+    // Made by resolve.cpp for a handle (lift.cpp): an anonymous function's
+    // body, or the wrapper of a known function (wraps: its name). Never a
+    // host entry point, and no call of the source names it.
+    bool lifted = false;
+    std::string wraps;
 
     // Set by resolve.cpp (the decisions in them by types.cpp).
     std::vector<Variable> vars;
@@ -345,6 +353,29 @@ struct Function {
 // ErrorList::maxReports) in one CompileError.
 std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector<Token> tokens);
 
+// ---- lift.cpp -----------------------------------------------------------------
+
+// The functions a handle calls that the source does not write. Both take
+// their names from positions the source cannot name (a leading '_'), so
+// they meet no function of the build; their bodies are source trees that
+// resolve, type and emit as any other function's.
+//
+// The body of an anonymous function: inputs the captured variables, then
+// the parameters; one output, or, when the expression is a call of
+// something that gives `outputs` (> 1) outputs, as many as the caller
+// asks for (a chain on nargout).
+std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std::vector<std::string>& captured,
+                                     int outputs, int serial);
+// The wrapper of a known function: its argument counts from minIn to
+// maxIn (at most kWrappedArguments), each with a chain on nargout.
+std::unique_ptr<Function> wrapKnown(const KnownFunction& fn, const Function& context);
+// A copy of an expression tree before resolution.
+NodePtr cloneExpr(const Node& e);
+// The argument of feval, str2func, cellfun or arrayfun that names the
+// function: whether the name may come at run time (anything but a handle
+// written in place), which needs the library's table of names.
+bool namedAtRunTime(const Node& function);
+
 // ---- types.cpp ----------------------------------------------------------------
 
 // What the generated C needs to know of a value. shape Scalar: provably
@@ -363,6 +394,10 @@ struct Type {
 struct Program {
     std::vector<std::unique_ptr<SourceFile>> files;
     std::vector<std::unique_ptr<Function>> functions;
+    // Set by resolve.cpp: some call finds a function by a name known at run
+    // time, so the library has a table of its functions and of wrappers of
+    // every known function, by name.
+    bool namesAtRunTime = false;
 };
 
 // The warnings kept since the last call (diag.cpp), in the order of the

@@ -1,4 +1,5 @@
-// Output of the stand-in host: the matrix display and ioPrintf.
+// Output of the stand-in host: the matrix display (a function handle's
+// too) and ioPrintf.
 //
 // The display is "NAME =", a blank line, the values, a blank line. Numbers
 // are shown by the formatter of number_display.hpp (which libvrtcrt's disp
@@ -47,7 +48,10 @@ HST_API void hqoPrintMatrix(Matrix* a) {
     qornu::entry([a] {
         std::printf("%.20s =\n\n", a->name[0] != '\0' ? a->name : "ans");
         const std::size_t count = static_cast<std::size_t>(a->m) * static_cast<std::size_t>(a->n);
-        if (count == 0)
+        if (a->storage_tag == QORNU_HANDLE_TAG) {
+            std::fputs("  function_handle with value:\n\n", stdout);
+            printText(a);
+        } else if (count == 0)
             std::puts("     []");
         else if (a->string_flag == 1)
             printText(a);

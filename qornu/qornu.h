@@ -39,6 +39,18 @@ HST_API void qornuRemoveReportHook(QornuReportHook hook);
  * report starts without lines; lines beyond 32 KB in all are dropped. */
 HST_API void qornuAddReportLine(const char* line);
 
+/* Function handles as the stand-in host keeps them: a text row of the
+ * handle's text as the language shows it ("@cos", "@(x)x.^2") whose
+ * storage_tag is QORNU_HANDLE_TAG, released as any host matrix. The host
+ * remembers, per text, the compiled body a library gave it (the C form
+ * of vrtcrt.h's VrtcCode; null: none, as for a handle whose captured values
+ * cannot cross), so that a handle a compiled function returned can be
+ * passed to another; the body must stay loaded while the host keeps it.
+ * qornuHandleCode gives the body remembered for h's text, or null. */
+#define QORNU_HANDLE_TAG 2
+HST_API Matrix* qornuCreateHandle(const char* text, void* code);
+HST_API void* qornuHandleCode(Matrix* h);
+
 /* Blocks handed out by hstCalloc and not yet released. */
 HST_API long qornuLiveBlocks(void);
 

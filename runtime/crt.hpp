@@ -142,6 +142,12 @@ void showStruct(Matrix* a, const char* name);
 void handleParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
 void handleParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
 void showHandle(Matrix* a, const char* name);
+// Whether the host has a representation of function handles of its own
+// (handles.cpp), which a handle may then cross the host boundary as.
+bool hostKeepsHandles();
+// disp of a box (display.cpp), and of a handle: its text on a line.
+void dispBox(Matrix* a);
+void dispHandle(Matrix* a);
 
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp);
 // true once the hook is in the table.

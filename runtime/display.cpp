@@ -73,6 +73,10 @@ void vrtcPrint(Matrix* a, const char* name) {
 }
 
 void vrtcDisp(Matrix* a) {
+    if (vrtcIsBoxed(a)) {
+        dispBox(a);
+        return;
+    }
     int m, n;
     vrtGetMatrixSize(&m, &n, a);
     if (m * n == 0) return;
@@ -99,6 +103,17 @@ void vrtcDisp(Matrix* a) {
 }  // extern "C"
 
 namespace vrtc {
+
+// disp of a box: a handle shows its text; the other kinds' are their families'.
+void dispBox(Matrix* a) {
+    if (vrtcKind(a) == VRTC_HANDLE) {
+        dispHandle(a);
+        return;
+    }
+    vrt::Message msg;
+    msg << "disp of a " << vrtcKindName(a) << " is not supported yet";
+    fail(msg.text());
+}
 
 // The display of each kind of box is its family's.
 void showBox(Matrix* a, const char* name) {

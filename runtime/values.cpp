@@ -276,7 +276,7 @@ void vrtcParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b) {
 }
 
 void vrtcCheckReturn(Matrix* a) {
-    if (!(a->flags & VRTC_BOXED)) return;
+    if (!(a->flags & VRTC_BOXED) || (vrtcKind(a) == VRTC_HANDLE && hostKeepsHandles())) return;
     vrt::Message msg;
     msg << "A value of class " << vrtcKindName(a) << " cannot be returned to the host";
     fail(msg.text());

@@ -427,10 +427,54 @@ VrtcBox* vrtcNewHandle(Matrix* dst, VrtcCode code, const char* text, int capture
  * returns 1 when the function set its first output. Raises an error naming
  * the class when h is not a handle. */
 int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]);
+/* vrtcCallHandle for a call that needs its values: raises "Too many output
+ * arguments" when nout is 1 or more and the function gave no first output. */
+void vrtcCall(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]);
+/* a(args...) as a statement: a handle is called for no output (returns 1
+ * when it still set dst, as ans); any other value is subscripted into dst
+ * as vrtcParen does (returns 1). */
+int vrtcCallStatement(Matrix* dst, Matrix* a, int nin, Matrix* in[]);
+/* A library's functions by name, for names given at run time. */
+typedef struct VrtcNamed {
+    const char* name;
+    VrtcCode code;
+} VrtcNamed;
+/* dst = the function f stands for: f itself when a handle, the function of
+ * the table of that name when a text (an unknown name is an error naming
+ * it); anything else is an error. */
+void vrtcFunctionOf(Matrix* dst, Matrix* f, const VrtcNamed* names, int count);
+/* func2str: the handle's text (a name, or an anonymous function's text). */
+void vrtcFunc2str(Matrix* dst, Matrix* h);
+/* class(a) as a text, and isa(a, name) (also 'numeric' and 'float' for a
+ * matrix that is not a text). */
+void vrtcClass(Matrix* dst, Matrix* a);
+int vrtcIsa(Matrix* a, Matrix* name);
+/* isequal(a, b): matrices and texts by value (NaN is unequal to itself),
+ * handles when both are the same handle or name the same function. */
+int vrtcIsEqual(Matrix* a, Matrix* b);
+/* cellfun (cells 1) and arrayfun (cells 0): the handle f called on each
+ * element of the nin data (items of cell arrays, or elements of matrices, all
+ * of one shape) into nout outputs (at least one record in out), gathered
+ * into matrices of that shape (uniform: each value a 1x1 number) or cell
+ * arrays of it. */
+void vrtcMap(int cells, Matrix* f, int uniform, int nout, Matrix* out[], int nin, Matrix* in[]);
+/* A host entry point's argument that is the host's function handle (a text
+ * row of its text whose storage_tag is VRTC_HOST_HANDLE, as the stand-in
+ * host keeps one): dst becomes the handle, of the library's function of
+ * that name (names) or of the body the host remembers for the text; a
+ * handle neither gives is an error naming it. Returns 0, doing nothing,
+ * for any other argument. */
+#define VRTC_HOST_HANDLE 2
+int vrtcImportHandle(Matrix* dst, Matrix* host, const VrtcNamed* names, int count);
+/* A host entry point's result that is a handle, as the host's handle (its
+ * body remembered when it captured nothing); a host without handles gets
+ * vrtcCheckReturn's error. */
+void vrtcReturnHandle(Matrix** plhs, Matrix* a);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
- * host cannot take the value. */
+ * host cannot take the value (a cell, a structure; a handle unless the
+ * host keeps handles). */
 void vrtcCheckReturn(Matrix* a);
 
 /* ---- Catching reports: try/catch ---------------------------------------------
@@ -483,6 +527,41 @@ void vrtcRethrow(Matrix* err);
 void vrtcLastError(Matrix* dst);
 /* dst = a.name for a 1x1 structure a; dst may not be a. */
 void vrtcField(Matrix* dst, Matrix* a, const char* name);
+
+/* ---- Functions that take functions ------------------------------------------
+ * The language's solvers, quadratures and integrators, and the functions
+ * that make and hand out their options. Each has the form of a compiled
+ * function's body: nout outputs into out (at least one record, also when
+ * nout is 0), nin arguments in (a handle, numbers, an options structure,
+ * texts, as the language calls it). The function a solver calls is any
+ * record that carries a handle; it is called through vrtcCallHandle with
+ * records of the solver's own frame and must return real numbers. The
+ * outputs are written last, so an output may be one of the arguments.
+ * What a solver holds lives in a frame, so a report raised by the function
+ * it calls releases it with the frames of that call.
+ *
+ *   [x, fval, exitflag, output] = fzero(f, x0 or [a b], options)  (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fminbnd(f, a, b, options)  (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fminsearch(f, x0, options) (TolX, TolFun, MaxIter, MaxFunEvals)
+ *   q = integral(f, a, b, 'AbsTol', t, 'RelTol', t)         (f called with a row of points)
+ *   [q, count] = quad(f, a, b, tol)                          (f called with a row of points)
+ *   z = trapz(y), trapz(x, y); z = cumtrapz(y), cumtrapz(x, y)
+ *   [t, y] = ode45(f, tspan, y0, options), ode23 (RelTol, AbsTol, MaxStep,
+ *            InitialStep, Refine); one output: a structure (solver, x, y)
+ *   options = optimset(old, 'Name', value, ...), odeset(...)
+ *   [a, b, ...] = deal(x) or deal(x, y, ...) */
+int vrtcFzero(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcFminsearch(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcQuad(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcTrapz(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcCumtrapz(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOde45(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOde23(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOptimset(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOdeset(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcDeal(int nout, Matrix* out[], int nin, Matrix* in[]);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

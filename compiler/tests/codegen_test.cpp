@@ -351,3 +351,27 @@ TEST(Registry, EveryEntryIsListedOnceAndCompiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A solver's function written as a name is the handle of that name; a '~'
+// of deal that may receive a handle lets it go at once, before a matrix
+// operation reuses the record.
+TEST(Codegen, SolversTakeNamesAsHandlesAndDealReleasesItsTildes) {
+    const std::string c = compile(
+        "function r = f(n)\n"
+        "  r = fzero('cos', n);\n"
+        "  [~, g] = deal(@sin, n);\n"
+        "  r = r + sqrt(-g);\n"
+        "end\n");
+    const std::string call = between(c, "vrtcFzero(", ";");
+    EXPECT_EQ(call.find("vrtCreateString"), std::string::npos) << call;
+    EXPECT_NE(between(c, "r = fzero", "vrtcFzero(").find("vrtcNewHandle("), std::string::npos) << c;
+    const std::string deal = between(c, "vrtcDeal(2, (Matrix*[]){", "}");
+    ASSERT_FALSE(deal.empty()) << c;
+    const std::size_t brace = deal.find('{');
+    const std::string tilde = deal.substr(brace + 1, deal.find(',', brace) - brace - 1);
+    EXPECT_NE(c.find("vrtcFree(" + tilde + ");"), std::string::npos) << c;
+}
+
+}  // namespace

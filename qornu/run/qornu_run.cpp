@@ -8,7 +8,8 @@
 // folder) and FUNCTION a function the library itself defines, or FILE>NAME
 // for the function NAME of the source FILE.qm (a local function whose name
 // another function of the build shares). Each ARG is
-// a matrix-language literal. The results are printed through
+// a matrix-language literal, or a function handle ("@cos", "@(x) x.^2":
+// see handleArgument). The results are printed through
 // the host's printer. A raised error reaches the host's standalone error
 // channel (its text on standard error, exit status 1); a bad command line,
 // library, function or literal exits with status 2.
@@ -34,6 +35,7 @@
 
 #include "entry.hpp"
 #include "literal.hpp"
+#include "qornu.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ const char kHelp[] =
     "  texts        'it''s'  \"tab\\there\"  (backslash escapes in double quotes)\n"
     "  ranges       1:5  0:0.25:1  10:-2:1\n"
     "  sizes        zeros(2)  ones(2, 3)  eye([2 3])  (also true, false, Inf, NaN, pi)\n"
-    "  brackets     [1 2; 3 4]  [1, 2, 3]  ['ab'; 'cd']  [1:3 zeros(1, 2)]  []\n";
+    "  brackets     [1 2; 3 4]  [1, 2, 3]  ['ab'; 'cd']  [1:3 zeros(1, 2)]  []\n"
+    "  handles      @name (of the library or known to vrtc)  '@(x) x.^2' (compiled by vrtc)\n";
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr, "qornu-run: %s\n%s", why, kUsage);
@@ -69,7 +72,8 @@ const char kHelp[] =
 // The runner never builds an all-zero imaginary part, whose adoption would
 // depend on the COMPLEX choice of the function's compiler.
 void release_argument(Matrix* a) {
-    if (static_cast<long long>(a->m) * a->n > 1)
+    // A function handle is read, never taken over.
+    if (static_cast<long long>(a->m) * a->n > 1 && a->storage_tag != QORNU_HANDLE_TAG)
         hstFree(a);
     else
         hstFreeMatrix(a);
@@ -128,6 +132,79 @@ CompiledFunction load(const char* library, const char* function) {
     return symbol;
 }
 
+#if !defined(_WIN32)
+// vrtc beside this runner (an installation keeps both in its bin folder),
+// else the one on the PATH.
+std::string compiler() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string path(self, static_cast<std::size_t>(n));
+        path = path.substr(0, path.find_last_of('/') + 1) + "vrtc";
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "vrtc";
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+#endif
+
+// An argument written as a function handle, "@name" or "@(x) ...": the
+// host's handle. One the library can find by name itself ("@name" of a
+// function of the library) is the text alone; any other is compiled by
+// vrtc into a temporary library whose function returns it, so that the
+// host keeps its body (the library stays loaded; its files are removed).
+Matrix* handleArgument(const char* text, int position) {
+    const std::string handle = text;
+    const bool named = handle.size() > 1 && handle[1] != '(';
+#if defined(_WIN32)
+    if (named) return qornuCreateHandle(text, nullptr);
+    std::fprintf(stderr, "qornu-run: argument %d ('%s'): anonymous functions need vrtc, which this build lacks\n",
+                 position, text);
+    std::exit(2);
+#else
+    char folder[] = "/tmp/qornu-run-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        std::fprintf(stderr, "qornu-run: argument %d ('%s'): no temporary folder\n", position, text);
+        std::exit(2);
+    }
+    const std::string dir = folder, source = dir + "/runner_handle.qm", library = dir + "/runner_handle.so",
+                      log = dir + "/vrtc.log";
+    if (FILE* f = std::fopen(source.c_str(), "w")) {
+        std::fprintf(f, "function h = runner_handle()\n  h = %s;\n", text);
+        std::fclose(f);
+    }
+    const std::string command = quoted(compiler()) + " -o " + quoted(library) + " " + quoted(source) + " 2>" + quoted(log);
+    const bool compiled = std::system(command.c_str()) == 0;
+    std::string report;
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, f) != nullptr) report += buffer;
+        std::fclose(f);
+    }
+    void* module = compiled ? dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    for (const std::string& file : {source, library, log}) std::remove(file.c_str());
+    rmdir(folder);
+    if (module == nullptr) {
+        // A name vrtc does not know may be one the library defines.
+        if (named) return qornuCreateHandle(text, nullptr);
+        std::fprintf(stderr, "qornu-run: argument %d ('%s') is no function handle vrtc compiles:\n%s", position, text,
+                     report.c_str());
+        std::exit(2);
+    }
+    CompiledFunction make;
+    void* symbol = dlsym(module, "runner_handle");
+    std::memcpy(&make, &symbol, sizeof make);
+    Matrix* out[1] = {nullptr};
+    make(1, out, 0, nullptr);
+    return out[0];
+#endif
+}
+
 int run(int argc, char** argv) {
     int nargout = 1;
     int i = 1;
@@ -157,6 +234,10 @@ int run(int argc, char** argv) {
     const char* function = argv[i + 1];
     std::vector<Matrix*> inputs;
     for (int k = i + 2; k < argc; ++k) {
+        if (argv[k][0] == '@') {
+            inputs.push_back(handleArgument(argv[k], k - i - 1));
+            continue;
+        }
         try {
             inputs.push_back(qornu::parseLiteral(argv[k]));
         } catch (const qornu::LiteralError& e) {
