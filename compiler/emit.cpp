@@ -312,7 +312,7 @@ private:
             d += "    VrtcFrame frame;\n";
             d += "    Matrix* const rec = vrtcEnterFrame(&frame, " + std::to_string(recs.size()) + ");\n";
             for (std::size_t k = 0; k < recs.size(); ++k)
-                d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
+                d += "    Matrix* const " + recs[k] + " = " + directOutput(recs[k]) + "&rec[" + std::to_string(k) + "];\n";
         }
         if (!doubles.empty()) {
             d += "    double";
@@ -338,7 +338,27 @@ private:
         return d;
     }
 
+    // A function vrtc made for a handle is called only through
+    // vrtcCallHandle, whose output records are never its arguments: it
+    // writes each output the caller asked for straight into the caller's
+    // record (storage of the caller's earlier value is reused), so the
+    // epilogue's move is none. "v_NAME" of such an output gives the choice
+    // before the frame's own record, else nothing.
+    std::string directOutput(const std::string& record) const {
+        if (!f_.lifted) return "";
+        for (const Variable& v : f_.vars)
+            if (v.output >= 0 && v.input < 0 && !v.cScalar && "v_" + v.name == record)
+                return "nout > " + std::to_string(v.output) + " ? out[" + std::to_string(v.output) + "] : ";
+        return "";
+    }
+
     void prologue() {
+        // The caller's record keeps its storage only while it is a real
+        // matrix: a box or a complex value goes before a plain writer meets it.
+        for (const Variable& v : f_.vars)
+            if (!directOutput("v_" + v.name).empty())
+                line("if (nout > " + std::to_string(v.output) + " && (out[" + std::to_string(v.output) +
+                     "]->flags & (VRTC_BOXED | COMPLEX))) vrtcFree(out[" + std::to_string(v.output) + "]);");
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here.
         line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
