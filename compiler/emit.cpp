@@ -650,6 +650,16 @@ private:
             if (vars[k] >= 0) afterWrite(vars[k], s.display);
     }
 
+    // A call that may have set ans (the int `set` says): its global copy
+    // and display follow only then.
+    void afterAnsSet(const std::string& set, int ans, bool display) {
+        line("if (" + set + ") {");
+        ++indent_;
+        afterWrite(ans, display);
+        --indent_;
+        line("}");
+    }
+
     void expressionStatement(const Node& s) {
         const Node& e = *s.kids[0];
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable && e.kind == NodeKind::Name) {
@@ -667,11 +677,7 @@ private:
             line(set + " = vrtcCallStatement(" + varRecord(ans) + ", " + varRecord(e.var) + ", " +
                  std::to_string(args.size()) + ", " + recordList(args) + ");");
             refetchGlobals();
-            line("if (" + set + ") {");
-            ++indent_;
-            afterWrite(ans, s.display);
-            --indent_;
-            line("}");
+            afterAnsSet(set, ans, s.display);
             return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
@@ -686,13 +692,7 @@ private:
             const int ans = indexOf("ans");
             const bool needed = var(ans).global || s.display;
             const std::string set = callFunction(e, {varDest(ans)}, 0, needed);
-            if (needed) {
-                line("if (" + set + ") {");
-                ++indent_;
-                afterWrite(ans, s.display);
-                --indent_;
-                line("}");
-            }
+            if (needed) afterAnsSet(set, ans, s.display);
             return;
         }
         const int ans = indexOf("ans");
