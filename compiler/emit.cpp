@@ -342,23 +342,22 @@ private:
     // vrtcCallHandle, whose output records are never its arguments: it
     // writes each output the caller asked for straight into the caller's
     // record (storage of the caller's earlier value is reused), so the
-    // epilogue's move is none. "v_NAME" of such an output gives the choice
-    // before the frame's own record, else nothing.
+    // epilogue's move is none. Not when that record holds a box or a
+    // complex value, which a plain writer may not meet and which must
+    // stay until the call has its result (a call may fail inside a try):
+    // then the frame's own record, moved out at the end. "v_NAME" of such
+    // an output gives the choice before the frame's own record, else
+    // nothing.
     std::string directOutput(const std::string& record) const {
         if (!f_.lifted) return "";
         for (const Variable& v : f_.vars)
             if (v.output >= 0 && v.input < 0 && !v.cScalar && "v_" + v.name == record)
-                return "nout > " + std::to_string(v.output) + " ? out[" + std::to_string(v.output) + "] : ";
+                return "nout > " + std::to_string(v.output) + " && !(out[" + std::to_string(v.output) +
+                       "]->flags & (VRTC_BOXED | COMPLEX)) ? out[" + std::to_string(v.output) + "] : ";
         return "";
     }
 
     void prologue() {
-        // The caller's record keeps its storage only while it is a real
-        // matrix: a box or a complex value goes before a plain writer meets it.
-        for (const Variable& v : f_.vars)
-            if (!directOutput("v_" + v.name).empty())
-                line("if (nout > " + std::to_string(v.output) + " && (out[" + std::to_string(v.output) +
-                     "]->flags & (VRTC_BOXED | COMPLEX))) vrtcFree(out[" + std::to_string(v.output) + "]);");
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here.
         line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
