@@ -26,6 +26,10 @@ extern "C" {
 double handCollatzTotal(double N);
 std::int64_t handCollatzTotalInt(std::int64_t N);
 void handPowerSteps(Matrix* C, Matrix* A, Matrix* B, int steps);
+void handGaussSeidel(double* U, int n, int sweeps);
+double handFibSum(double reps);
+void handTextBuild(double* s, int count);
+void handHeatSteps(double* u, double* next, int n, int steps);
 }
 
 namespace bench {
@@ -246,6 +250,88 @@ void registerPowerSteps() {
              "compiled/power-steps/hand", "hand-written C on libvrt", 1 / 1.2, "≥ 0.83× (≤ 1.2× the time)"});
 }
 
+// ---- Programs on scalar arguments: the compiled-code speed suite -----------
+
+// A program called with scalar arguments whose first result is a real
+// array, and the hand-written code that computes the same array.
+struct ProgramCase {
+    std::string program, operation, size;
+    std::vector<double> args;
+    double work;
+    std::string unit;
+    std::function<std::vector<double>()> hand;
+};
+
+Matrix* callWithScalars(Compiled f, const std::vector<double>& args) {
+    std::vector<Matrix*> in;
+    for (double a : args) in.push_back(hostScalar(a));
+    return callCompiled(f, in);
+}
+
+// Empty when the compiled result equals the hand-written one bit for bit
+// and the call leaves no host block behind.
+std::string checkProgram(Compiled f, const ProgramCase& c) {
+    const long live = qornuLiveBlocks();
+    Matrix* out = callWithScalars(f, c.args);
+    const std::vector<double> hand = c.hand();
+    const bool same = out != nullptr && out->pi == nullptr &&
+                      static_cast<std::size_t>(out->m) * out->n == hand.size() &&
+                      (hand.empty() || std::memcmp(out->pr, hand.data(), sizeof(double) * hand.size()) == 0);
+    hstFreeMatrix(out);
+    if (qornuLiveBlocks() != live) return c.program + " leaves host blocks behind";
+    return same ? "" : c.program + ": the compiled and hand-written results differ";
+}
+
+void registerProgram(const ProgramCase& c) {
+    const std::string ours = "compiled/" + c.program + "/vrtc", hand = "compiled/" + c.program + "/hand";
+    add(ours, c.work, c.unit, [c](benchmark::State& state) {
+        std::string error;
+        Compiled f = program(c.program, [&](Compiled g) { return checkProgram(g, c); }, &error);
+        if (f == nullptr) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            Matrix* out = callWithScalars(f, c.args);
+            keep(out->pr);
+            hstFreeMatrix(out);
+        }
+    });
+    add(hand, c.work, c.unit, [c](benchmark::State& state) {
+        for (auto _ : state) {
+            std::vector<double> v = c.hand();
+            keep(v.data());
+        }
+    });
+    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
+             "≥ 0.67× (≤ 1.5× the time)"});
+}
+
+void registerSpeedSuite() {
+    constexpr int kGrid = 200, kSweeps = 20;
+    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
+                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
+                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
+                         handGaussSeidel(U.data(), kGrid, kSweeps);
+                         return U;
+                     }});
+    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
+                     [] { return std::vector<double>{handFibSum(5)}; }});
+    constexpr int kText = 100000;
+    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
+                         std::vector<double> s(kText);
+                         handTextBuild(s.data(), kText);
+                         return s;
+                     }});
+    constexpr int kPoints = 100000, kHeatSteps = 100;
+    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
+                     double(kPoints) * kHeatSteps, "point", [] {
+                         std::vector<double> u(kPoints), next(kPoints);
+                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
+                         return u;
+                     }});
+}
+
 // ---- The front end: compileToC on a generated source -----------------------
 
 // One function of the generated source: scalars, vectors, subscripts and
@@ -353,6 +439,7 @@ void registerFrontEnd() {
 void registerCompiled(bool quick) {
     registerCollatz(quick ? 100000 : 1000000);
     registerPowerSteps();
+    registerSpeedSuite();
     registerSimpson(quick ? 100000 : 1000000);
     registerFrontEnd();
 }

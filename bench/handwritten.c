@@ -5,6 +5,7 @@
  * gives the same result as its program, bit for bit; the benchmark checks
  * that before it times anything. */
 #include <math.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "libvrt.h"
@@ -57,4 +58,45 @@ void handPowerSteps(Matrix* C, Matrix* A, Matrix* B, int steps) {
         for (k = 0; k < count; ++k) C->pr[k] = T.pr[k] / norm + 0.5 * B->pr[k];
     }
     vrtFreeMatrix(&T);
+}
+
+/* gauss_seidel.qm: U is n x n, column-major, zeros with the first row 1. */
+void handGaussSeidel(double* U, int n, int sweeps) {
+    int t, i, j, k;
+    for (k = 0; k < n * n; ++k) U[k] = 0.0;
+    for (j = 0; j < n; ++j) U[(size_t)j * n] = 1.0;
+    for (t = 0; t < sweeps; ++t)
+        for (j = 1; j < n - 1; ++j)
+            for (i = 1; i < n - 1; ++i) {
+                double* c = U + (size_t)j * n + i;
+                *c = (c[-1] + c[-n] + c[1] + c[n]) / 4.0;
+            }
+}
+
+/* fib_sum.qm: the recursion on doubles. */
+static double handFibr(double n) { return n < 2.0 ? n : handFibr(n - 1.0) + handFibr(n - 2.0); }
+
+double handFibSum(double reps) {
+    double s = 0.0, r;
+    for (r = 1.0; r <= reps; r += 1.0) s += handFibr(27.0);
+    return s;
+}
+
+/* text_build.qm: the character codes into an array of count doubles. */
+void handTextBuild(double* s, int count) {
+    int k;
+    for (k = 1; k <= count; ++k) s[k - 1] = 97.0 + (double)(k % 26);
+}
+
+/* heat_steps.qm: the update into a second array, then copied back (the
+ * slices overlap, so it cannot be written in place). */
+void handHeatSteps(double* u, double* next, int n, int steps) {
+    const double r = 0.25;
+    int t, k;
+    for (k = 0; k < n; ++k) u[k] = 0.0;
+    u[(int)floor(n / 2.0 + 0.5) - 1] = 1.0;
+    for (t = 0; t < steps; ++t) {
+        for (k = 1; k < n - 1; ++k) next[k] = u[k] + r * ((u[k - 1] - 2.0 * u[k]) + u[k + 1]);
+        for (k = 1; k < n - 1; ++k) u[k] = next[k];
+    }
 }

@@ -155,10 +155,19 @@ std::string instantiate(const char* form, const std::string& a, const std::strin
 
 class FunctionGen final : public Emitter {
 public:
-    FunctionGen(const Program& program, const Function& f, const Lowered& names)
-        : program_(program), f_(f), names_(names) {}
+    // scalar: the function's scalar version (Function::scalarVersion), a
+    // C function of its inputs in doubles that returns its output.
+    FunctionGen(const Program& program, const Function& f, const Lowered& names, bool scalar = false)
+        : program_(program), f_(f), names_(names), scalar_(scalar) {
+        for (const auto& st : f.body) callsBuild_ = callsBuild_ || callsBuildFunction(*st);
+    }
 
     std::string prototype() const {
+        if (scalar_) {
+            std::string params;
+            for (const std::string& in : f_.inputs) params += (params.empty() ? "double i_" : ", double i_") + in;
+            return "static VRTC_UNUSED double " + scalarName(&f_) + "(" + (params.empty() ? "void" : params) + ")";
+        }
         return "static VRTC_UNUSED int " + names_.body.at(&f_) + "(int nout, Matrix* out[], int nin, Matrix* in[])";
     }
 
@@ -213,7 +222,11 @@ private:
     const Program& program_;
     const Function& f_;
     const Lowered& names_;
+    const bool scalar_;
     std::string code_;
+
+    // The C name of a function's scalar version: fd_ beside its body's fn_.
+    std::string scalarName(const Function* f) const { return "fd_" + names_.body.at(f).substr(3); }
     std::string* out_ = nullptr;
     int indent_ = 1;
     bool returns_ = false;
@@ -227,6 +240,16 @@ private:
     int maxRealTemps_ = 0, maxCxTemps_ = 0, maxBoxTemps_ = 0, maxIntTemps_ = 0, maxDoubleTemps_ = 0;
     int held_ = 0, heldInts_ = 0;
     bool usesDouble_ = false;
+    // The function calls one of the build's functions somewhere: a call may
+    // set a global, which the caller fetches again after it.
+    bool callsBuild_ = false;
+
+    static bool callsBuildFunction(const Node& n) {
+        if ((n.kind == NodeKind::Name || n.kind == NodeKind::Apply) && n.ref == Ref::Function) return true;
+        bool found = false;
+        forEachChild(n, [&](const Node& k) { found = found || callsBuildFunction(k); });
+        return found;
+    }
 
     void line(const std::string& s) override {
         out_->append(static_cast<std::size_t>(indent_) * 4, ' ');
@@ -302,9 +325,11 @@ private:
     std::string declarations() const {
         std::string d;
         const std::vector<std::string> recs = records();
-        std::vector<std::string> doubles;
-        for (const Variable& v : f_.vars)
-            if (v.cScalar) doubles.push_back("v_" + v.name);
+        // The doubles a try body writes stay in memory (volatile): longjmp
+        // restores the registers of the setjmp, which may hold older values.
+        std::vector<std::string> doubles, kept;
+        for (std::size_t k = 0; k < f_.vars.size(); ++k)
+            if (f_.vars[k].cScalar) (writtenInTries_.count(static_cast<int>(k)) ? kept : doubles).push_back("v_" + f_.vars[k].name);
         for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
         if (recs.empty()) {
             d += "    vrtcEnter();\n";
@@ -314,9 +339,11 @@ private:
             for (std::size_t k = 0; k < recs.size(); ++k)
                 d += "    Matrix* const " + recs[k] + " = " + directOutput(recs[k]) + "&rec[" + std::to_string(k) + "];\n";
         }
-        if (!doubles.empty()) {
-            d += "    double";
-            for (std::size_t k = 0; k < doubles.size(); ++k) d += (k ? ", " : " ") + doubles[k] + " = 0.0";
+        for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
+        for (const auto& [type, names] : {std::make_pair("volatile double", &kept), std::make_pair("double", &doubles)}) {
+            if (names->empty()) continue;
+            d += std::string("    ") + type;
+            for (std::size_t k = 0; k < names->size(); ++k) d += (k ? ", " : " ") + (*names)[k] + " = 0.0";
             d += ";\n";
         }
         std::vector<std::string> ints;
@@ -334,7 +361,7 @@ private:
             if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
         }
         for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
-        d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
+        if (!scalar_) d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
         return d;
     }
 
@@ -349,7 +376,7 @@ private:
     // an output gives the choice before the frame's own record, else
     // nothing.
     std::string directOutput(const std::string& record) const {
-        if (!f_.lifted) return "";
+        if (!f_.lifted || scalar_) return "";
         for (const Variable& v : f_.vars)
             if (v.output >= 0 && v.input < 0 && !v.cScalar && "v_" + v.name == record)
                 return "nout > " + std::to_string(v.output) + " && !(out[" + std::to_string(v.output) +
@@ -360,9 +387,13 @@ private:
     void prologue() {
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here.
-        line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
+        if (!scalar_) line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
+            if (scalar_) {
+                line("v_" + v.name + " = i_" + v.name + ";");
+                continue;
+            }
             const std::string k = std::to_string(v.input);
             if (!byPointer(v)) line("if (nin > " + k + ") vrtcCopy(v_" + v.name + ", in[" + k + "]);");
             if (!f_.usesNargin)
@@ -385,6 +416,12 @@ private:
     }
 
     void epilogue() {
+        if (scalar_) {
+            line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
+            for (const Variable& v : f_.vars)
+                if (v.output == 0) line("return v_" + v.name + ";");
+            return;
+        }
         // An output that is an input read through the caller's record is
         // copied into the function's own record first, before any output
         // moves: an output's record of the caller may be an input's too
@@ -443,17 +480,29 @@ private:
         case NodeKind::Assign: statementHeader(s); assignment(s); return;
         case NodeKind::ExprStmt: statementHeader(s); expressionStatement(s); return;
         case NodeKind::If: statementHeader(s); ifChain(s, 0); return;
-        case NodeKind::For: statementHeader(s); forLoop(s); return;
-        case NodeKind::While: whileLoop(s); return;
+        case NodeKind::For:
+            statementHeader(s);
+            loopTries_.push_back(openTries_.size());
+            forLoop(s);
+            loopTries_.pop_back();
+            return;
+        case NodeKind::While:
+            loopTries_.push_back(openTries_.size());
+            whileLoop(s);
+            loopTries_.pop_back();
+            return;
+        case NodeKind::Try: statementHeader(s); tryStatement(s); return;
         case NodeKind::Switch: statementHeader(s); switchStatement(s); return;
         case NodeKind::Break:
         case NodeKind::Continue:
             statementHeader(s);
+            leaveTries(loopTries_.empty() ? openTries_.size() : loopTries_.back());
             line(s.kind == NodeKind::Break ? "break;" : "continue;");
             return;
         case NodeKind::Return:
             statementHeader(s);
             returns_ = true;
+            leaveTries(0);
             line("goto done;");
             return;
         case NodeKind::Clear:
@@ -471,6 +520,64 @@ private:
             return;
         default: internalError(s.loc, "an expression where a statement belongs");
         }
+    }
+
+    // ---- try statements ------------------------------------------------------------
+    //
+    // The try frame is a C local of the function (tryN), since setjmp must
+    // be called here; the support library keeps the list of open ones. The
+    // records of the function stay on the record stack below the frame's
+    // mark, so a catch finds them as the failed statement left them; the
+    // C doubles the body writes are volatile (declarations()), so longjmp
+    // cannot lose one of their values.
+    std::vector<std::string> openTries_;  // the try frames open here, outermost first
+    std::vector<std::size_t> loopTries_;  // for each enclosing loop: how many were open at it
+    int tries_ = 0;
+    std::set<int> writtenInTries_;  // the variables some try body writes
+
+    void noteWrites(const Node& s) {
+        if (s.kind == NodeKind::Assign)
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) writtenInTries_.insert(indexOf(t.name));
+        if (s.kind == NodeKind::For) writtenInTries_.insert(s.var);
+        forEachChild(s, [this](const Node& k) { noteWrites(k); });
+    }
+
+    void tryStatement(const Node& s) {
+        const std::string t = "try" + std::to_string(++tries_);
+        line("vrtcTryEnter(&" + t + ");");
+        line("if (setjmp(" + t + ".jump) == 0) {");
+        ++indent_;
+        openTries_.push_back(t);
+        for (const auto& k : s.body) noteWrites(*k);
+        block(s.body);
+        openTries_.pop_back();
+        line("vrtcTryLeave(&" + t + ");");
+        --indent_;
+        line("} else {");
+        ++indent_;
+        line("vrtcCaught(" + (s.var >= 0 ? varRecord(s.var) : std::string("0")) + ");");
+        if (s.var >= 0) afterWrite(s.var, false);
+        // A call the error abandoned may have set a global before it failed.
+        refetchGlobals();
+        block(s.elseBody);
+        --indent_;
+        line("}");
+    }
+
+    // break, continue and return leave the try frames opened since `from`
+    // (the inner ones close with the outermost).
+    void leaveTries(std::size_t from) {
+        if (from < openTries_.size()) line("vrtcTryLeave(&" + openTries_[from] + ");");
+    }
+
+    // a.name of a caught error (the support library checks the value).
+    Val genField(const Node& e, const Dest* hint) {
+        const Val base = gen(*e.kids[0], nullptr);
+        Dest d = destFor(e, hint);
+        if (d.ptr == base.c) d = destFor(e, nullptr);
+        line("vrtcField(" + d.ptr + ", " + passRecord(base) + ", " + cString(e.text) + ");");
+        return Val{false, d.ptr, e.type->real, e.type->boxed};
     }
 
     void afterWrite(int v, bool display) {
@@ -578,7 +685,7 @@ private:
         }
         bool scalarSubscripts = true;
         for (const auto& k : t.args)
-            if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) scalarSubscripts = false;
         const Val value = gen(rhs, nullptr);
         // A number goes into a matrix only (into a cell or a structure it is
         // the language's error too); a value that may be a box goes by value.
@@ -591,16 +698,31 @@ private:
             return;
         }
         if (scalarSubscripts && value.scalar) {
+            // Inline: one test and a store; growth, a complex record and
+            // the errors go to the slow path (which settles the record).
             std::vector<std::string> subs;
-            for (const auto& k : t.args) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
+            for (const auto& k : t.args) subs.push_back(scalarOf(gen(*k, nullptr)));
             if (t.args.size() == 1)
-                line("vrtSetRealVectorElement(" + a + ", " + subs[0] + ", " + value.c + ");");
+                line("vrtcSet1(" + a + ", " + subs[0] + ", " + value.c + ");");
             else
-                line("vrtSetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ", " + value.c + ");");
-            if (!x.real) line("vrtcSettle(" + a + ");");
+                line("vrtcSet2(" + a + ", " + subs[0] + ", " + subs[1] + ", " + value.c + ");");
             return;
         }
         const std::string b = operand(value);
+        if (spanSubscripts(t.args)) {
+            // Into a run of the storage directly; the general way otherwise.
+            const std::vector<Axis> axes = spanAxes(t.args);
+            line("if (!vrtcAssignSpan(" + a + ", " + axisList(axes) + ", " + b + ")) {");
+            ++indent_;
+            const std::vector<std::string> subs = axisRecords(axes);
+            if (subs.size() == 1)
+                line("vrtcAssign1(" + a + ", " + subs[0] + ", " + b + ");");
+            else
+                line("vrtcAssign2(" + a + ", " + subs[0] + ", " + subs[1] + ", " + b + ");");
+            --indent_;
+            line("}");
+            return;
+        }
         if (t.args.size() == 1)
             line("vrtcAssign1(" + a + ", " + subscriptRecord(*t.args[0]) + ", " + b + ");");
         else
@@ -783,27 +905,12 @@ private:
         const Variable& x = var(v);
         // The loop's held record is taken on the paths that read it only: a
         // frame record nothing reads would be an unused variable of the C.
-        const std::string n = newHeldInt(), count = newHeldInt();
         if (range.kind == NodeKind::Range) {
-            const std::string h = newHeld();
-            // The loop takes the elements libvrt's range holds, so a loop
-            // and a range of the same operands agree to the last bit.
-            genRange(range, Dest{h, true});
-            line(count + " = " + recordField(h, "m") + " * " + recordField(h, "n") + ";");
-            if (!x.cScalar) {
-                line("if (" + count + " == 0) {");
-                writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
-                line("}");
-            }
-            line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
-            ++indent_;
-            if (x.cScalar) {
-                line("v_" + x.name + " = " + recordField(h, "pr") + "[" + n + "];");
-            } else {
-                if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
-                line("vrtCreateRealScalar(" + varRecord(v) + ", " + recordField(h, "pr") + "[" + n + "]);");
-            }
-        } else {
+            rangeLoop(s);
+            return;
+        }
+        const std::string n = newHeldInt(), count = newHeldInt();
+        {  // over the columns of a value (of a C double: one pass)
             const Val a = gen(range, nullptr);
             if (x.cScalar) {
                 // A scalar: one pass with that value.
@@ -832,6 +939,57 @@ private:
         --indent_;
         line("}");
     }
+
+    // for k = a:s:b: the range's plan, not the range (vrtcRangeLoop), so
+    // that the loop takes the elements libvrt's range would hold, to the
+    // last bit, in any number of passes. The plan and the pass count are
+    // locals of a block around the loop.
+    void rangeLoop(const Node& s) {
+        const Node& range = *s.kids[0];
+        const int v = s.var;
+        const Variable& x = var(v);
+        const std::string id = std::to_string(++rangeLoops_);
+        const std::string plan = "L" + id, pass = "g" + id;
+        const Val start = gen(*range.kids[0], nullptr);
+        const Val stop = gen(*range.kids[1], nullptr);
+        const bool hasStep = range.kids.size() > 2 && range.kids[2];
+        const Val step = hasStep ? gen(*range.kids[2], nullptr) : Val{true, "1.0", true};
+        line("{");
+        ++indent_;
+        std::string planned;
+        if (start.scalar && stop.scalar && step.scalar) {
+            if (hasStep)
+                planned = "vrtcRangeLoop(" + start.c + ", " + step.c + ", " + stop.c + ")";
+            else
+                planned = "vrtcUnitRangeLoop(" + start.c + ", " + stop.c + ")";
+        } else {
+            planned = "vrtcRecordRangeLoop(" + operand(start) + ", " + (hasStep ? operand(step) : "0") + ", " +
+                      operand(stop) + ")";
+        }
+        line("VrtcRange " + plan + " = " + planned + ";");
+        line("double " + pass + ";");
+        if (!x.cScalar) {
+            line("if (" + plan + ".count == 0.0) {");
+            writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
+            line("}");
+        }
+        line("for (" + pass + " = 0.0; " + pass + " < " + plan + ".count; " + pass + " += 1.0) {");
+        ++indent_;
+        const std::string value = "vrtcRangeValue(&" + plan + ", " + pass + ")";
+        if (x.cScalar) {
+            line("v_" + x.name + " = " + value + ";");
+        } else {
+            if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
+            line("vrtCreateRealScalar(" + varRecord(v) + ", " + value + ");");
+        }
+        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        block(s.body);
+        --indent_;
+        line("}");
+        --indent_;
+        line("}");
+    }
+    int rangeLoops_ = 0;
 
     void writeRealIndented(const Dest& d, const std::string& call) {
         ++indent_;
@@ -964,10 +1122,12 @@ private:
             return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
+        case NodeKind::Field: return genField(e, hint);
         case NodeKind::Name:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);
             if (e.ref == Ref::Function) {
+                if (isCScalar(e.type)) return directCall(e);
                 const Dest d = destFor(e, hint);
                 callFunction(e, {d}, 1);
                 return Val{false, d.ptr, false, e.type->boxed};
@@ -1016,7 +1176,17 @@ private:
         const Variable& x = var(e.var);
         if (e.kind == NodeKind::Name) {
             if (x.cScalar) return Val{true, "v_" + x.name, true};
-            return Val{false, varRecord(e.var), x.real, x.boxed};
+            const Val value{false, varRecord(e.var), x.real, x.boxed};
+            if (x.global && callsBuild_) {
+                // A later call of the same statement may set the global and
+                // fetch it again into its record: the value read is the one
+                // of the moment it is read, as the language evaluates
+                // left to right.
+                const Dest d = destFor(e, hint);
+                storeInto(d, value);
+                return Val{false, d.ptr, x.real, x.boxed};
+            }
+            return value;
         }
         // f() and f(a, b, c) call a handle; of a matrix the support
         // library refuses them.
@@ -1025,12 +1195,33 @@ private:
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
         bool scalarSubscripts = true;
         for (const auto& k : e.kids)
-            if (k->kind == NodeKind::Colon || !isCScalar(k->type)) scalarSubscripts = false;
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) scalarSubscripts = false;
         if (isCScalar(e.type) && scalarSubscripts) {
+            // Inline: one test of the subscripts and a load.
             std::vector<std::string> subs;
-            for (const auto& k : e.kids) subs.push_back("vrtcSubscript(" + scalarOf(gen(*k, nullptr)) + ")");
-            if (subs.size() == 1) return Val{true, "vrtGetRealVectorElement(" + a + ", " + subs[0] + ")", true};
-            return Val{true, "vrtGetRealMatrixElement(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
+            for (const auto& k : e.kids) subs.push_back(scalarOf(gen(*k, nullptr)));
+            if (subs.size() == 1) return Val{true, "vrtcGet1(" + a + ", " + subs[0] + ")", true};
+            return Val{true, "vrtcGet2(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
+        }
+        if (spanSubscripts(e.kids) && !x.cScalar) {
+            // A run of the storage is copied without an index vector.
+            const std::vector<Axis> axes = spanAxes(e.kids);
+            const std::string sp = "sp" + std::to_string(++spans_);
+            Dest d = destFor(e, hint);
+            if (hint && hint->ptr == a) d = Dest{newTemp(e.type->real), e.type->real};
+            line("{");
+            ++indent_;
+            line("VrtcSpan " + sp + ";");
+            line("if (vrtcSpanOf(&" + sp + ", " + a + ", " + axisList(axes) + ")) {");
+            line("    vrtcSpanCopy(" + d.ptr + ", &" + sp + ");");
+            line("} else {");
+            ++indent_;
+            generalRead(a, axisRecords(axes), e.kids, d);
+            --indent_;
+            line("}");
+            --indent_;
+            line("}");
+            return Val{false, d.ptr, e.type->real};
         }
         std::vector<std::string> subs;
         for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k));
@@ -1038,13 +1229,124 @@ private:
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newTemp(e.type->real), e.type->real};
-        if (subs.size() == 1 && e.kids[0]->kind == NodeKind::Colon)
+        generalRead(a, subs, e.kids, d);
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    // a(subs) into d through the index vectors (subs: records, "0" for ':').
+    void generalRead(const std::string& a, const std::vector<std::string>& subs, const std::vector<NodePtr>& kids,
+                     const Dest& d) {
+        if (subs.size() == 1 && kids[0]->kind == NodeKind::Colon)
             line("vrtcIndex1(" + d.ptr + ", " + a + ", 0);");
         else if (subs.size() == 1)
             line("vrtcIndex1(" + d.ptr + ", " + a + ", " + subs[0] + ");");
         else
             line("vrtcIndex2(" + d.ptr + ", " + a + ", " + subs[0] + ", " + subs[1] + ");");
-        return Val{false, d.ptr, e.type->real};
+    }
+
+    // ---- range subscripts without index vectors ------------------------------------
+    //
+    // Subscripts that are each ':', a C-double scalar or a range of C-double
+    // operands, at least one of them not a scalar, are tried as a span
+    // (vrtcSpanOf: one arithmetic run of the storage) and read or assigned
+    // without an index vector. The operands are computed once, into doubles
+    // of the statement; when the run is not one, the general way builds the
+    // index vectors from those same doubles (vrtColon2, vrtColon, a scalar
+    // record), as subscriptRecord would have.
+
+    int spans_ = 0;
+
+    struct Axis {
+        const char* kind;  // VRTC_AXIS_*
+        std::string start = "0.0", step = "1.0", stop = "0.0";
+    };
+
+    static bool spanSubscripts(const std::vector<NodePtr>& kids) {
+        if (kids.empty() || kids.size() > 2) return false;
+        bool run = false;
+        for (const auto& k : kids) {
+            if (k->kind == NodeKind::Colon || k->kind == NodeKind::Range) {
+                run = true;
+                for (const auto& o : k->kids)
+                    if (o && !isCScalar(o->type)) return false;
+            } else if (!isCScalar(k->type) || isTruthValued(k.get())) {
+                return false;
+            }
+        }
+        return run;
+    }
+
+    std::vector<Axis> spanAxes(const std::vector<NodePtr>& kids) {
+        std::vector<Axis> axes;
+        for (const auto& k : kids) {
+            Axis x;
+            auto value = [&](const Node& n) {
+                const std::string d = newDouble();
+                line(d + " = " + scalarOf(gen(n, nullptr)) + ";");
+                return d;
+            };
+            if (k->kind == NodeKind::Colon) {
+                x.kind = "VRTC_AXIS_COLON";
+            } else if (k->kind == NodeKind::Range) {
+                const bool stepped = k->kids.size() > 2 && k->kids[2];
+                x.kind = stepped ? "VRTC_AXIS_STEPPED" : "VRTC_AXIS_UNIT";
+                x.start = value(*k->kids[0]);
+                x.stop = value(*k->kids[1]);
+                if (stepped) x.step = value(*k->kids[2]);
+            } else {
+                x.kind = "VRTC_AXIS_SCALAR";
+                x.start = value(*k);
+            }
+            axes.push_back(x);
+        }
+        return axes;
+    }
+
+    static std::string axisList(const std::vector<Axis>& axes) {
+        std::string list;
+        for (const Axis& x : axes)
+            list += std::string(list.empty() ? "" : ", ") + "{" + x.kind + ", " + x.start + ", " + x.step + ", " + x.stop + "}";
+        return std::to_string(axes.size()) + ", (VrtcAxis[]){" + list + "}";
+    }
+
+    // The index vectors of the general way, from the axes' doubles.
+    std::vector<std::string> axisRecords(const std::vector<Axis>& axes) {
+        std::vector<std::string> subs;
+        for (const Axis& x : axes) {
+            const std::string kind = x.kind;
+            if (kind == "VRTC_AXIS_COLON") {
+                subs.push_back("0");
+                continue;
+            }
+            const std::string t = newTemp(true);
+            if (kind == "VRTC_AXIS_SCALAR")
+                line("vrtCreateRealScalar(" + t + ", " + x.start + ");");
+            else if (kind == "VRTC_AXIS_UNIT")
+                line("vrtColon2(" + t + ", " + x.start + ", " + x.stop + ");");
+            else
+                line("vrtColon(" + t + ", " + x.start + ", " + x.step + ", " + x.stop + ");");
+            subs.push_back(t);
+        }
+        return subs;
+    }
+
+    // A span leaf of a fused loop: the span's name. When the run is not
+    // one, the general read goes into a temporary that the span then covers.
+    std::string spanLeaf(const Node& e) {
+        const Variable& x = var(e.var);
+        checkDefined(e.var);
+        const std::vector<Axis> axes = spanAxes(e.kids);
+        const std::string sp = "sp" + std::to_string(++spans_);
+        const std::string a = varRecord(e.var);
+        line("VrtcSpan " + sp + ";");
+        line("if (!vrtcSpanOf(&" + sp + ", " + a + ", " + axisList(axes) + ")) {");
+        ++indent_;
+        const Dest t{newTemp(x.real), x.real};
+        generalRead(a, axisRecords(axes), e.kids, t);
+        line("vrtcSpanWhole(&" + sp + ", " + t.ptr + ");");
+        --indent_;
+        line("}");
+        return sp;
     }
 
     // x(args) of a variable that may carry a box: the support library
@@ -1202,6 +1504,20 @@ private:
     // are those of vrtcBinary's real paths and the shapes come from
     // vrtcShape, so values and errors are the same either way.
 
+    // A leaf of such a tree read as a span: a subscripted record variable.
+    bool isSpanRead(const Node& e) const {
+        return e.kind == NodeKind::Apply && e.ref == Ref::Variable && !var(e.var).cScalar && spanSubscripts(e.kids);
+    }
+
+    // Whether some span leaf of e's tree reads the variable whose record is ptr.
+    bool spanVariable(const Node& e, const std::string& ptr) const {
+        if (isSpanRead(e)) return varRecord(e.var) == ptr;
+        if (!fusable(e)) return false;
+        for (const auto& k : e.kids)
+            if (spanVariable(*k, ptr)) return true;
+        return false;
+    }
+
     // An operator of such a tree.
     bool fusable(const Node& e) const {
         if (isCScalar(e.type)) return false;
@@ -1245,6 +1561,7 @@ private:
         const char* form = nullptr;  // null: a leaf
         std::string value;           // a scalar leaf's double
         int record = 0;              // a record leaf's number
+        std::string stride;          // a span leaf's stride ("" for a record read whole)
         std::vector<Formula> kids;
     };
 
@@ -1254,13 +1571,26 @@ private:
         if (f.form == nullptr) {
             if (f.record == 0) return f.value;
             const std::string n = std::to_string(f.record);
-            return stepped ? "f_q" + n + "[f_s" + n + " ? f_k : 0]" : "f_q" + n + "[f_k]";
+            const std::string k = f.stride.empty() ? "f_k" : "f_k * " + f.stride;
+            return stepped ? "f_q" + n + "[f_s" + n + " ? " + k + " : 0]" : "f_q" + n + "[" + k + "]";
         }
         const std::string a = render(f.kids[0], stepped);
         return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], stepped) : "");
     }
 
-    Formula fusedElement(const Node& e, std::vector<Val>& leaves, Shape& shape) {
+    // spans: per leaf, the span it reads ("" for a whole record or a double).
+    Formula fusedElement(const Node& e, std::vector<Val>& leaves, std::vector<std::string>& spans, Shape& shape) {
+        if (!fusable(e) && isSpanRead(e)) {
+            const std::string sp = spanLeaf(e);
+            leaves.push_back(Val{false, sp + ".rec", var(e.var).real});
+            spans.push_back(sp);
+            shape = Shape{false, newInt(), newInt()};
+            line(shape.rows + " = " + sp + ".m; " + shape.cols + " = " + sp + ".n;");
+            Formula leaf;
+            for (const Val& l : leaves) leaf.record += l.scalar ? 0 : 1;
+            leaf.stride = sp + ".stride";
+            return leaf;
+        }
         if (!fusable(e)) {
             Val v = gen(e, nullptr);
             if (v.scalar) {
@@ -1269,6 +1599,7 @@ private:
                 line(x + " = " + v.c + ";");
                 v.c = x;
                 leaves.push_back(v);
+                spans.emplace_back();
                 shape = Shape{};
                 Formula leaf;
                 leaf.value = x;
@@ -1277,6 +1608,7 @@ private:
             v.c = numeric(v);
             v.boxed = false;
             leaves.push_back(v);
+            spans.emplace_back();
             shape = Shape{false, newInt(), newInt()};
             line(shape.rows + " = " + recordField(v.c, "m") + "; " + shape.cols + " = " + recordField(v.c, "n") + ";");
             Formula leaf;
@@ -1286,12 +1618,12 @@ private:
         Formula f;
         f.form = form(e).formula;
         if (e.kind == NodeKind::Unary) {
-            f.kids.push_back(fusedElement(*e.kids[0], leaves, shape));
+            f.kids.push_back(fusedElement(*e.kids[0], leaves, spans, shape));
             return f;
         }
         Shape left, right;
-        f.kids.push_back(fusedElement(*e.kids[0], leaves, left));
-        f.kids.push_back(fusedElement(*e.kids[1], leaves, right));
+        f.kids.push_back(fusedElement(*e.kids[0], leaves, spans, left));
+        f.kids.push_back(fusedElement(*e.kids[1], leaves, spans, right));
         if (left.scalar) {
             shape = right;
         } else if (right.scalar) {
@@ -1306,15 +1638,23 @@ private:
 
     // The same tree operator by operator on the computed operands, for
     // operands that turn out complex.
-    Val fusedFallback(const Node& e, const std::vector<Val>& leaves, std::size_t& next, const Dest* dest) {
-        if (!fusable(e)) return leaves[next++];
+    Val fusedFallback(const Node& e, const std::vector<Val>& leaves, const std::vector<std::string>& spans,
+                      std::size_t& next, const Dest* dest) {
+        if (!fusable(e)) {
+            const std::size_t k = next++;
+            if (spans[k].empty()) return leaves[k];
+            // A span's elements in a record of their own.
+            const std::string t = newTemp(false);
+            line("vrtcSpanCopy(" + t + ", &" + spans[k] + ");");
+            return Val{false, t, leaves[k].real};
+        }
         const Dest d = dest ? *dest : Dest{newTemp(false), false};
         if (e.kind == NodeKind::Unary) {
-            const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
+            const Val a = fusedFallback(*e.kids[0], leaves, spans, next, nullptr);
             line("vrtcUnary(" + d.ptr + ", " + operand(a) + ", " + form(e).code + ");");
         } else {
-            const Val a = fusedFallback(*e.kids[0], leaves, next, nullptr);
-            const Val b = fusedFallback(*e.kids[1], leaves, next, nullptr);
+            const Val a = fusedFallback(*e.kids[0], leaves, spans, next, nullptr);
+            const Val b = fusedFallback(*e.kids[1], leaves, spans, next, nullptr);
             line("vrtcBinary(" + d.ptr + ", " + operand(a) + ", " + operand(b) + ", " + form(e).code + ");");
         }
         return Val{false, d.ptr, false};
@@ -1322,19 +1662,24 @@ private:
 
     Val genFused(const Node& e, const Dest* hint) {
         std::vector<Val> leaves;
+        std::vector<std::string> spans;
         Shape shape;
-        const Formula formula = fusedElement(e, leaves, shape);
-        std::vector<std::string> records;
+        const Formula formula = fusedElement(e, leaves, spans, shape);
+        std::vector<std::string> records, recordSpans;
         std::string allReal;
-        for (const Val& l : leaves) {
+        for (std::size_t k = 0; k < leaves.size(); ++k) {
+            const Val& l = leaves[k];
             if (l.scalar) continue;
             records.push_back(l.c);
+            recordSpans.push_back(spans[k]);
             if (!l.real) allReal += (allReal.empty() ? "" : " && ") + std::string("!vrtcIsComplex(") + l.c + ")";
         }
         // With several operand records one of them may be a 1x1 spread over
         // the others: a second loop reads each through its step.
         const std::string fast = render(formula, false), spread = render(formula, true);
-        const Dest d = destFor(e, hint);
+        // The result may not go into a variable a span reads: its storage
+        // is resized before the span's elements are read.
+        const Dest d = destFor(e, hint && spanVariable(e, hint->ptr) ? nullptr : hint);
         if (!allReal.empty()) {
             line("if (" + allReal + ") {");
             ++indent_;
@@ -1358,10 +1703,16 @@ private:
         // be one of them and have moved.
         std::string allWhole;
         for (std::size_t k = 0; k < records.size(); ++k) {
-            const std::string n = std::to_string(k + 1), r = records[k];
-            line("f_q" + n + " = " + recordField(r, "pr") + ";");
+            const std::string n = std::to_string(k + 1), r = records[k], sp = recordSpans[k];
+            if (sp.empty())
+                line("f_q" + n + " = " + recordField(r, "pr") + ";");
+            else
+                line("f_q" + n + " = " + sp + ".rec->pr + " + sp + ".offset;");
             if (records.size() > 1) {
-                line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
+                if (!sp.empty())
+                    line("f_s" + n + " = " + sp + ".m * " + sp + ".n == f_n;");
+                else
+                    line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
                 allWhole += (allWhole.empty() ? "" : " && ") + std::string("f_s") + n;
             }
         }
@@ -1383,15 +1734,24 @@ private:
         line("} else {");
         ++indent_;
         std::size_t next = 0;
-        fusedFallback(e, leaves, next, &d);
+        fusedFallback(e, leaves, spans, next, &d);
         --indent_;
         line("}");
         return Val{false, d.ptr, e.type->real};
     }
 
-    // Joins parts into d, left to right, with fn (vrtCatenateColumns or
-    // vrtCatenateRows); `complex` tells whether a part may be complex.
+    // Joins parts into d, left to right, with fn (vrtcCatenateColumns,
+    // which appends in place to a row that is d, or vrtCatenateRows);
+    // `complex` tells whether a part may be complex. More than a few parts
+    // go in one call of the support library, so that the C stays small for
+    // the C compiler.
     void catenate(const Dest& d, const std::vector<std::string>& parts, const char* fn, const std::string& complex) {
+        if (parts.size() > 8) {
+            if (!d.real && complex.empty()) line("vrtcPrepare(" + d.ptr + ", 0);");
+            line("vrtcCatenate(" + d.ptr + ", " + std::to_string(parts.size()) + ", " + recordList(parts) + ", " +
+                 (std::string(fn) == "vrtCatenateRows" ? "1" : "0") + ", " + (complex.empty() ? "0" : complex) + ");");
+            return;
+        }
         for (std::size_t c = 1; c < parts.size(); ++c) {
             const std::string call = std::string(fn) + "(" + d.ptr + ", " + (c == 1 ? parts[0] : d.ptr) + ", " + parts[c] + ");";
             if (complex.empty())
@@ -1454,22 +1814,38 @@ private:
             line("}");
             return recordVal(d, true);
         }
-        // Element by element: each row with vrtCatenateColumns, then the
+        // Element by element: each row with vrtcCatenateColumns, then the
         // rows with vrtCatenateRows. Elements are computed first, into
         // records of their own, so the destination may be one of them.
         std::vector<std::vector<std::string>> parts;
-        std::string complex;
+        std::vector<std::string> mayBeComplex;
+        std::set<std::string> checked, tested;
         for (const auto& row : e.rows) {
             if (row.empty()) continue;
             parts.emplace_back();
             for (const auto& k : row) {
-                const Val v = gen(*k, nullptr);
+                Val v = gen(*k, nullptr);
+                // A record that appears again is checked once: the literal's
+                // elements do not change between its parts.
+                if (v.boxed && !checked.insert(v.c).second) v.boxed = false;
                 const std::string r = ownedRecord(v);
-                if (!v.real) complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
+                if (!v.real && tested.insert(r).second) mayBeComplex.push_back(r);
                 parts.back().push_back(r);
             }
         }
-        const bool real = complex.empty();
+        const bool real = mayBeComplex.empty();
+        // Whether a part is complex, as one C condition: for more than a
+        // couple of parts an int computed once, so that the C stays linear
+        // in the literal's size (each catenation tests the condition).
+        std::string complex;
+        if (mayBeComplex.size() <= 2) {
+            for (const std::string& r : mayBeComplex)
+                complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
+        } else {
+            complex = newInt();
+            line(complex + " = 0;");
+            for (const std::string& r : mayBeComplex) line(complex + " |= vrtcIsComplex(" + r + ");");
+        }
         // Built step by step, the result may not be written where an
         // element still to be read lives ([x, a, x] into x): one row may
         // start with the destination, and of several rows (each built apart
@@ -1492,7 +1868,7 @@ private:
                 continue;
             }
             const Dest rd = parts.size() == 1 ? destFor(e, hint) : Dest{newTemp(real), real};
-            catenate(rd, p, "vrtCatenateColumns", complex);
+            catenate(rd, p, "vrtcCatenateColumns", complex);
             rowRecords.push_back(rd.ptr);
         }
         if (rowRecords.size() == 1) return Val{false, rowRecords[0], real};
@@ -1534,6 +1910,24 @@ private:
         return k;
     }
 
+    // A call of a function's scalar version (the type stage typed the call
+    // a real scalar: its arguments are): each argument in a double of the
+    // statement, in order, then the call into another, and the statement's
+    // line and the globals again after it, as after a call by records.
+    Val directCall(const Node& e) {
+        std::string args;
+        for (const auto& k : e.kids) {
+            const std::string x = newDouble();
+            line(x + " = " + scalarOf(gen(*k, nullptr)) + ";");
+            args += (args.empty() ? "" : ", ") + x;
+        }
+        const std::string r = newDouble();
+        line(r + " = " + scalarName(e.callee) + "(" + args + ");");
+        line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
+        refetchGlobals();
+        return cDouble(r);
+    }
+
     // ---- the functions the compiler knows ------------------------------------------
     //
     // The arguments in order, then the registry entry's emitter.
@@ -1557,7 +1951,7 @@ private:
 
 }  // namespace
 
-std::string emitC(const Program& program, const Lowered& names) {
+std::string emitC(Program& program, const Lowered& names) {
     std::ostringstream c;
     c << "/* Generated by vrtc from";
     for (const auto& file : program.files) c << " " << commentText(file->path);
@@ -1572,6 +1966,8 @@ std::string emitC(const Program& program, const Lowered& names) {
     std::vector<std::unique_ptr<FunctionGen>> gens;
     for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
     for (const auto& g : gens) c << g->prototype() << ";\n";
+    for (const auto& f : program.functions)
+        if (f->scalarVersion) c << FunctionGen(program, *f, names, true).prototype() << ";\n";
     c << "\n";
     {
         // The functions a name given at run time may find (a host's handle
@@ -1586,8 +1982,13 @@ std::string emitC(const Program& program, const Lowered& names) {
         c << "};\n\n";
     }
     for (std::size_t k = 0; k < gens.size(); ++k) {
-        const Function& f = *program.functions[k];
+        Function& f = *program.functions[k];
         c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";
+        if (f.scalarVersion) {
+            typeFunction(f, true);
+            c << FunctionGen(program, f, names, true).body() << "\n";
+            typeFunction(f, false);
+        }
         c << gens[k]->body() << "\n";
         if (names.exported.at(&f)) c << gens[k]->entryPoint() << "\n";
     }

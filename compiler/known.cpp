@@ -10,12 +10,13 @@ namespace vrtc {
 
 // One per file known_*.cpp; a new family is added here too.
 extern const Family kConstantsFamily, kShapeFamily, kReductionsFamily, kElementwiseFamily, kLinearAlgebraFamily,
-    kTextFamily, kOutputFamily, kHandlesFamily;
+    kTextFamily, kOutputFamily, kErrorsFamily, kHandlesFamily;
 
 const std::vector<const Family*>& knownFamilies() {
     static const std::vector<const Family*> families = {&kConstantsFamily,   &kShapeFamily,         &kReductionsFamily,
                                                         &kElementwiseFamily, &kLinearAlgebraFamily, &kTextFamily,
-                                                        &kOutputFamily,      &kHandlesFamily};
+                                                        &kOutputFamily,      &kErrorsFamily,
+                                                        &kHandlesFamily};
     return families;
 }
 
@@ -88,7 +89,10 @@ bool isReservedName(const std::string& name) {
         // the C library functions the support library calls, which a
         // function of the same name in the compiled library would replace
         "malloc", "calloc", "free", "realloc", "exit", "abort", "memcpy", "memset", "memmove", "strlen",
-        "strchr", "strcpy", "strtod", "printf", "sprintf", "snprintf", "vsnprintf", "puts", "ioPrintf"};
+        "strchr", "strcpy", "strtod", "printf", "sprintf", "snprintf", "vsnprintf", "puts", "ioPrintf",
+        "strncmp", "memcmp",
+        // <setjmp.h>, which try statements need (mingw_getsp: the Windows one's)
+        "setjmp", "longjmp", "jmp_buf", "mingw_getsp"};
     // <math.h>'s functions, each also declared with an f (float) and an
     // l (long double) suffix.
     static const char* const kMath[] = {

@@ -20,8 +20,12 @@ Val fprintfStatement(const Call& c, const Dest*) {
     return Val{};
 }
 
+// error(err) of a caught error raises it again, as rethrow does; error(id,
+// format, ...) is told from error(format, ...) at run time, by the text.
 Val error(const Call& c, const Dest*) {
-    if (c.a.size() == 1)
+    if (c.a.size() == 1 && c.a[0].boxed)
+        c.g.line("if (vrtcIsBoxed(" + c.a[0].c + ")) vrtcRethrow(" + c.a[0].c + "); else vrtError(" + c.a[0].c + ");");
+    else if (c.a.size() == 1)
         c.g.line("vrtError(" + c.g.operand(c.a[0]) + ");");
     else
         c.g.line("vrtcErrorFormat(" + c.formatted(0) + ");");

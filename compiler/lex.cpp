@@ -36,8 +36,9 @@ constexpr std::size_t maxNameLength = 63;
 const char* const keywords[] = {
     "function", "end",    "if",       "elseif",   "else",     "for",   "while",
     "break",    "continue", "return", "switch",   "case",     "otherwise", "global",
+    "try",      "catch",
     // reserved for constructs the parser refuses by name
-    "try",      "catch",  "parfor",   "classdef", "spmd",     "persistent",
+    "parfor",   "classdef", "spmd",     "persistent",
     "unwind_protect", "do", "until",
 };
 

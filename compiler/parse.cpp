@@ -63,8 +63,6 @@ struct Refused {
 // Reserved words of constructs outside the compiled subset. 'properties'
 // and 'methods' are names to the lexer and refused only as block openers.
 const Refused refusedWords[] = {
-    {"try", "'try' is not supported"},
-    {"catch", "'catch' is not supported"},
     {"parfor", "'parfor' is not supported"},
     {"classdef", "'classdef' is not supported"},
     {"spmd", "'spmd' is not supported"},
@@ -198,7 +196,7 @@ private:
         if (t.kind == Tok::Eof) return true;
         if (t.kind != Tok::Keyword) return false;
         return t.text == "end" || t.text == "else" || t.text == "elseif" || t.text == "case" ||
-               t.text == "otherwise" || t.text == "function";
+               t.text == "otherwise" || t.text == "function" || t.text == "catch";
     }
 
     void skipSeparators() {
@@ -235,7 +233,7 @@ private:
     // An 'end' spelled endif, endwhile, ... closes only its own construct.
     void checkEndSpelling(const Token& end, const std::string& construct) const {
         const std::string spelling = file.text.substr(end.begin, end.end - end.begin);
-        if (spelling != "end" && spelling != "end" + construct)
+        if (spelling != "end" && spelling != (construct == "try" ? "end_try_catch" : "end" + construct))
             errorAt(end.loc, "'" + spelling + "' does not close '" + construct + "'");
     }
 
@@ -408,6 +406,7 @@ private:
             if (t.text == "while") return whileStatement();
             if (t.text == "switch") return switchStatement();
             if (t.text == "global") return globalStatement();
+            if (t.text == "try") return tryStatement();
             if (t.text == "break" || t.text == "continue" || t.text == "return") {
                 NodePtr node = makeNode(t.text == "break"      ? NodeKind::Break
                                         : t.text == "continue" ? NodeKind::Continue
@@ -693,6 +692,31 @@ private:
         return node;
     }
 
+    // try ... catch [err] ... end. The catch variable is a name on the
+    // catch's own line, directly after it and ended there (catch err, or
+    // catch err;); "catch, x = 0" and a statement on the next line have none.
+    NodePtr tryStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        NodePtr node = makeNode(NodeKind::Try, keyword.loc);
+        place(*node, p);  // the header is the keyword alone
+        next();
+        block(node->body);
+        if (isKeyword(cur(), "catch")) {
+            const int line = cur().loc.line;
+            next();
+            node->hasElse = true;
+            if (cur().kind == Tok::Ident && cur().loc.line == line && isSeparator(ahead(1))) {
+                node->text = cur().text;
+                node->nameLocs.push_back(cur().loc);
+                next();
+            }
+            block(node->elseBody);
+        }
+        closeBlock(keyword);
+        return node;
+    }
+
     // case {a, b}: the only place braces are read.
     NodePtr cellList() {
         NodePtr node = makeNode(NodeKind::CellList, cur().loc);
@@ -861,6 +885,17 @@ private:
             }
             node = makeNode(NodeKind::Name, t.loc);
             node->text = t.text;
+            if (isOp(cur(), ".") && ahead(1).kind == Tok::Ident) {
+                // name.field: resolve decides whether the name has fields;
+                // none is assigned
+                if (isOp(ahead(2), "=")) errorAt(cur().loc, "structures are not supported");
+                NodePtr field = makeNode(NodeKind::Field, cur().loc);
+                next();
+                field->text = cur().text;
+                next();
+                field->kids.push_back(std::move(node));
+                return grown(std::move(field), 1);
+            }
             return leaf(std::move(node));
         case Tok::Op:
             if (t.text == "(") {

@@ -99,6 +99,9 @@ private:
                 if (!t.name.empty()) addVariable(t.name);
             break;
         case NodeKind::For: addVariable(s.text); break;
+        case NodeKind::Try:
+            if (!s.text.empty()) f_.vars[addVariable(s.text)].caught = true;
+            break;
         case NodeKind::Global:
             for (const std::string& name : s.names) f_.vars[addVariable(name)].global = true;
             break;
@@ -194,6 +197,10 @@ private:
                 resolve(*s.kids[0]);
             }
             if (s.targets.size() > 1) checkMultipleAssignment(s);
+            // ME = MException(...) holds an error structure, as a catch's variable does.
+            if (s.targets.size() == 1 && !s.targets[0].indexed && s.kids[0]->ref == Ref::Builtin &&
+                std::string(s.kids[0]->known->name) == "MException")
+                f_.vars[index_.at(s.targets[0].name)].caught = true;
             break;
         }
         case NodeKind::ExprStmt:
@@ -213,6 +220,12 @@ private:
             resolve(*s.kids[0]);
             break;
         }
+        case NodeKind::Try:
+            if (!s.text.empty()) {
+                s.var = index_.at(s.text);
+                f_.vars[s.var].written = f_.vars[s.var].assigned = true;
+            }
+            break;
         case NodeKind::Clear:
             // A cleared input is the function's own copy, never the caller's.
             for (int v : clearedBy(s, f_)) f_.vars[v].written = true;
@@ -288,6 +301,13 @@ private:
             e.endCount = endPos_.back().second;
             return;
         case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
+        case NodeKind::Field: {
+            // The fields of a caught error; other structures are refused.
+            Node& base = *e.kids[0];
+            resolve(base);
+            if (base.ref != Ref::Variable || !f_.vars[base.var].caught) errorAt(e.loc, "structures are not supported");
+            return;
+        }
         case NodeKind::Name:
         case NodeKind::Apply: resolveName(e, statement); return;
         case NodeKind::FuncHandle: resolveHandle(e); return;

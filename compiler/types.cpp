@@ -44,15 +44,37 @@ const Type kRealMatrix{false, true, false};
 const Type kHandle{false, false, false, true};
 
 
+// A call of a function of the build that passes real scalars to every
+// input of a function with a scalar version: a direct C call on doubles.
+bool scalarCall(const Node& e) {
+    if (e.ref != Ref::Function || !e.callee->scalarVersion || e.kids.size() != e.callee->inputs.size()) return false;
+    for (const auto& k : e.kids)
+        if (!isCScalar(k->type)) return false;
+    return true;
+}
+
 class FunctionTyper {
 public:
-    explicit FunctionTyper(Function& f) : f_(f) {
+    // scalarInputs: the scalar version, whose inputs are real scalars.
+    // Calls typed as scalar calls are noted in *scalarCalls when given.
+    FunctionTyper(Function& f, bool scalarInputs, std::set<const Function*>* scalarCalls = nullptr)
+        : f_(f), scalarInputs_(scalarInputs), scalarCalls_(scalarCalls) {
         for (std::size_t v = 0; v < f.vars.size(); ++v) index_[f.vars[v].name] = static_cast<int>(v);
         scalarSeen_.assign(f.vars.size(), false);
         readOutside_.assign(f.vars.size(), false);
+        // Typing starts afresh: a function is typed once per version.
+        for (Variable& var : f.vars) {
+            var.cScalar = false;
+            var.real = true;
+            var.text = false;
+            var.checkDefined = false;
+        }
     }
 
     void run() {
+        if (scalarInputs_)
+            for (std::size_t v = 0; v < f_.vars.size(); ++v)
+                if (f_.vars[v].input >= 0) join(static_cast<int>(v), kRealScalar);
         settle();
         definiteAssignment();
         decideStorage();
@@ -82,6 +104,8 @@ private:
     }
 
     Function& f_;
+    const bool scalarInputs_;
+    std::set<const Function*>* const scalarCalls_;
     std::map<std::string, int> index_;  // the variables by name
     bool changed_ = false;
     std::vector<bool> scalarSeen_;   // per variable: some assignment was typed
@@ -119,7 +143,7 @@ private:
     Type varType(int v) const {
         const Variable& var = f_.vars[v];
         if (var.global) return kAnyMatrix;
-        if (var.input >= 0) return kAny;
+        if (var.input >= 0 && !scalarInputs_) return kAny;
         if (!scalarSeen_[v]) return kRealScalar;
         return Type{var.cScalar, var.real, var.text, var.boxed};
     }
@@ -176,6 +200,9 @@ private:
         }
         case NodeKind::Global:
             for (const std::string& name : s.names) join(index_.at(name), kAnyMatrix);
+            break;
+        case NodeKind::Try:
+            if (s.var >= 0) join(s.var, kAny);  // the caught error: a structure
             break;
         case NodeKind::Switch:
             typeOf(*s.kids[0]);
@@ -288,6 +315,11 @@ private:
             // A handle; a lambda's kids are the variables it captures.
             for (auto& k : e.kids) typeOf(*k);
             return kHandle;
+        case NodeKind::Field:
+            // A caught error's message and identifier are texts.
+            typeOf(*e.kids[0]);
+            if (e.text == "message" || e.text == "identifier") return Type{false, true, true};
+            return kAny;
         default: return kAny;
         }
     }
@@ -299,12 +331,16 @@ private:
             bool allScalar = true;
             for (auto& k : e.kids) {
                 typeSubscript(*k);
-                if (k->kind == NodeKind::Colon || !k->type->scalar) allScalar = false;
+                if (k->kind == NodeKind::Colon || !k->type->scalar || isTruthValued(k.get())) allScalar = false;
             }
             return Type{allScalar && !v.text, v.real, v.text, v.boxed};
         }
         for (auto& k : e.kids) typeOf(*k);
-        if (e.ref == Ref::Function) return kAny;
+        if (e.ref == Ref::Function) {
+            if (!scalarCall(e)) return kAny;
+            if (scalarCalls_) scalarCalls_->insert(e.callee);
+            return kRealScalar;
+        }
         return e.known->type(argTypes(e), 0, 1);
     }
 
@@ -350,6 +386,23 @@ private:
             return;
         }
         for (std::size_t k = 0; k < into.size(); ++k) into[k] = into[k] && other[k];
+    }
+
+    // One of several branches: body walked from `start`, its end met into
+    // `out` when it is live.
+    void walkBranch(const Body& body, const State& start, State& out, bool& anyLive, std::vector<int>& loops) {
+        State branch = start;
+        bool branchLive = true;
+        walk(body, branch, branchLive, loops);
+        meet(out, branch, anyLive, branchLive);
+    }
+
+    // After the branches: the state they meet in, or no live path at all.
+    static void joinBranches(State& state, bool& live, const State& out, bool anyLive) {
+        if (anyLive)
+            state = out;
+        else
+            live = false;
     }
 
     void walk(const Body& body, State& state, bool& live, std::vector<int>& loops) {
@@ -404,20 +457,10 @@ private:
                     for (const auto& k : c.cond->kids) reads(*k, cur, loops);
                 else
                     reads(*c.cond, cur, loops);
-                State branch = cur;
-                bool branchLive = true;
-                walk(c.body, branch, branchLive, loops);
-                meet(out, branch, anyLive, branchLive);
+                walkBranch(c.body, cur, out, anyLive, loops);
             }
-            State branch = cur;
-            bool branchLive = true;
-            walk(s.elseBody, branch, branchLive, loops);
-            meet(out, branch, anyLive, branchLive);
-            if (!anyLive) {
-                live = false;
-                return;
-            }
-            state = out;
+            walkBranch(s.elseBody, cur, out, anyLive, loops);
+            joinBranches(state, live, out, anyLive);
             return;
         }
         case NodeKind::For: {
@@ -437,6 +480,17 @@ private:
             walk(s.body, body, bodyLive, loops);
             return;
         }
+        case NodeKind::Try: {
+            // The catch part may start after any statement of the body, so
+            // it sees only what held before the try.
+            State out = state, handler = state;
+            bool anyLive = false;
+            walkBranch(s.body, state, out, anyLive, loops);
+            if (s.var >= 0) handler[s.var] = true;
+            walkBranch(s.elseBody, handler, out, anyLive, loops);
+            joinBranches(state, live, out, anyLive);
+            return;
+        }
         default: return;
         }
     }
@@ -453,9 +507,9 @@ private:
                 continue;
             }
             // An input may arrive as any value at all.
-            if (var.input >= 0) var.boxed = true, var.real = false;
-            if (var.input >= 0 || var.global || var.checkDefined || var.indexed || readOutside_[v] || var.text ||
-                !var.real)
+            if (var.input >= 0 && !scalarInputs_) var.boxed = true, var.real = false;
+            if ((var.input >= 0 && !scalarInputs_) || var.global || var.checkDefined || var.indexed ||
+                readOutside_[v] || var.text || !var.real)
                 var.cScalar = false;
         }
         // Record variables now read as non-scalar everywhere.
@@ -470,6 +524,20 @@ bool isWholeLiteral(const Node* n) {
            n->number == static_cast<double>(static_cast<long long>(n->number));
 }
 
+bool isTruthValued(const Node* n) {
+    switch (n->kind) {
+    case NodeKind::Binary:
+        switch (n->op) {
+        case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+        case Op::And: case Op::Or: case Op::AndAnd: case Op::OrOr: return true;
+        default: return false;
+        }
+    case NodeKind::Unary: return n->op == Op::Not;
+    case NodeKind::Name: return n->ref == Ref::Builtin && (n->text == "true" || n->text == "false");
+    default: return false;
+    }
+}
+
 bool isEmptyMatrix(const Node* n) {
     if (n->kind != NodeKind::Matrix) return false;
     for (const auto& row : n->rows)
@@ -481,6 +549,7 @@ std::string describeDecisions(const Program& program) {
     std::string out;
     for (const auto& f : program.functions) {
         out += "function " + f->name + " (" + f->file->path + ":" + std::to_string(f->loc.line) + ")\n";
+        if (f->scalarVersion) out += "  called with real scalars: a C function on doubles\n";
         for (const Variable& v : f->vars) {
             out += "  " + v.name + ": " + (v.cScalar ? "scalar" : "matrix") + (v.real ? " real" : " complex") +
                    (v.boxed ? " value" : v.text ? " any" : " numeric") + " -> " +
@@ -491,8 +560,41 @@ std::string describeDecisions(const Program& program) {
     return out;
 }
 
+void typeFunction(Function& f, bool scalarInputs) { FunctionTyper(f, scalarInputs).run(); }
+
+// Which functions get a scalar version. A function with one output and
+// no nargin may have one; each is typed as its scalar version on the
+// assumption that all of them have one, and one whose inputs or output
+// do not come out as real scalars in C doubles, the output set on every
+// path, loses it, until none does (each round removes one, so it ends).
+// Only the versions that some call site reached from a generic version
+// calls are kept: the others would be C that nothing runs.
 void typeProgram(Program& program) {
-    for (auto& f : program.functions) FunctionTyper(*f).run();
+    for (auto& f : program.functions) f->scalarVersion = f->outputs.size() == 1 && !f->usesNargin;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& f : program.functions) {
+            if (!f->scalarVersion) continue;
+            FunctionTyper(*f, true).run();
+            for (const Variable& v : f->vars)
+                if ((v.input >= 0 || v.output >= 0) && (!v.cScalar || v.checkDefined)) f->scalarVersion = false;
+            changed = changed || !f->scalarVersion;
+        }
+    }
+    std::set<const Function*> called, done;
+    for (auto& f : program.functions) FunctionTyper(*f, false, &called).run();
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& f : program.functions)
+            if (called.count(f.get()) && done.insert(f.get()).second) {
+                FunctionTyper(*f, true, &called).run();
+                more = true;
+            }
+    }
+    for (auto& f : program.functions) {
+        if (f->scalarVersion && !called.count(f.get())) f->scalarVersion = false;
+        if (f->scalarVersion) FunctionTyper(*f, false).run();  // typed as the generic version again
+    }
 }
 
 }  // namespace vrtc

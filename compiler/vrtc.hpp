@@ -62,8 +62,8 @@ enum class Tok {
     String,     // 'it''s'       (text in text, quotes removed)
     Ident,      // name          (text in text)
     Keyword,    // function end if elseif else for while break continue return
-                // switch case otherwise global  (text in text); also the
-                // reserved words of refused constructs: try catch parfor
+                // switch case otherwise global try catch (text in text); also the
+                // reserved words of refused constructs: parfor
                 // classdef spmd persistent unwind_protect do until
     EndValue,   // 'end' inside a subscript or brackets
     Op,         // + - * / \ ^ .* ./ .\ .^ ' .' == ~= < <= > >= & | && || ~ ! = : ( ) [ ] { } @ . (text)
@@ -155,6 +155,9 @@ enum class NodeKind {
     Switch,    // kids[0]; clauses: (case value, body) ...; elseBody (otherwise)
     Global,    // names
     Clear,     // clear a b: names (none: every variable of the function)
+    Try,       // body; catch part elseBody (hasElse: written); text: the catch variable ("" for none)
+    // ---- expressions again
+    Field,     // kids[0].text: a field of a structure (the caught error of a try)
 };
 
 struct Type;      // types.cpp
@@ -254,6 +257,7 @@ struct Variable {
     bool global = false;
     bool indexed = false;    // subscripted on the left: x(i) = ...
     bool loopVar = false;    // the variable of a for loop
+    bool caught = false;     // a catch's variable or ME = MException(...): an error structure (its fields may be read)
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
 
@@ -282,6 +286,11 @@ struct Function {
     std::vector<Variable> vars;
     bool usesNargin = false;
     bool hasAns = false;
+    // Set by types.cpp: the function also has a scalar version, a C
+    // function on doubles (typeFunction(f, true)), which the build's call
+    // sites that pass it real scalars call; its one output is then a real
+    // scalar set on every path.
+    bool scalarVersion = false;
 };
 
 // Parses one file's tokens: one or more functions. Refuses scripts (a file that
@@ -342,6 +351,11 @@ bool isEmptyMatrix(const Node* n);
 // A whole, nonnegative number literal: an exponent that keeps a real base real.
 bool isWholeLiteral(const Node* n);
 
+// A truth value: a comparison, a logical operator or true/false. As a
+// subscript it may be a mask (x(x > 10) of a one-element x is [] when the
+// test fails), so a read by it is no scalar and it is no scalar subscript.
+bool isTruthValued(const Node* n);
+
 // ---- resolve.cpp --------------------------------------------------------------
 
 // Resolves every name and collects every function's variables (Function::
@@ -355,11 +369,19 @@ std::vector<int> clearedBy(const Node& clear, const Function& f);
 // ---- types.cpp: the pass ------------------------------------------------------
 
 // Decides every variable and sets Node::type on every expression of a
-// resolved program. Reports nothing: what it could refuse, resolve did.
+// resolved program, and which functions have a scalar version. Reports
+// nothing: what it could refuse, resolve did. The program is left typed
+// as the generic versions.
 void typeProgram(Program& program);
 
+// Types f again, as its scalar version (its inputs real scalars in C
+// doubles) or as its generic one; the emitter writes each version right
+// after typing it so.
+void typeFunction(Function& f, bool scalarInputs);
+
 // The decisions of a typed program, for people and tests: per function
-// ("function NAME (FILE:LINE)") one line per variable,
+// ("function NAME (FILE:LINE)", then "  called with real scalars: a C
+// function on doubles" when it has a scalar version) one line per variable,
 //   "  NAME: SHAPE REALNESS CLASS -> STORAGE[, reads check]"
 // SHAPE scalar|matrix, REALNESS real|complex, CLASS numeric|any (may be
 // a text)|value (may also be a cell array, a structure or a handle),
@@ -380,8 +402,10 @@ Lowered lower(const Program& program);
 
 // ---- emit.cpp -----------------------------------------------------------------
 
-// The C of a lowered program.
-std::string emitC(const Program& program, const Lowered& lowered);
+// The C of a lowered program. A function with a scalar version is typed
+// as each version in turn (typeFunction) while its C is written, and left
+// typed as the generic one.
+std::string emitC(Program& program, const Lowered& lowered);
 
 // ---- known.cpp ----------------------------------------------------------------
 

@@ -149,8 +149,34 @@ bool hostKeepsHandles();
 void dispBox(Matrix* a);
 void dispHandle(Matrix* a);
 
-// Adds libvrtcrt's report hook to the host's table, once (frames.cpp).
+// Adds libvrtcrt's report hook to the host's table, once (frames.cpp);
+// true once the hook is in the table.
 void hookReports();
+bool reportsHooked();
+
+// ---- Try frames (try.cpp; the record stack's side in frames.cpp) -----------
+
+// Notes the record stack, the innermost frame and the depth in t; gives
+// back the records of every frame opened since and restores the rest.
+void markFrames(VrtcTry* t);
+void unwindFrames(const VrtcTry* t);
+bool tryOpen();
+// Forgets every try frame (a report abandoned their C frames).
+void dropTries();
+// Ends a report at the innermost try frame: text is the report as the
+// host's channel gets it (fromHost) or libvrtcrt's own text.
+[[noreturn]] void catchReport(const char* text, bool fromHost);
+// The report of a message with an identifier (null: none).
+[[noreturn]] void raise(const char* text, const char* identifier);
+// error(id, format, ...): when a, the first argument, reads as an
+// identifier (components of letters, digits, '_' and '-' joined by ':',
+// at least two), its text goes into id and the result is true.
+constexpr int kIdentifierSize = 64;
+bool identifierOf(Matrix* a, char (&id)[kIdentifierSize]);
+// The message of error(format, ...) and MException (text.cpp): the format
+// applied to the arguments, cut to what a report keeps, in fixed storage
+// that the next call overwrites.
+const char* formatMessage(Matrix* format, int count, Matrix* args[]);
 
 extern const char kBadSubscript[];
 

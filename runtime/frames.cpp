@@ -65,6 +65,7 @@ void freeChunksAfter(Chunk* c) {
 void abandonFrames() {
     vrtcDepth = 0;
     innermost = nullptr;
+    dropTries();  // their C frames are gone with the frames
     if (first == nullptr) return;
     Chunk* last = current;
     current = first;
@@ -102,8 +103,11 @@ Chunk* roomFor(int count) {
     return current = c;
 }
 
-void onReport(const char*) {
+// A report while a try frame is open goes to the try (try.cpp), which
+// releases only the frames opened after it.
+void onReport(const char* text) {
     reclaim();
+    if (tryOpen()) catchReport(text, true);
     abandonFrames();
 }
 
@@ -172,23 +176,56 @@ void hookReports() {
     if (hookInTable) removeHook = remove;
 }
 
+bool reportsHooked() { return hookInTable; }
+
+void markFrames(VrtcTry* t) {
+    t->chunk = current;
+    t->used = current != nullptr ? current->used : 0;
+    t->frame = innermost;
+    t->depth = vrtcDepth;
+}
+
+// The records above the mark belong to frames opened after it, every one
+// of them abandoned; the chunks stay for the next frames. The stack is
+// cut back before anything is released.
+void unwindFrames(const VrtcTry* t) {
+    Chunk* const mark = t->chunk != nullptr ? static_cast<Chunk*>(t->chunk) : first;
+    const int from = t->chunk != nullptr ? t->used : 0;
+    Chunk* const last = current;
+    vrtcDepth = t->depth;
+    innermost = t->frame;
+    if (mark == nullptr) return;
+    current = mark;
+    for (Chunk* c = mark; c != nullptr; c = c == last ? nullptr : c->next) {
+        const int start = c == mark ? from : 0, used = c->used;
+        c->used = start;
+        releaseRecords(c->records + start, used - start);
+    }
+}
+
 }  // namespace vrtc
 
 extern "C" {
 
 int vrtcDepth;
 
+// Under a host without the hook the frames go before the report, unless a
+// try catches it (which releases the frames it abandons itself).
 void vrtcTooDeep(void) {
-    abandonFrames();
+    if (!tryOpen()) abandonFrames();
     fail("Maximum recursion limit of 500 reached");
 }
 
 Matrix* vrtcEnterFrame(VrtcFrame* frame, int count) {
     hookReports();
-    // Under a host without the hook, frames open at depth 0 were left by a
+    // Under a host without the hook, frames open when a host entry point
+    // opens its own (at depth -1, before its body's at 0) were left by a
     // call that a report abandoned. (With the hook, the report released
     // them, and a frame open here belongs to a live call.)
-    if (vrtcDepth == 0 && !hookInTable) abandonFrames();
+    if (vrtcDepth < 0 && !hookInTable) {
+        abandonFrames();
+        vrtcDepth = -1;  // the entry point's count, which the release reset
+    }
     if (vrtcDepth >= VRTC_MAX_DEPTH) vrtcTooDeep();
     if (count < 0) count = 0;
     Chunk* c = roomFor(count);

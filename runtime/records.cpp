@@ -193,7 +193,7 @@ void reclaim() {
 
 void fail(const char* text) {
     reclaim();
-    vshError(text);
+    raise(text, nullptr);
     std::abort();  // the error channel never returns
 }
 

@@ -1,7 +1,8 @@
 // Reductions and construction: sums, products, cumulative sums, extremes
 // with and without their positions, any and all (vrtcReduce,
 // vrtcMaxIndex), column by column for a matrix and over all elements of a
-// vector; the identity matrix (vrtcEye) and vector norms (vrtcNorm). Real
+// vector; the identity matrix (vrtcEye), the catenation of a long
+// literal's parts (vrtcCatenate) and vector norms (vrtcNorm). Real
 // sums, any and all are libvrt's.
 #include <cmath>
 #include <limits>
@@ -129,6 +130,17 @@ void vrtcEye(Matrix* dst, int m, int n) {
     vrtZerosMN(dst, m, n);
     rows = dst->m;
     for (k = 0; k < rows && k < dst->n; ++k) dst->pr[(std::size_t)k * rows + k] = 1.0;
+}
+
+void vrtcCatenate(Matrix* dst, int count, Matrix* parts[], int vertical, int complex) {
+    for (int k = 1; k < count; ++k) {
+        vrtcPrepare(dst, complex);
+        if (vertical)
+            vrtCatenateRows(dst, k == 1 ? parts[0] : dst, parts[k]);
+        else
+            vrtCatenateColumns(dst, k == 1 ? parts[0] : dst, parts[k]);
+        if (complex) vrtcSettle(dst);
+    }
 }
 
 double vrtcNorm(Matrix* a, double p) {

@@ -85,7 +85,15 @@ void vrtcIndex1(Matrix* dst, Matrix* a, Matrix* s) {
     beginScratch();
     vrtGetMatrixSize(&m, &n, a);
     const int count = m * n;
-    if (s) {
+    // One whole-number subscript inside a (a text's character, say): one
+    // element without the list. As a mask it would name the same element.
+    int single = -1;
+    if (s && !(s->flags & NEVER_SET) && s->m == 1 && s->n == 1 && s->pi == nullptr && s->pr[0] <= count &&
+        vrtcIsSubscript(s->pr[0]))
+        single = static_cast<int>(s->pr[0]) - 1;
+    if (single >= 0) {
+        rows = cols = 1;
+    } else if (s) {
         list = scratch(0);
         const int largest = positions(list, s, a, 0);
         if (largest > count) {
@@ -104,7 +112,7 @@ void vrtcIndex1(Matrix* dst, Matrix* a, Matrix* s) {
     d->string_flag = a->string_flag == 1;
     const int total = d->m * d->n;
     for (int k = 0; k < total; ++k) {
-        const int p = list ? static_cast<int>(list->pr[k]) - 1 : k;
+        const int p = single >= 0 ? single : list ? static_cast<int>(list->pr[k]) - 1 : k;
         d->pr[k] = a->pr[p];
         if (c) d->pi[k] = a->pi[p];
     }

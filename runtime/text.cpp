@@ -386,6 +386,22 @@ Text* formatted(Matrix* format, int count, Matrix* args[]) {
 
 }  // namespace
 
+namespace vrtc {
+
+const char* formatMessage(Matrix* format, int count, Matrix* args[]) {
+    Text* out = formatted(format, count, args);
+    // Fixed storage, as the report path needs (no release on the way out);
+    // a report keeps fewer characters than this holds.
+    static char text[256];
+    const size_t kept = out->length < sizeof text - 1 ? out->length : sizeof text - 1;
+    memmove(text, out->text, kept);
+    text[kept] = '\0';
+    closeTexts();
+    return text;
+}
+
+}  // namespace vrtc
+
 extern "C" {
 
 void vrtcNum2str(Matrix* dst, Matrix* a) { num2str(dst, a); }
@@ -404,11 +420,16 @@ void vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
 }
 
 void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]) {
-    Text* out = formatted(format, count, args);
-    // a ring record: it needs no release when the report does not return
-    Matrix* message = vrtTempQORStr(out->text);
-    closeTexts();
-    vrtError(message);
+    // error(id, format, ...): the identifier goes with the report, not
+    // into its text.
+    char id[kIdentifierSize];
+    if (count > 0 && identifierOf(format, id)) {
+        format = args[0];
+        ++args;
+        --count;
+    }
+    const char* text = formatMessage(format, count, args);
+    if (text[0] != '\0') raise(text, id[0] != '\0' ? id : nullptr);  // an empty message raises nothing
 }
 
 int vrtcCaseMatch(Matrix* value, Matrix* candidate) {

@@ -21,6 +21,8 @@
 #define VRTCRT_H
 
 #include <math.h>
+#include <setjmp.h>
+#include <stddef.h>
 
 #include "libvrt.h"
 
@@ -110,6 +112,123 @@ void vrtcAssign2(Matrix* a, Matrix* rows, Matrix* cols, Matrix* b);
 /* A(s) = [], A(rows, :) = [], A(:, cols) = []: which is 0, 1 or 2. */
 void vrtcDelete(Matrix* a, Matrix* s, int which);
 
+/* ---- Elements by C-double subscripts ----------------------------------------
+ * a(k), a(i, j) read as a real element, and a(k) = v, a(i, j) = v, with
+ * subscripts kept in C doubles: inline, one test of the subscripts against
+ * the record's extents and a load or store. Everything else (a subscript
+ * that is no whole number from 1, one beyond the record, a never-set or
+ * complex record, growth) takes the slow path: vrtcSubscript's checks and
+ * libvrt's vrtGetReal*Element / vrtSetReal*Element, then vrtcSettle after a
+ * write. Reads use the record as it is, as vrtGetRealMatrixElement does. */
+double vrtcGet1Slow(Matrix* a, double k);
+double vrtcGet2Slow(Matrix* a, double i, double j);
+void vrtcSet1Slow(Matrix* a, double k, double value);
+void vrtcSet2Slow(Matrix* a, double i, double j, double value);
+#if defined(__GNUC__)
+#  define VRTC_LIKELY(c) __builtin_expect(!!(c), 1)
+#else
+#  define VRTC_LIKELY(c) (c)
+#endif
+/* 0 <= x - 1 < extent and x whole: the position x - 1 in *p. The tests
+ * are combined without branches (a position outside is never converted),
+ * so that an access costs one branch, taken only on the slow path. */
+static inline int vrtcWithin(double x, double extent, int* p) {
+    const double z = x - 1.0;
+    const int inside = (z >= 0.0) & (z < extent);
+    *p = (int)(inside ? z : 0.0);
+    return inside & ((double)*p == z);
+}
+static inline double vrtcGet1(Matrix* a, double k) {
+    int p;
+    if (VRTC_LIKELY(vrtcWithin(k, (double)a->m * (double)a->n, &p))) return a->pr[p];
+    return vrtcGet1Slow(a, k);
+}
+static inline double vrtcGet2(Matrix* a, double i, double j) {
+    int r, c;
+    if (VRTC_LIKELY(vrtcWithin(i, (double)a->m, &r) & vrtcWithin(j, (double)a->n, &c)))
+        return a->pr[(size_t)c * (size_t)a->m + (size_t)r];
+    return vrtcGet2Slow(a, i, j);
+}
+static inline void vrtcSet1(Matrix* a, double k, double value) {
+    int p;
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) & (a->pi == 0) & vrtcWithin(k, (double)a->m * (double)a->n, &p)))
+        a->pr[p] = value;
+    else
+        vrtcSet1Slow(a, k, value);
+}
+static inline void vrtcSet2(Matrix* a, double i, double j, double value) {
+    int r, c;
+    if (VRTC_LIKELY(!(a->flags & NEVER_SET) & (a->pi == 0) & vrtcWithin(i, (double)a->m, &r) &
+                    vrtcWithin(j, (double)a->n, &c)))
+        a->pr[(size_t)c * (size_t)a->m + (size_t)r] = value;
+    else
+        vrtcSet2Slow(a, i, j, value);
+}
+
+/* ---- Loops over ranges ---------------------------------------------------------
+ * for k = start:step:stop takes exactly the elements the range would hold
+ * (vrtColon, vrtColon2, vrtMatrixColon: libvrt's plan of the range) without
+ * building it: vrtc*RangeLoop plans the loop (returned by value, so that
+ * the loop's plan is a local whose address no call takes, kept in
+ * registers), and pass i (0, 1, ... while i < count) takes
+ * vrtcRangeValue(&plan, i). count is a double with no
+ * element limit (+Inf for an unbounded range such as 1:Inf). A range from
+ * an infinite start raises "Matrix too large: 1xInf". Record operands: the
+ * first element of each, and an empty operand gives no pass; step null
+ * for start:stop. */
+typedef struct VrtcRange {
+    double count, start, step, stop;
+    double grid, r; /* the running grid index, then element = grid*step + r */
+    int lastIsStop;
+} VrtcRange;
+VrtcRange vrtcRangeLoop(double start, double step, double stop);
+VrtcRange vrtcUnitRangeLoop(double start, double stop);
+VrtcRange vrtcRecordRangeLoop(Matrix* start, Matrix* step, Matrix* stop);
+/* The recurrence of libvrt's range building: start, then the grid index as
+ * a running sum k + 1, k + 2, ... times step plus r, and stop as the last
+ * element when the range ends on it. Passes are taken in order, once each. */
+static inline double vrtcRangeValue(VrtcRange* loop, double i) {
+    if (loop->lastIsStop && i == loop->count - 1.0) return loop->stop;
+    if (i == 0.0) return loop->start;
+    loop->grid += 1.0;
+    return loop->grid * loop->step + loop->r;
+}
+
+/* ---- Range subscripts without index vectors --------------------------------
+ * a(r) and a(r, c) with each subscript ':' (VRTC_AXIS_COLON), a scalar
+ * (SCALAR: start), start:stop (UNIT) or start:step:stop (STEPPED), the
+ * range's elements as libvrt's range holds them. vrtcSpanOf gives 1 and
+ * the span when the positions are one arithmetic run inside a real,
+ * non-text a: element k of the result is rec->pr[offset + k*stride], the
+ * result m x n as the subscripted read shapes it; otherwise 0, and the
+ * caller goes the general way (vrtcIndex1/2, whose errors and values
+ * these equal). vrtcSpanWhole makes a span of a whole record (a read the
+ * general way, which may be complex); vrtcSpanCopy copies a span into dst
+ * (not its record), with the imaginary parts of such a whole span.
+ * vrtcAssignSpan stores b (real, non-text, not a, with as many elements as
+ * the span or one) into a's span and gives 1, or gives 0 having changed
+ * nothing: the caller then assigns the general way. */
+enum { VRTC_AXIS_COLON, VRTC_AXIS_SCALAR, VRTC_AXIS_UNIT, VRTC_AXIS_STEPPED };
+typedef struct VrtcAxis {
+    int kind;
+    double start, step, stop;
+} VrtcAxis;
+typedef struct VrtcSpan {
+    Matrix* rec;
+    ptrdiff_t offset, stride;
+    int m, n;
+} VrtcSpan;
+int vrtcSpanOf(VrtcSpan* span, Matrix* a, int count, const VrtcAxis* axes);
+void vrtcSpanWhole(VrtcSpan* span, Matrix* a);
+void vrtcSpanCopy(Matrix* dst, const VrtcSpan* span);
+int vrtcAssignSpan(Matrix* a, int count, const VrtcAxis* axes, Matrix* b);
+
+/* ---- Appending ---------------------------------------------------------------
+ * dst = [a, b], as vrtCatenateColumns; when dst is a (s = [s, x]) and both
+ * are real rows, a grows in place by libvrt's growth rule (vrtGrowVector),
+ * so appending in a loop does not copy a each time. */
+void vrtcCatenateColumns(Matrix* dst, Matrix* a, Matrix* b);
+
 /* ---- Reductions and construction ---------------------------------------------
  * Column by column for a matrix, one value for a vector, as sum does. */
 enum { VRTC_SUM, VRTC_PROD, VRTC_CUMSUM, VRTC_MAX, VRTC_MIN, VRTC_ANY, VRTC_ALL };
@@ -118,6 +237,12 @@ void vrtcReduce(Matrix* dst, Matrix* a, int fn);
  * equal values); NaN is skipped unless all are NaN. */
 void vrtcMaxIndex(Matrix* values, Matrix* positions, Matrix* a, int isMin);
 void vrtcEye(Matrix* dst, int m, int n);
+/* [p1, p2, ...] (vertical 0) or [p1; p2; ...] (vertical 1) of count >= 2
+ * parts, exactly as the chain vrtCatenateColumns/vrtCatenateRows(dst, p1,
+ * p2), then (dst, dst, pk) with each step prepared complex when `complex`
+ * and settled, would build it: one call for a long literal's row. dst may
+ * be parts[0] but no later part. */
+void vrtcCatenate(Matrix* dst, int count, Matrix* parts[], int vertical, int complex);
 /* norm(a) for a vector (2-norm); p is 1, 2 or Inf. */
 double vrtcNorm(Matrix* a, double p);
 
@@ -153,15 +278,16 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * (vrtFreeStorage: borrowed and unowned records give back nothing), gives
  * its records back to the stack and unlinks it.
  *
- * A report abandons every open frame: libvrtcrt's report hook, which the
+ * A report no try frame catches (below) abandons every open frame:
+ * libvrtcrt's report hook, which the
  * first vrtcEnterFrame (or operation that holds something) adds to the
  * host's table when the host offers one (qornuAddReportHook, found at run
  * time; an unloaded library takes it out again), releases the records of every
  * open frame and everything libvrtcrt's operations hold, resets the record
  * stack and the depth and unlinks all frames before the host's error
  * handler runs, so that an error channel that leaves by longjmp loses
- * nothing. Under a host without the hook, the first vrtcEnterFrame at
- * depth 0 releases the frames an abandoned call left.
+ * nothing. Under a host without the hook, the frame a host entry point
+ * opens (at depth -1) first releases the frames an abandoned call left.
  *
  * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
  * depth count; a host entry point starts the count at 0. */
@@ -329,6 +455,57 @@ void vrtcShow(Matrix* a, const char* name);
  * host cannot take the value (a cell, a structure; a handle unless the
  * host keeps handles). */
 void vrtcCheckReturn(Matrix* a);
+
+/* ---- Catching reports: try/catch ---------------------------------------------
+ * A try statement of compiled code opens a try frame (VrtcTry, in the C
+ * frame of the function that runs the statement) and calls setjmp on its
+ * jump buffer itself:
+ *
+ *     vrtcTryEnter(&t);
+ *     if (setjmp(t.jump) == 0) { ...body...; vrtcTryLeave(&t); }
+ *     else { vrtcCaught(err or 0); ...catch body... }
+ *
+ * While a try frame is open, a report (libvrt's, the host's, this
+ * library's) goes to the innermost one instead of the host's error
+ * channel: the report hook gives back what this library's operations
+ * hold, releases the records of the frames opened after the try frame
+ * (those of the calls the report abandons; the records of the function
+ * that opened it keep their values), restores the call depth, closes the
+ * try frame, keeps the message and longjmps to the try. With no try frame
+ * open a report reaches the host's channel unchanged. Under a host without
+ * the report hook only this library's own reports are caught (fail(),
+ * error() with a format); libvrt's and the host's go to its channel.
+ *
+ * A body left by break, continue or return closes its try frames with
+ * vrtcTryLeave on the outermost one it leaves (the inner ones go with it).
+ * A C double of the function that a try body writes is volatile: longjmp
+ * keeps only what is in memory. */
+typedef struct VrtcTry {
+    struct VrtcTry* prev;
+    jmp_buf jump;
+    /* private: the frames and depth at the try, restored by a catch */
+    void* chunk;
+    int used;
+    VrtcFrame* frame;
+    int depth;
+} VrtcTry;
+void vrtcTryEnter(VrtcTry* t);
+void vrtcTryLeave(VrtcTry* t);
+/* err (unless null) becomes the caught error: a 1x1 structure with the
+ * fields message (the report's text without "Runtime Error: " and its
+ * line), identifier (as error(id, format, ...) gave it, else empty) and
+ * stack (a 0x1 structure: compiled code keeps no traceback). */
+void vrtcCaught(Matrix* err);
+/* ME = MException(id, format, ...): the same structure for an error not
+ * raised (yet); id must read as an identifier. dst may not be an argument. */
+void vrtcMException(Matrix* dst, Matrix* id, Matrix* format, int count, Matrix* args[]);
+/* rethrow(err), throw(err), error(err): raises err's message with its identifier (an
+ * empty message raises nothing); err must be a structure with a message. */
+void vrtcRethrow(Matrix* err);
+/* lasterr: the message of the last error caught (empty before any). */
+void vrtcLastError(Matrix* dst);
+/* dst = a.name for a 1x1 structure a; dst may not be a. */
+void vrtcField(Matrix* dst, Matrix* a, const char* name);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

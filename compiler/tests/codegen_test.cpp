@@ -75,6 +75,47 @@ TEST(Codegen, ScalarLoopIsPlainC) {
         EXPECT_EQ(loop.find(call), std::string::npos) << call << " in\n" << loop;
 }
 
+// A try statement is a try frame of the function, set with setjmp there;
+// the C doubles a try body writes become volatile (a caught error must
+// find the values the body wrote, which longjmp would lose from
+// registers), the others stay plain; break and return close the frames
+// they leave, the innermost loop's only for break.
+TEST(Codegen, TryFramesAndTheDoublesTheyKeep) {
+    const std::string c = compile(
+        "function s = f(n)\n"
+        "  s = 0;\n"
+        "  m = 3;\n"
+        "  try\n"
+        "    for k = 1:n\n"
+        "      try\n"
+        "        s = s + k * m;\n"
+        "        if s > 10, break; end\n"
+        "      catch\n"
+        "      end\n"
+        "    end\n"
+        "    if s > 20, return; end\n"
+        "  catch err\n"
+        "    s = -1;\n"
+        "  end\n"
+        "function t = g(n)\n"
+        "  t = n + 1;\n");
+    const std::string f = between(c, "fn_f(int nout, Matrix* out[], int nin, Matrix* in[]) {", "\n}\n"),
+                      g = between(c, "fn_g(int nout, Matrix* out[], int nin, Matrix* in[]) {", "\n}\n");
+    ASSERT_FALSE(f.empty() || g.empty()) << c;
+    EXPECT_NE(f.find("VrtcTry try1;\n    VrtcTry try2;"), std::string::npos) << f;
+    EXPECT_NE(f.find("volatile double v_s = 0.0, v_k = 0.0;\n    double v_m = 0.0;"), std::string::npos) << f;
+    EXPECT_EQ(g.find("volatile"), std::string::npos) << g;
+    EXPECT_NE(f.find("if (setjmp(try1.jump) == 0) {"), std::string::npos) << f;
+    EXPECT_NE(f.find("vrtcCaught(v_err);"), std::string::npos) << f;
+    EXPECT_NE(f.find("vrtcCaught(0);"), std::string::npos) << f;
+    // break leaves the inner try only, return the outer one (and so both).
+    const std::string leaving = between(f, "/* break */", "break;");
+    EXPECT_NE(leaving.find("vrtcTryLeave(&try2);"), std::string::npos) << f;
+    EXPECT_EQ(leaving.find("try1"), std::string::npos) << f;
+    EXPECT_NE(between(f, "/* return */", "goto done;").find("vrtcTryLeave(&try1);"), std::string::npos)
+        << f;
+}
+
 // Every record of a function, variables and temporaries alike, is an
 // element of its one frame, entered once and left at every exit after the
 // outputs have moved out; nothing releases a record one by one.
@@ -167,6 +208,19 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix* const v_k", "double v_k"},
         // A loop over one scalar holds no record: none is declared unused.
         {"function y = f()\n  y = 0;\n  for c = 5\n    y = y + c;\n  end\n", "v_c = 5.0;", "Matrix* const h1"},
+        // A loop over a range steps through the range's plan; the range is
+        // never built.
+        {"function y = f(n)\n  y = 0;\n  for k = 2:n\n    y = y + k;\n  end\n", "VrtcRange L1 = vrtcRecordRangeLoop(", "vrtMatrixColon"},
+        // Elements by C-double subscripts are inline; s = [s, x] appends.
+        {"function y = f()\n  a = zeros(3);\n  a(1, 3) = 4;\n  y = a(2, 2);\n", "y = vrtcGet2(v_a, 2.0, 2.0);",
+         "vrtGetRealMatrixElement"},
+        {"function s = f()\n  s = [];\n  s = [s, 1];\n", "vrtcCatenateColumns(v_s, v_s,", "vrtCatenateColumns"},
+        // A function the build calls with real scalars has a scalar
+        // version called directly; called with records it has none, nor
+        // with an output unset on some path.
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = fd_g(x1);", "fn_g(1,"},
+        {"function y = f(a)\n  y = g(a);\nfunction r = g(x)\n  r = x + 1;\n", "fn_g(1,", "fd_g"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "fn_g(1,", "fd_g"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
@@ -194,6 +248,23 @@ TEST(Codegen, TypesSettleAlongALongChain) {
 // The path and the statements' text reach the C only inside comments, and
 // nothing in them may end a comment, open one inside it or bring a byte a
 // C source cannot hold.
+// A literal of variables compiles to C linear in its elements: an n x n
+// literal of two inputs (complex, boxed for all the compiler knows) at
+// twice the side has four times the elements, and so about four times
+// the C, however often each variable recurs.
+TEST(Codegen, MatrixLiteralsCompileToLinearC) {
+    const auto literal = [](int n) {
+        std::string rows;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) rows += (j ? ", " : "") + std::string((i + j) % 2 ? "a" : "b");
+            rows += i + 1 < n ? "; " : "";
+        }
+        return compile("function m = f(a, b)\n  m = [" + rows + "];\n").size();
+    };
+    const double small = static_cast<double>(literal(40)), large = static_cast<double>(literal(80));
+    EXPECT_LT(large / small, 5.0) << small << " bytes, then " << large;
+}
+
 TEST(Codegen, UserTextStaysInsideComments) {
     const std::string c = compile(std::string("function y = f()\n  y = 'a/*b';\n  z = 'c*/ int inStatement; /*d';\n"
                                               "  w = '?\?/';\n  v = 'e\0f';\n", 91),
@@ -227,6 +298,8 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
         {"function y = sum(x)\n  y = x;\n", "error: 'sum' is a function the compiler knows; choose another name"},
         {"function y = f(x)\n  y = x(end);\n  z = abs(end);\n", "error: 'end' is only allowed inside a subscript"},
         {"function y = f(x)\n  break\n  y = x;\n", "error: 'break' outside a loop"},
+        // fields are read of a caught error only
+        {"function y = f(s)\n  y = s.value;\n", "t.qm:2:8: error: structures are not supported"},
     };
     for (const Case& t : cases) {
         try {

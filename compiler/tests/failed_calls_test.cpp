@@ -84,12 +84,71 @@ TEST(FailedCalls, UnderALongjmpHostLoseNothing) {
          "function y = deep(n)\n  z = ones(1, 4) * n;\n  if n == 0\n    error('the bottom');\n  end\n"
          "  y = deep(n - 1) + z;\nend\n",
          50.0, "Runtime Error: the bottom"},
+        // Errors caught on the way: each call catches one deep down in
+        // nested calls inside a loop (every iteration), in a callee's own
+        // try, in a catch part, at the recursion limit, and then fails
+        // where no try catches.
+        {"caught",
+         "function y = caught(n)\n  y = 0;\n  for k = 1:n\n    try\n      y = y + inner(k);\n"
+         "    catch err\n      y = y + numel(err.message);\n      if k == 3, continue; end\n    end\n  end\n"
+         "  y = y + guarded(n);\n  try\n    try\n      error('a:b', 'inner %d', n);\n    catch e\n"
+         "      z = [y y y] + [y y];\n    end\n  catch e2\n    y = y + 1;\n  end\n"
+         "  try\n    y = y + down(1);\n  catch\n    y = y + 1;\n  end\n  error('after %d', y);\nend\n"
+         "function r = inner(k)\n  z = ones(1, 4) * k;\n  r = deeper([z z], k);\nend\n"
+         "function r = deeper(w, k)\n  v = w + 1;\n  r = v(k + 10);\nend\n"
+         "function r = guarded(n)\n  t = zeros(1, n);\n  try\n    t(-n) = 1;\n    r = 0;\n  catch\n    r = numel(t);\n  end\nend\n"
+         "function r = down(x)\n  q = [x x];\n  r = down(x + 1) + q(1);\nend\n",
+         5.0, "Runtime Error: after "},
     };
     for (const auto& c : cases) {
         const Compiled library(c.name, c.source);
         ASSERT_NE(library.entry(), nullptr) << c.name;
         EXPECT_EQ(blocksLeftByFailedCalls(library.entry(), c.argument, c.opening, 100), 0) << c.name << " " << c.argument;
     }
+}
+
+// An allocation that fails inside a try is one more error the try catches;
+// one that fails outside it (the arguments, the catch part's own value,
+// the results) reaches the host. The call runs with its 1st, 2nd, ...
+// host allocation failing, through the longjmp channel, until a run
+// catches nothing; after each the host's blocks are what they were. The
+// result says what the catch saw: 0 nothing, 1 "Out of memory", 2 another
+// error.
+TEST(FailedCalls, AllocationFailuresCaughtOrNotLoseNothing) {
+    const Compiled library("swept",
+                           "function y = swept(n)\n  y = 0;\n  keep = zeros(1, n);\n  try\n    for k = 1:n\n"
+                           "      keep = keep + build(k, n);\n    end\n  catch err\n"
+                           "    y = 1 + ~strcmp(err.message, 'Out of memory');\n  end\n  y = y + 0 * sum(keep);\nend\n"
+                           "function r = build(k, n)\n  a = ones(1, n) * k;\n  b = [a a];\n  r = b(1:n) + level(a);\nend\n"
+                           "function s = level(a)\n  s = sprintf('%d,', a);\n  s = a .* numel(s);\nend\n");
+    const Entry entry = library.entry();
+    ASSERT_NE(entry, nullptr);
+    int caught = 0, escaped = 0;
+    for (int failing = 0; failing < 400; ++failing) {
+        const long before = qornuLiveBlocks();
+        Matrix* in = vrt_test::hostReal(1, 1, {3.0});
+        Matrix* out = nullptr;
+        qornuFailCallocAfter(failing);
+        const std::string text = vrt_test::raisedThroughLongjmp([&] { entry(1, &out, 1, &in); });
+        qornuFailCallocAfter(-1);
+        double result = -1.0;
+        if (out != nullptr) result = out->pr[0];
+        hstFreeMatrix(in);
+        if (out != nullptr) hstFreeMatrix(out);
+        EXPECT_EQ(qornuLiveBlocks(), before) << "allocation " << failing + 1 << " failing";
+        if (text != "<nothing raised>") {
+            EXPECT_EQ(text, "Out of memory") << "allocation " << failing + 1 << " failing";
+            ++escaped;
+            continue;
+        }
+        ASSERT_TRUE(result == 0.0 || result == 1.0) << "allocation " << failing + 1 << ": " << result;
+        if (result == 0.0) break;  // no allocation failed inside the try: the sweep is through
+        ++caught;
+    }
+    // Both paths were taken, and the sweep ended.
+    EXPECT_GT(caught, 5);
+    EXPECT_GT(escaped, 0);
+    EXPECT_LT(caught + escaped, 399);
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ std::string show(const Node& n) {
         return s + "]";
     }
     case NodeKind::CellList: return "{" + list(n.kids) + "}";
+    case NodeKind::Field: return show(*n.kids[0]) + "." + n.text;
     default: return "<statement>";
     }
 }
@@ -145,6 +146,15 @@ void showStatement(const Node& n, const std::string& indent, std::string& out) {
         }
         if (n.hasElse) {
             out += indent + "otherwise\n";
+            showBody(n.elseBody, in, out);
+        }
+        out += indent + "end\n";
+        break;
+    case NodeKind::Try:
+        out += indent + "try\n";
+        showBody(n.body, in, out);
+        if (n.hasElse) {
+            out += indent + "catch" + (n.text.empty() ? "" : " " + n.text) + "\n";
             showBody(n.elseBody, in, out);
         }
         out += indent + "end\n";
@@ -509,6 +519,24 @@ TEST(Parse, StatementForms) {
               "  properties = 1;\n");
 }
 
+// try and catch: the catch variable is the name that ends the catch's own
+// line; a body may be empty, the catch part absent; a field of a name
+// reads as one node.
+TEST(Parse, TryForms) {
+    EXPECT_EQ(printed("function f\n"
+                      "try, x = g(); catch, x = 0; end\n"
+                      "try\n  y = 1;\ncatch err\n  disp(err.message)\nend\n"
+                      "try\ncatch\n  e\nend\n"
+                      "try x = 1; end_try_catch\n"
+                      "try\n  try, a; catch inner; b; end\ncatch outer, c\nend\n"),
+              "function f()\n"
+              "  try\n    x = g();\n  catch\n    x = 0;\n  end\n"
+              "  try\n    y = 1;\n  catch err\n    disp(err.message)\n  end\n"
+              "  try\n  catch\n    e\n  end\n"
+              "  try\n    x = 1;\n  end\n"
+              "  try\n    try\n      a;\n    catch inner\n      b;\n    end\n  catch outer\n    c\n  end\n");
+}
+
 // The dialect's spellings read as the canonical forms: each row's two
 // sources give the same tree.
 TEST(Parse, DialectFormsAreTheCanonicalOnes) {
@@ -678,7 +706,9 @@ TEST(Parse, Diagnostics) {
         {"function f\nglobal\n", "2:7: error: unexpected end of line"},
         // refused constructs
         {"classdef A\nend\n", "1:1: error: 'classdef' is not supported"},
-        {"function f\n  try\n    x = 1;\n  catch\n  end\n", "2:3: error: 'try' is not supported"},
+        {"function f\n  try\n    x = 1;\n  endif\n", "4:3: error: 'endif' does not close 'try'"},
+        {"function f\nx = 1;\ncatch\n", "3:1: error: unexpected 'catch'"},
+        {"function f\ntry\n  x = 1;\n", "2:1: error: missing 'end' for 'try'"},
         {"function f\n  persistent n\n", "2:3: error: 'persistent' variables are not supported"},
         {"function f\n  parfor i = 1:3\n  end\n", "2:3: error: 'parfor' is not supported"},
         {"function f\n  spmd\n  end\n", "2:3: error: 'spmd' is not supported"},
@@ -688,7 +718,6 @@ TEST(Parse, Diagnostics) {
         {"function f\nmethods\n", "2:1: error: 'methods' is not supported"},
         {"function f\nx = {1, 2};\n", "2:5: error: cell arrays are not supported"},
         {"function f\nx = a{1};\n", "2:6: error: cell arrays are not supported"},
-        {"function f\nx = s.a;\n", "2:6: error: structures are not supported"},
         {"function f\ns.a = 1;\n", "2:2: error: structures are not supported"},
         {"function f\n[s.a, b] = g;\n", "2:3: error: structures are not supported"},
         {"function f\nh = @3;\n", "2:6: error: expected a function name or '(' after '@'"},

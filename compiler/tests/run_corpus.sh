@@ -219,8 +219,13 @@ interrupted_build() {
   wait "$pid" 2>/dev/null  # without the shell's report of the signal
   echo "vrtc ended with status $?"
   sleeper=$(<stub/sleeper)
-  # Ended, or a zombie that no one reaps in a container without an init.
-  if [[ -e /proc/$sleeper ]] && ! grep -q ') Z ' "/proc/$sleeper/stat"; then
+  # Ended, or a zombie that no one reaps in a container without an init;
+  # a loaded machine may take a moment to deliver the signal vrtc sent.
+  for ((k = 0; k < 100; ++k)); do
+    [[ -e /proc/$sleeper ]] && ! grep -q ') Z ' "/proc/$sleeper/stat" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [[ -e /proc/$sleeper ]] && ! grep -q ') Z ' "/proc/$sleeper/stat" 2>/dev/null; then
     echo "the C compiler's process still runs"
     kill "$sleeper"
   fi

@@ -47,17 +47,6 @@ int hostTest(Matrix* (*operation)(Matrix*), double x) {
 
 namespace vrt {
 
-double epsValue() { return vshEps(); }
-
-const double* epsWidening() {
-    if (isZero(vshEps2[0])) {
-        const double eps = epsValue();
-        vshEps2[0] = 1 + 2 * eps;
-        vshEps2[1] = 1 - 2 * eps;
-    }
-    return vshEps2;
-}
-
 double log10Const() {
     if (isZero(vshLog10Const)) vshLog10Const = std::log(10.0);
     return vshLog10Const;
