@@ -373,7 +373,7 @@ private:
             d += "    VrtcFrame frame;\n";
             d += "    Matrix* const rec = vrtcEnterFrame(&frame, " + std::to_string(recs.size()) + ");\n";
             for (std::size_t k = 0; k < recs.size(); ++k)
-                d += "    Matrix* const " + recs[k] + " = &rec[" + std::to_string(k) + "];\n";
+                d += "    Matrix* const " + recs[k] + " = " + directOutput(recs[k]) + "&rec[" + std::to_string(k) + "];\n";
         }
         for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
         for (std::size_t v = 0; v < f_.vars.size(); ++v)
@@ -403,6 +403,25 @@ private:
         for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
         if (!scalar_) d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
         return d;
+    }
+
+    // A function vrtc made for a handle is called only through
+    // vrtcCallHandle, whose output records are never its arguments: it
+    // writes each output the caller asked for straight into the caller's
+    // record (storage of the caller's earlier value is reused), so the
+    // epilogue's move is none. Not when that record holds a box or a
+    // complex value, which a plain writer may not meet and which must
+    // stay until the call has its result (a call may fail inside a try):
+    // then the frame's own record, moved out at the end. "v_NAME" of such
+    // an output gives the choice before the frame's own record, else
+    // nothing.
+    std::string directOutput(const std::string& record) const {
+        if (!f_.lifted || scalar_) return "";
+        for (const Variable& v : f_.vars)
+            if (v.output >= 0 && v.input < 0 && !v.cScalar && "v_" + v.name == record)
+                return "nout > " + std::to_string(v.output) + " && !(out[" + std::to_string(v.output) +
+                       "]->flags & (VRTC_BOXED | COMPLEX)) ? out[" + std::to_string(v.output) + "] : ";
+        return "";
     }
 
     void prologue() {
@@ -807,6 +826,16 @@ private:
             if (vars[k] >= 0) afterWrite(vars[k], s.display);
     }
 
+    // A call that may have set ans (the int `set` says): its global copy
+    // and display follow only then.
+    void afterAnsSet(const std::string& set, int ans, bool display) {
+        line("if (" + set + ") {");
+        ++indent_;
+        afterWrite(ans, display);
+        --indent_;
+        line("}");
+    }
+
     void expressionStatement(const Node& s) {
         const Node& e = *s.kids[0];
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable && e.kind == NodeKind::Name) {
@@ -824,11 +853,7 @@ private:
             line(set + " = vrtcCallStatement(" + varRecord(ans) + ", " + varRecord(e.var) + ", " +
                  std::to_string(args.size()) + ", " + recordList(args) + ");");
             refetchGlobals();
-            line("if (" + set + ") {");
-            ++indent_;
-            afterWrite(ans, s.display);
-            --indent_;
-            line("}");
+            afterAnsSet(set, ans, s.display);
             return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
@@ -843,13 +868,7 @@ private:
             const int ans = indexOf("ans");
             const bool needed = var(ans).global || s.display;
             const std::string set = callFunction(e, {varDest(ans)}, 0, needed);
-            if (needed) {
-                line("if (" + set + ") {");
-                ++indent_;
-                afterWrite(ans, s.display);
-                --indent_;
-                line("}");
-            }
+            if (needed) afterAnsSet(set, ans, s.display);
             return;
         }
         const int ans = indexOf("ans");

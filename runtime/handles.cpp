@@ -118,7 +118,24 @@ int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]) {
     Matrix* args[kMostArguments];
     for (int k = 0; k < captured; ++k) args[k] = &box->items[k];
     for (int k = 0; k < nin; ++k) args[captured + k] = in[k];
-    return box->code(nout, out, captured + nin, args);
+    // The bodies vrtc makes for handles write their outputs straight into
+    // out[]: an output record that is also an argument ([a, b] = f(a))
+    // gets its value through a record of its own.
+    const int outs = nout > 0 ? nout : 1;
+    bool alias = false;
+    for (int j = 0; j < outs && !alias; ++j)
+        for (int k = 0; k < nin; ++k) alias = alias || out[j] == in[k];
+    if (!alias) return box->code(nout, out, captured + nin, args);
+    if (outs > kMostArguments) fail("Too many output arguments");
+    VrtcFrame frame;
+    Matrix* own = vrtcEnterFrame(&frame, outs);
+    Matrix* results[kMostArguments];
+    for (int j = 0; j < outs; ++j) results[j] = &own[j];
+    const int set = box->code(nout, results, captured + nin, args);
+    for (int j = 0; j < outs; ++j)
+        if (!(own[j].flags & NEVER_SET)) vrtcMove(out[j], &own[j]);
+    vrtcLeaveFrame(&frame);
+    return set;
 }
 
 void vrtcCall(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]) {
