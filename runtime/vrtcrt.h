@@ -286,6 +286,70 @@ void vrtcShow(Matrix* a, const char* name);
  * host cannot take the value. */
 void vrtcCheckReturn(Matrix* a);
 
+/* ---- Functions of cells and structures -------------------------------------
+ * Arguments may be any value; each function checks the kinds and raises
+ * the language's error. Results go into dst whatever it held (dst may be an
+ * argument); a null output of several is not computed. Texts' elements
+ * are character codes, logical results 0/1. */
+/* cell(n) (n x n), cell(m, n), cell([m n]): a cell of [] items. */
+void vrtcCell(Matrix* dst, int count, Matrix* args[]);
+/* num2cell: each element of a matrix (or item of a cell) in a cell of
+ * the same shape. */
+void vrtcNum2cell(Matrix* dst, Matrix* a);
+/* cellstr: the rows of a text without trailing whitespace, as a column
+ * cell; a cell of texts as it is. */
+void vrtcCellstr(Matrix* dst, Matrix* a);
+/* char(args...): the rows of texts, numbers (as character codes) and
+ * cells of texts, one under another, padded with blanks; an empty
+ * argument among several is a blank row. */
+void vrtcChar(Matrix* dst, int count, Matrix* args[]);
+/* cell2mat: the items joined as [c{1,1}, c{1,2}, ...; c{2,1}, ...]. */
+void vrtcCell2mat(Matrix* dst, Matrix* c);
+/* struct(name, value, ...): a cell value gives each element of a structure
+ * array its own (1x1 cells give their one value to all); struct() is a
+ * 1x1 structure without fields. */
+void vrtcStruct(Matrix* dst, int count, Matrix* args[]);
+/* fieldnames (a column cell), isfield of one name (an int) or of a cell of
+ * names (a logical array of its shape), rmfield of a name or a cell of
+ * names, getfield(s, name) of s(1), setfield(s, name, value) of s(1). */
+void vrtcFieldnames(Matrix* dst, Matrix* s);
+int vrtcIsFieldName(Matrix* s, Matrix* name);
+void vrtcIsField(Matrix* dst, Matrix* s, Matrix* names);
+void vrtcRmfield(Matrix* dst, Matrix* s, Matrix* names);
+void vrtcGetfield(Matrix* dst, Matrix* s, Matrix* name);
+void vrtcSetfield(Matrix* dst, Matrix* s, Matrix* name, Matrix* value);
+/* iscellstr: 1 for a cell whose every item is a text. */
+int vrtcIsCellstr(Matrix* a);
+/* strsplit(s) at runs of whitespace, strsplit(s, d) at runs of the
+ * delimiter d or of any of a cell of them (the longest first; d's escapes
+ * \n \t \r \f \v \0 \\ read): a 1xN cell. delimiters null: whitespace. */
+void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters);
+/* strjoin(c) with ' ' between the texts, strjoin(c, d) with d (escapes
+ * read), in the cell's element order. */
+void vrtcStrjoin(Matrix* dst, Matrix* c, Matrix* delimiter);
+/* strcat: without cells, texts joined row by row, each without its
+ * trailing whitespace; with a cell, a cell element by element (1x1
+ * operands reach every element), texts trimmed, the cells' items not. */
+void vrtcStrcat(Matrix* dst, int count, Matrix* args[]);
+/* strcmp / strcmpi (fold 1) of two values: 1 when both are texts of the
+ * same shape and characters; of a text and a cell or two cells, a logical
+ * array of the cell's shape (two cells: the same shape, or one 1x1). */
+int vrtcSameText(Matrix* a, Matrix* b, int fold);
+void vrtcStrcmpCells(Matrix* dst, Matrix* a, Matrix* b, int fold);
+/* [values, positions] = sort(a[, mode]) of a cell of texts (by character
+ * codes, a prefix first) or a real matrix (NaN last): a vector as a whole,
+ * a matrix column by column, stable; mode 'ascend' or 'descend', null
+ * for ascending. */
+void vrtcSort(Matrix* dst, Matrix* positions, Matrix* a, Matrix* mode);
+/* [u, first, which] = unique(a): the distinct values sorted (a row for a
+ * row, else a column), where each first occurs and where each element
+ * went (columns). */
+void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a);
+/* [found, where] = ismember(a, set): of a text or a cell of texts against
+ * a cell of texts (or a text), or element by element of numbers; where is
+ * the first position in set, 0 when absent. */
+void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set);
+
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 
 static inline double vrtcRem(double x, double y) { return fmod(x, y); }

@@ -1,0 +1,642 @@
+// The functions of cells and structures (cell_functions.cpp) on boxes
+// made here as compiled code makes them: results, the language's errors,
+// results written over an argument, and nothing leaked when a report or a
+// failed allocation abandons one half done (under the throwing handler and
+// under a longjmp host).
+#include <string>
+#include <vector>
+
+#include "vrt_test.hpp"
+#include "vrtcrt.h"
+
+using namespace vrt_test;
+
+namespace {
+
+// The test's records are its own, outside any frame: a report in a
+// failure() check releases the frames only.
+class CellFunctions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vshLineNumber = 7;
+        baseline_ = qornuLiveBlocks();
+        for (Matrix& m : records_) {
+            m = vrtInitialMatrix;
+            m.flags = NEVER_SET;
+        }
+    }
+    void TearDown() override {
+        for (Matrix& m : records_) vrtcFree(&m);
+        EXPECT_EQ(qornuLiveBlocks(), baseline_);
+        EXPECT_EQ(vrtcDepth, 0);
+        vshLineNumber = 0;
+    }
+    Matrix records_[8];
+    Matrix* r_ = records_;
+
+private:
+    long baseline_ = 0;
+};
+
+// ---- Builders and readers ------------------------------------------------------
+
+// A m x n cell of texts (column-major).
+void cellOf(Matrix* c, int m, int n, const std::vector<std::string>& texts) {
+    VrtcBox* box = vrtcNewBox(c, VRTC_CELL, m, n, 0);
+    for (int k = 0; k < m * n; ++k) vrtCreateString(&box->items[k], texts[k].c_str());
+}
+
+// A m x n matrix of zeros in a, whatever a carried (a box goes first).
+void zeros(Matrix* a, int m, int n) {
+    vrtcFree(a);
+    vrtZerosMN(a, m, n);
+}
+
+void rowOf(Matrix* a, const std::vector<double>& values) {
+    zeros(a, 1, static_cast<int>(values.size()));
+    for (std::size_t k = 0; k < values.size(); ++k) a->pr[k] = values[k];
+}
+
+void textOf(Matrix* a, const char* s) {
+    vrtcFree(a);
+    vrtCreateString(a, s);
+}
+
+// A text's characters column-major; "<not a text>" for anything else.
+std::string str(Matrix* a) {
+    if (vrtcIsBoxed(a) || (a->flags & NEVER_SET) || a->string_flag != 1) return "<not a text>";
+    std::string s;
+    for (int k = 0; k < a->m * a->n; ++k) s += static_cast<char>(a->pr[k]);
+    return s;
+}
+
+// A cell's shape and texts: "2x1: a|bc".
+std::string cellText(Matrix* c) {
+    if (vrtcKind(c) != VRTC_CELL) return "<not a cell>";
+    const VrtcBox* box = vrtcBoxOf(c);
+    std::string s = std::to_string(box->m) + "x" + std::to_string(box->n) + ":";
+    for (int k = 0; k < box->m * box->n; ++k) s += (k ? "|" : " ") + str(&box->items[k]);
+    return s;
+}
+
+std::vector<double> values(Matrix* a) { return std::vector<double>(a->pr, a->pr + a->m * a->n); }
+std::string shape(Matrix* a) { return std::to_string(vrtcRows(a)) + "x" + std::to_string(vrtcColumns(a)); }
+
+// What op raises, run in a frame of its own (which the report releases);
+// the same under a longjmp host; nothing may leak either way.
+std::string failure(void (*op)(Matrix* r)) {
+    static void (*current)(Matrix*);
+    current = op;
+    const auto run = [] {
+        VrtcFrame f;
+        Matrix* r = vrtcEnterFrame(&f, 6);
+        current(r);
+        vrtcLeaveFrame(&f);
+    };
+    const long baseline = qornuLiveBlocks();
+    const std::string text = raised(run);
+    EXPECT_EQ(raisedThroughLongjmp(run), text);
+    EXPECT_EQ(qornuLiveBlocks(), baseline) << text;
+    EXPECT_EQ(vrtcDepth, 0);
+    return text;
+}
+
+std::string runtimeError(const std::string& text) { return "Runtime Error: " + text + ", line 7"; }
+
+// ---- Making cells ----------------------------------------------------------------
+
+TEST_F(CellFunctions, CellGivesEmptyItemsOfTheAskedShape) {
+    struct Case {
+        std::vector<double> args;
+        bool asRow;
+        const char* shape;
+    } cases[] = {{{2}, false, "2x2"}, {{2, 3}, false, "2x3"}, {{3, 1}, true, "3x1"}, {{-1}, false, "0x0"}, {{}, false, "0x0"}};
+    for (const Case& c : cases) {
+        Matrix* args[2] = {&r_[1], &r_[2]};
+        int count = static_cast<int>(c.args.size());
+        if (c.asRow) {
+            rowOf(&r_[1], c.args);
+            count = 1;
+        } else {
+            for (int k = 0; k < count; ++k) vrtCreateRealScalar(args[k], c.args[k]);
+        }
+        vrtcCell(&r_[0], count, args);
+        EXPECT_EQ(vrtcKind(&r_[0]), VRTC_CELL);
+        EXPECT_EQ(shape(&r_[0]), c.shape);
+        if (vrtcRows(&r_[0]) > 0) {
+            EXPECT_TRUE(vrtcBoxOf(&r_[0])->items[0].flags & NEVER_SET);
+        }
+    }
+    EXPECT_EQ(failure([](Matrix* r) {
+                  vrtCreateRealScalar(&r[1], 1.5);
+                  Matrix* a[] = {&r[1]};
+                  vrtcCell(&r[0], 1, a);
+              }),
+              runtimeError("Size arguments must be integers"));
+}
+
+TEST_F(CellFunctions, Num2cellPutsEachElementInItsOwnItem) {
+    zeros(&r_[1], 2, 2);
+    r_[1].pr[0] = 1, r_[1].pr[1] = 3, r_[1].pr[2] = 2, r_[1].pr[3] = 4;
+    vrtcNum2cell(&r_[0], &r_[1]);
+    EXPECT_EQ(shape(&r_[0]), "2x2");
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->items[1].pr[0], 3.0);
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->items[2].m, 1);
+    // A text's characters stay texts; a complex element keeps its part.
+    textOf(&r_[1], "ab");
+    vrtcNum2cell(&r_[0], &r_[1]);
+    EXPECT_EQ(cellText(&r_[0]), "1x2: a|b");
+    vrtcPrepare(&r_[1], 1);
+    zeros(&r_[1], 1, 1);
+    vrtcPrepare(&r_[1], 1);
+    r_[1].pr[0] = 1, r_[1].pi[0] = -2;
+    vrtcNum2cell(&r_[1], &r_[1]);  // over its argument
+    EXPECT_EQ(vrtcBoxOf(&r_[1])->items[0].pi[0], -2.0);
+}
+
+TEST_F(CellFunctions, CellstrAndCharConvertRowsBothWays) {
+    textOf(&r_[1], "ab c  ");
+    vrtcCellstr(&r_[0], &r_[1]);
+    EXPECT_EQ(cellText(&r_[0]), "1x1: ab c");
+    // A two-row text: each row loses its trailing blanks.
+    Matrix* rows[] = {&r_[2], &r_[3]};
+    textOf(&r_[2], "one");
+    textOf(&r_[3], "x");
+    vrtcChar(&r_[1], 2, rows);
+    EXPECT_EQ(str(&r_[1]), "oxn e ");
+    vrtcCellstr(&r_[0], &r_[1]);
+    EXPECT_EQ(cellText(&r_[0]), "2x1: one|x");
+    // char of a cell pads to the longest; an empty text is a blank row.
+    cellOf(&r_[1], 1, 3, {"a", "", "bcd"});
+    Matrix* one[] = {&r_[1]};
+    vrtcChar(&r_[0], 1, one);
+    EXPECT_EQ(shape(&r_[0]), "3x3");
+    EXPECT_EQ(str(&r_[0]), "a b  c  d");
+    // char of codes, and of '' alone.
+    rowOf(&r_[1], {72, 105});
+    vrtcChar(&r_[0], 1, one);
+    EXPECT_EQ(str(&r_[0]), "Hi");
+    textOf(&r_[1], "");
+    vrtcChar(&r_[0], 1, one);
+    EXPECT_EQ(shape(&r_[0]), "0x0");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  VrtcBox* c = vrtcNewBox(&r[1], VRTC_CELL, 1, 2, 0);
+                  vrtCreateString(&c->items[0], "a");
+                  vrtCreateRealScalar(&c->items[1], 1.0);
+                  Matrix* a[] = {&r[1]};
+                  vrtcChar(&r[0], 1, a);
+              }),
+              runtimeError("Cell elements must be character arrays."));
+    EXPECT_EQ(failure([](Matrix* r) {
+                  vrtCreateRealScalar(&r[1], 5.0);
+                  vrtcCellstr(&r[0], &r[1]);
+              }),
+              runtimeError("cellstr: the argument must be a text or a cell array of texts"));
+}
+
+TEST_F(CellFunctions, Cell2matJoinsTheBlocksAsBracketsDo) {
+    VrtcBox* c = vrtcNewBox(&r_[1], VRTC_CELL, 2, 2, 0);
+    rowOf(&c->items[0], {1, 2});  // (1, 1)
+    rowOf(&c->items[1], {4, 5});  // (2, 1)
+    rowOf(&c->items[2], {3});     // (1, 2)
+    rowOf(&c->items[3], {6});     // (2, 2)
+    vrtcCell2mat(&r_[0], &r_[1]);
+    EXPECT_EQ(shape(&r_[0]), "2x3");
+    EXPECT_EQ(values(&r_[0]), (std::vector<double>{1, 4, 2, 5, 3, 6}));
+    cellOf(&r_[1], 1, 3, {"ab", "", "cd"});
+    vrtcCell2mat(&r_[1], &r_[1]);  // over its argument
+    EXPECT_EQ(str(&r_[1]), "abcd");
+    vrtcNewBox(&r_[1], VRTC_CELL, 0, 0, 0);
+    vrtcCell2mat(&r_[0], &r_[1]);
+    EXPECT_EQ(shape(&r_[0]), "0x0");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  VrtcBox* b = vrtcNewBox(&r[1], VRTC_CELL, 2, 1, 0);
+                  rowOf(&b->items[0], {1, 2});
+                  rowOf(&b->items[1], {3});
+                  vrtcCell2mat(&r[0], &r[1]);
+              }),
+              // libvrt's own report of [a; b], as brackets give it
+              "Runtime Error: Array shape mismatch:\n    [ ... ; ... ] column build  combines 1x2 with 1x1\n, line 7");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  VrtcBox* b = vrtcNewBox(&r[1], VRTC_CELL, 1, 1, 0);
+                  vrtcNewBox(&b->items[0], VRTC_CELL, 1, 1, 0);
+                  vrtcCell2mat(&r[0], &r[1]);
+              }),
+              runtimeError("cell2mat: cell arrays of cell arrays, structures or handles cannot be joined"));
+}
+
+// ---- Structures ------------------------------------------------------------------------
+
+// struct(args...) from texts and values given as C++ builders.
+void makeStruct(Matrix* dst, Matrix* r, const std::vector<std::string>& names, const std::vector<void (*)(Matrix*)>& vals) {
+    std::vector<Matrix*> args;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        textOf(&r[2 * f], names[f].c_str());
+        vals[f](&r[2 * f + 1]);
+        args.push_back(&r[2 * f]);
+        args.push_back(&r[2 * f + 1]);
+    }
+    vrtcStruct(dst, static_cast<int>(args.size()), args.data());
+}
+
+TEST_F(CellFunctions, StructMakesScalarsArraysAndCellFields) {
+    makeStruct(&r_[0], &r_[1], {"a", "b"}, {[](Matrix* v) { vrtCreateRealScalar(v, 1.0); }, [](Matrix* v) { textOf(v, "x"); }});
+    VrtcBox* s = vrtcBoxOf(&r_[0]);
+    ASSERT_EQ(vrtcKind(&r_[0]), VRTC_STRUCT);
+    EXPECT_EQ(shape(&r_[0]), "1x1");
+    EXPECT_EQ(s->fields, 2);
+    EXPECT_STREQ(s->names[1], "b");
+    EXPECT_EQ(str(&s->items[1]), "x");
+    // A cell of values gives a structure array; a 1x1 cell its one value
+    // to every element; {{1, 2}} a cell field.
+    makeStruct(&r_[0], &r_[1], {"a", "b", "c"},
+               {[](Matrix* v) { cellOf(v, 1, 2, {"p", "q"}); }, [](Matrix* v) { cellOf(v, 1, 1, {"same"}); },
+                [](Matrix* v) { vrtcNewBox(&vrtcNewBox(v, VRTC_CELL, 1, 1, 0)->items[0], VRTC_CELL, 1, 2, 0); }});
+    s = vrtcBoxOf(&r_[0]);
+    EXPECT_EQ(shape(&r_[0]), "1x2");
+    EXPECT_EQ(str(&s->items[1 * 3 + 0]), "q");     // s(2).a
+    EXPECT_EQ(str(&s->items[1 * 3 + 1]), "same");  // s(2).b
+    EXPECT_EQ(shape(&s->items[1 * 3 + 2]), "1x2");  // s(2).c is the cell
+    EXPECT_EQ(vrtcKind(&s->items[2]), VRTC_CELL);
+    // struct() has no fields; struct('a', {}) no elements.
+    vrtcStruct(&r_[0], 0, nullptr);
+    EXPECT_EQ(shape(&r_[0]), "1x1");
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->fields, 0);
+    makeStruct(&r_[0], &r_[1], {"a"}, {[](Matrix* v) { vrtcNewBox(v, VRTC_CELL, 0, 0, 0); }});
+    EXPECT_EQ(shape(&r_[0]), "0x0");
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->fields, 1);
+
+    const struct {
+        void (*op)(Matrix*);
+        const char* text;
+    } errors[] = {
+        {[](Matrix* r) {
+             textOf(&r[1], "a");
+             Matrix* a[] = {&r[1]};
+             vrtcStruct(&r[0], 1, a);
+         },
+         "struct: field names and values must come in pairs"},
+        {[](Matrix* r) { makeStruct(&r[0], &r[1], {"a", "a"}, {[](Matrix* v) { vrtCreateRealScalar(v, 1); }, [](Matrix* v) { vrtCreateRealScalar(v, 2); }}); },
+         "struct: duplicate field name 'a'"},
+        {[](Matrix* r) { makeStruct(&r[0], &r[1], {"2x"}, {[](Matrix* v) { vrtCreateRealScalar(v, 1); }}); },
+         "Invalid field name '2x'"},
+        {[](Matrix* r) {
+             makeStruct(&r[0], &r[1], {"a", "b"}, {[](Matrix* v) { cellOf(v, 1, 2, {"p", "q"}); }, [](Matrix* v) { cellOf(v, 1, 3, {"p", "q", "r"}); }});
+         },
+         "struct: the cell arrays of values must have the same size"},
+    };
+    for (const auto& e : errors) EXPECT_EQ(failure(e.op), runtimeError(e.text));
+}
+
+// s = struct('a', 1, 'b', 'x') into dst.
+void ab(Matrix* dst, Matrix* r) {
+    makeStruct(dst, r, {"a", "b"}, {[](Matrix* v) { vrtCreateRealScalar(v, 1.0); }, [](Matrix* v) { textOf(v, "x"); }});
+}
+
+TEST_F(CellFunctions, FieldsAreListedTestedRemovedReadAndSet) {
+    ab(&r_[0], &r_[4]);
+    vrtcFieldnames(&r_[1], &r_[0]);
+    EXPECT_EQ(cellText(&r_[1]), "2x1: a|b");
+    textOf(&r_[2], "b");
+    EXPECT_EQ(vrtcIsFieldName(&r_[0], &r_[2]), 1);
+    textOf(&r_[2], "c");
+    EXPECT_EQ(vrtcIsFieldName(&r_[0], &r_[2]), 0);
+    EXPECT_EQ(vrtcIsFieldName(&r_[2], &r_[2]), 0);  // not a structure
+    cellOf(&r_[2], 1, 3, {"b", "z", "a"});
+    vrtcIsField(&r_[3], &r_[0], &r_[2]);
+    EXPECT_EQ(shape(&r_[3]), "1x3");
+    EXPECT_EQ(values(&r_[3]), (std::vector<double>{1, 0, 1}));
+    // rmfield of a name gives a copy; the original keeps its fields.
+    textOf(&r_[2], "a");
+    vrtcRmfield(&r_[1], &r_[0], &r_[2]);
+    EXPECT_EQ(vrtcBoxOf(&r_[1])->fields, 1);
+    EXPECT_STREQ(vrtcBoxOf(&r_[1])->names[0], "b");
+    EXPECT_EQ(str(&vrtcBoxOf(&r_[1])->items[0]), "x");
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->fields, 2);
+    cellOf(&r_[2], 1, 2, {"b", "a"});
+    vrtcRmfield(&r_[1], &r_[0], &r_[2]);
+    EXPECT_EQ(vrtcBoxOf(&r_[1])->fields, 0);
+    // getfield reads s(1); setfield writes a copy, adding a new field.
+    textOf(&r_[2], "b");
+    vrtcGetfield(&r_[1], &r_[0], &r_[2]);
+    EXPECT_EQ(str(&r_[1]), "x");
+    vrtcCopy(&r_[3], &r_[0]);
+    textOf(&r_[2], "c");
+    vrtCreateRealScalar(&r_[1], 5.0);
+    vrtcSetfield(&r_[3], &r_[3], &r_[2], &r_[1]);
+    EXPECT_EQ(vrtcBoxOf(&r_[3])->fields, 3);
+    EXPECT_EQ(vrtcBoxOf(&r_[3])->items[2].pr[0], 5.0);
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->fields, 2);
+    textOf(&r_[2], "a");
+    vrtcSetfield(&r_[3], &r_[3], &r_[2], &r_[1]);
+    EXPECT_EQ(vrtcBoxOf(&r_[3])->items[0].pr[0], 5.0);
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->items[0].pr[0], 1.0);
+    vrtcFree(&r_[4]);
+    vrtcSetfield(&r_[4], &r_[4], &r_[2], &r_[1]);  // of []: a new structure
+    EXPECT_EQ(vrtcKind(&r_[4]), VRTC_STRUCT);
+
+    EXPECT_EQ(failure([](Matrix* r) {
+                  ab(&r[0], &r[2]);
+                  textOf(&r[1], "q");
+                  vrtcGetfield(&r[0], &r[0], &r[1]);
+              }),
+              runtimeError("Reference to non-existent field 'q'."));
+    EXPECT_EQ(failure([](Matrix* r) {
+                  ab(&r[0], &r[2]);
+                  cellOf(&r[1], 1, 2, {"a", "q"});
+                  vrtcRmfield(&r[0], &r[0], &r[1]);
+              }),
+              runtimeError("Reference to non-existent field 'q'."));
+    EXPECT_EQ(failure([](Matrix* r) {
+                  vrtCreateRealScalar(&r[1], 1.0);
+                  vrtcFieldnames(&r[0], &r[1]);
+              }),
+              runtimeError("fieldnames: the argument must be a structure, not a value of class double"));
+}
+
+// ---- Texts and cells of texts -----------------------------------------------------------
+
+TEST_F(CellFunctions, StrsplitCutsAtRunsOfDelimiters) {
+    struct Case {
+        const char* s;
+        std::vector<std::string> delimiters;  // empty: the default; one: a text
+        bool asCell;
+        const char* pieces;
+    } cases[] = {
+        {"a b  c", {}, false, "1x3: a|b|c"},
+        {" a\tb ", {}, false, "1x4: |a|b|"},
+        {"", {}, false, "1x1: "},
+        {"a--b-c", {"--"}, false, "1x2: a|b-c"},
+        {"a,b;;c", {",", ";"}, true, "1x3: a|b|c"},
+        {"a-b--c", {"-", "--"}, true, "1x3: a|b|c"},
+        {"x\ty", {"\\t"}, false, "1x2: x|y"},
+    };
+    for (const Case& c : cases) {
+        textOf(&r_[1], c.s);
+        Matrix* d = nullptr;
+        if (c.asCell) {
+            cellOf(&r_[2], 1, static_cast<int>(c.delimiters.size()), c.delimiters);
+            d = &r_[2];
+        } else if (!c.delimiters.empty()) {
+            textOf(&r_[2], c.delimiters[0].c_str());
+            d = &r_[2];
+        }
+        vrtcStrsplit(&r_[0], &r_[1], d);
+        EXPECT_EQ(cellText(&r_[0]), c.pieces) << c.s;
+    }
+    // An empty piece is a 1x0 text.
+    EXPECT_EQ(shape(&vrtcBoxOf(&r_[0])->items[0]), "1x1");
+    textOf(&r_[1], ",a");
+    textOf(&r_[2], ",");
+    vrtcStrsplit(&r_[1], &r_[1], &r_[2]);  // over its argument
+    EXPECT_EQ(shape(&vrtcBoxOf(&r_[1])->items[0]), "1x0");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  vrtCreateRealScalar(&r[1], 1.0);
+                  vrtcStrsplit(&r[0], &r[1], nullptr);
+              }),
+              runtimeError("strsplit: the first argument must be a text"));
+}
+
+TEST_F(CellFunctions, StrjoinPutsTheDelimiterBetweenTheTexts) {
+    cellOf(&r_[1], 1, 3, {"a", "", "bc"});
+    vrtcStrjoin(&r_[0], &r_[1], nullptr);
+    EXPECT_EQ(str(&r_[0]), "a  bc");
+    textOf(&r_[2], ", ");
+    vrtcStrjoin(&r_[0], &r_[1], &r_[2]);
+    EXPECT_EQ(str(&r_[0]), "a, , bc");
+    textOf(&r_[2], "\\n");
+    vrtcStrjoin(&r_[1], &r_[1], &r_[2]);  // over its argument
+    EXPECT_EQ(str(&r_[1]), "a\n\nbc");
+    vrtcNewBox(&r_[1], VRTC_CELL, 1, 0, 0);
+    vrtcStrjoin(&r_[0], &r_[1], nullptr);
+    EXPECT_EQ(str(&r_[0]), "");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  textOf(&r[1], "abc");
+                  vrtcStrjoin(&r[0], &r[1], nullptr);
+              }),
+              runtimeError("strjoin: the first argument must be a cell array of texts"));
+}
+
+TEST_F(CellFunctions, StrcatTrimsTextsButNotTheItemsOfCells) {
+    Matrix* args[] = {&r_[1], &r_[2], &r_[3]};
+    textOf(&r_[1], "a ");
+    textOf(&r_[2], "b\t ");
+    textOf(&r_[3], " c ");
+    vrtcStrcat(&r_[0], 3, args);
+    EXPECT_EQ(str(&r_[0]), "ab c");
+    cellOf(&r_[1], 1, 2, {"x ", "y"});
+    vrtcStrcat(&r_[0], 3, args);
+    EXPECT_EQ(cellText(&r_[0]), "1x2: x b c|yb c");
+    cellOf(&r_[3], 1, 2, {"1", "2 "});
+    vrtcStrcat(&r_[0], 3, args);
+    EXPECT_EQ(cellText(&r_[0]), "1x2: x b1|yb2 ");
+    // Texts of two rows join row by row, padded.
+    Matrix* two[] = {&r_[4], &r_[5]};
+    textOf(&r_[4], "ab");
+    textOf(&r_[5], "c ");
+    vrtcChar(&r_[1], 2, two);
+    textOf(&r_[2], "z");
+    Matrix* zz[] = {&r_[2], &r_[2]};
+    vrtcChar(&r_[2], 2, zz);
+    vrtcStrcat(&r_[0], 2, args);
+    EXPECT_EQ(shape(&r_[0]), "2x3");
+    EXPECT_EQ(str(&r_[0]), "acbzz ");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  cellOf(&r[1], 1, 2, {"a", "b"});
+                  cellOf(&r[2], 1, 3, {"a", "b", "c"});
+                  Matrix* a[] = {&r[1], &r[2]};
+                  vrtcStrcat(&r[0], 2, a);
+              }),
+              runtimeError("strcat: the cell arrays must have the same size, or one of them must be 1x1"));
+}
+
+TEST_F(CellFunctions, StrcmpOfCellsGivesATruthPerItem) {
+    cellOf(&r_[1], 2, 2, {"ab", "AB", "x", "ab"});
+    textOf(&r_[2], "ab");
+    vrtcStrcmpCells(&r_[0], &r_[2], &r_[1], 0);
+    EXPECT_EQ(shape(&r_[0]), "2x2");
+    EXPECT_EQ(values(&r_[0]), (std::vector<double>{1, 0, 0, 1}));
+    vrtcStrcmpCells(&r_[0], &r_[1], &r_[2], 1);
+    EXPECT_EQ(values(&r_[0]), (std::vector<double>{1, 1, 0, 1}));
+    cellOf(&r_[3], 2, 2, {"ab", "ab", "x", "y"});
+    vrtcStrcmpCells(&r_[0], &r_[1], &r_[3], 0);
+    EXPECT_EQ(values(&r_[0]), (std::vector<double>{1, 0, 1, 0}));
+    // Numbers are never texts; two texts give one truth.
+    rowOf(&r_[3], {97, 98});
+    EXPECT_EQ(vrtcSameText(&r_[3], &r_[2], 0), 0);
+    textOf(&r_[3], "aB");
+    EXPECT_EQ(vrtcSameText(&r_[3], &r_[2], 0), 0);
+    EXPECT_EQ(vrtcSameText(&r_[3], &r_[2], 1), 1);
+    vrtcStrcmpCells(&r_[0], &r_[3], &r_[2], 1);
+    EXPECT_EQ(shape(&r_[0]), "1x1");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  cellOf(&r[1], 1, 2, {"a", "b"});
+                  cellOf(&r[2], 2, 1, {"a", "b"});
+                  vrtcStrcmpCells(&r[0], &r[1], &r[2], 0);
+              }),
+              runtimeError("strcmp: the cell arrays must have the same size, or one of them must be 1x1"));
+}
+
+TEST_F(CellFunctions, SortOrdersTextsByCodesAndNumbersWithNaNLast) {
+    cellOf(&r_[1], 1, 5, {"pear", "apple", "Fig", "app", "pear"});
+    vrtcSort(&r_[0], &r_[2], &r_[1], nullptr);
+    EXPECT_EQ(cellText(&r_[0]), "1x5: Fig|app|apple|pear|pear");
+    EXPECT_EQ(values(&r_[2]), (std::vector<double>{3, 4, 2, 1, 5}));  // stable
+    textOf(&r_[3], "descend");
+    vrtcSort(&r_[1], &r_[2], &r_[1], &r_[3]);  // over its argument
+    EXPECT_EQ(cellText(&r_[1]), "1x5: pear|pear|apple|app|Fig");
+    EXPECT_EQ(values(&r_[2]), (std::vector<double>{1, 5, 2, 4, 3}));
+    // A matrix column by column; NaN after the numbers, first descending.
+    zeros(&r_[1], 2, 2);
+    r_[1].pr[0] = 3, r_[1].pr[1] = 1, r_[1].pr[2] = NAN, r_[1].pr[3] = -1;
+    vrtcSort(&r_[0], &r_[2], &r_[1], nullptr);
+    EXPECT_TRUE(bitsEqual({1, 3, -1, NAN}, values(&r_[0])));
+    EXPECT_EQ(values(&r_[2]), (std::vector<double>{2, 1, 2, 1}));
+    vrtcSort(&r_[0], nullptr, &r_[1], &r_[3]);
+    EXPECT_TRUE(bitsEqual({3, 1, NAN, -1}, values(&r_[0])));
+    textOf(&r_[1], "cab");
+    vrtcSort(&r_[0], nullptr, &r_[1], nullptr);
+    EXPECT_EQ(str(&r_[0]), "abc");
+    EXPECT_EQ(failure([](Matrix* r) {
+                  VrtcBox* c = vrtcNewBox(&r[1], VRTC_CELL, 1, 2, 0);
+                  vrtCreateString(&c->items[0], "a");
+                  vrtCreateRealScalar(&c->items[1], 2.0);
+                  vrtcSort(&r[0], nullptr, &r[1], nullptr);
+              }),
+              runtimeError("sort: only cell arrays of texts can be ordered"));
+    EXPECT_EQ(failure([](Matrix* r) {
+                  vrtCreateRealScalar(&r[1], 2.0);
+                  textOf(&r[2], "up");
+                  vrtcSort(&r[0], nullptr, &r[1], &r[2]);
+              }),
+              runtimeError("sort: the mode must be 'ascend' or 'descend'"));
+}
+
+TEST_F(CellFunctions, UniqueGivesSortedValuesAndBothIndexLists) {
+    cellOf(&r_[1], 1, 5, {"b", "a", "b", "c", "a"});
+    vrtcUnique(&r_[0], &r_[2], &r_[3], &r_[1]);
+    EXPECT_EQ(cellText(&r_[0]), "1x3: a|b|c");
+    EXPECT_EQ(shape(&r_[2]), "3x1");
+    EXPECT_EQ(values(&r_[2]), (std::vector<double>{2, 1, 4}));  // first occurrences
+    EXPECT_EQ(shape(&r_[3]), "5x1");
+    EXPECT_EQ(values(&r_[3]), (std::vector<double>{2, 1, 2, 3, 1}));
+    cellOf(&r_[1], 3, 1, {"z", "z", "y"});
+    vrtcUnique(&r_[1], nullptr, nullptr, &r_[1]);
+    EXPECT_EQ(cellText(&r_[1]), "2x1: y|z");
+    // Numbers: a matrix gives a column; every NaN is distinct.
+    zeros(&r_[1], 2, 2);
+    r_[1].pr[0] = 2, r_[1].pr[1] = NAN, r_[1].pr[2] = 2, r_[1].pr[3] = NAN;
+    vrtcUnique(&r_[0], nullptr, &r_[3], &r_[1]);
+    EXPECT_EQ(shape(&r_[0]), "3x1");
+    EXPECT_TRUE(bitsEqual({2, NAN, NAN}, values(&r_[0])));
+    EXPECT_EQ(values(&r_[3]), (std::vector<double>{1, 2, 1, 3}));
+    vrtcNewBox(&r_[1], VRTC_CELL, 0, 0, 0);
+    vrtcUnique(&r_[0], &r_[2], &r_[3], &r_[1]);
+    EXPECT_EQ(shape(&r_[0]), "0x0");
+    EXPECT_EQ(shape(&r_[2]), "0x0");
+}
+
+TEST_F(CellFunctions, IsmemberFindsTextsInCellsAndNumbersInSets) {
+    cellOf(&r_[1], 1, 3, {"a", "bc", "a"});
+    textOf(&r_[2], "a");
+    vrtcIsMember(&r_[0], &r_[3], &r_[2], &r_[1]);
+    EXPECT_EQ(values(&r_[0]), (std::vector<double>{1}));
+    EXPECT_EQ(values(&r_[3]), (std::vector<double>{1}));
+    cellOf(&r_[2], 2, 1, {"bc", "q"});
+    vrtcIsMember(&r_[0], &r_[3], &r_[2], &r_[1]);
+    EXPECT_EQ(shape(&r_[0]), "2x1");
+    EXPECT_EQ(values(&r_[0]), (std::vector<double>{1, 0}));
+    EXPECT_EQ(values(&r_[3]), (std::vector<double>{2, 0}));
+    rowOf(&r_[1], {5, 3, 5});
+    rowOf(&r_[2], {3, 4, 5});
+    vrtcIsMember(&r_[2], &r_[3], &r_[2], &r_[1]);  // over its argument
+    EXPECT_EQ(values(&r_[2]), (std::vector<double>{1, 0, 1}));
+    EXPECT_EQ(values(&r_[3]), (std::vector<double>{2, 0, 1}));
+    EXPECT_EQ(failure([](Matrix* r) {
+                  VrtcBox* c = vrtcNewBox(&r[1], VRTC_CELL, 1, 1, 0);
+                  vrtCreateRealScalar(&c->items[0], 1.0);
+                  textOf(&r[2], "a");
+                  vrtcIsMember(&r[0], nullptr, &r[2], &r[1]);
+              }),
+              runtimeError("ismember: the arguments must be texts or cell arrays of texts"));
+}
+
+// ---- Failed allocations --------------------------------------------------------------
+
+// Every function that builds several boxes or records, with its 1st, 2nd,
+// ... allocation failing until it succeeds: each failure raises "Out of
+// memory" and leaves nothing behind, under either kind of host.
+TEST(CellFunctionsSweep, EveryFailedAllocationLeavesNothing) {
+    const struct {
+        const char* name;
+        void (*op)(Matrix* r);
+    } cases[] = {
+        {"strsplit", [](Matrix* r) {
+             textOf(&r[1], "one two  three");
+             vrtcStrsplit(&r[1], &r[1], nullptr);
+         }},
+        {"strjoin", [](Matrix* r) {
+             cellOf(&r[1], 1, 3, {"a", "bb", "c"});
+             textOf(&r[2], "\\t");
+             vrtcStrjoin(&r[0], &r[1], &r[2]);
+         }},
+        {"struct", [](Matrix* r) {
+             makeStruct(&r[0], &r[1], {"a", "b"}, {[](Matrix* v) { cellOf(v, 1, 2, {"p", "q"}); }, [](Matrix* v) { textOf(v, "x"); }});
+         }},
+        {"rmfield and setfield", [](Matrix* r) {
+             ab(&r[0], &r[2]);
+             textOf(&r[1], "a");
+             vrtcRmfield(&r[1], &r[0], &r[1]);
+             textOf(&r[2], "c");
+             vrtcSetfield(&r[0], &r[0], &r[2], &r[1]);
+         }},
+        {"sort and unique", [](Matrix* r) {
+             cellOf(&r[1], 1, 4, {"b", "a", "b", "c"});
+             vrtcSort(&r[0], &r[2], &r[1], nullptr);
+             vrtcUnique(&r[1], &r[2], &r[3], &r[1]);
+         }},
+        {"strcat and char", [](Matrix* r) {
+             cellOf(&r[1], 1, 2, {"x ", "y"});
+             textOf(&r[2], "z ");
+             Matrix* a[] = {&r[1], &r[2]};
+             vrtcStrcat(&r[0], 2, a);
+             Matrix* b[] = {&r[0]};
+             vrtcChar(&r[1], 1, b);
+             vrtcCellstr(&r[1], &r[1]);
+         }},
+        {"cell2mat and num2cell", [](Matrix* r) {
+             rowOf(&r[1], {1, 2, 3});
+             vrtcNum2cell(&r[0], &r[1]);
+             vrtcCell2mat(&r[1], &r[0]);
+         }},
+    };
+    vshLineNumber = 7;
+    static void (*current)(Matrix*);
+    const auto run = [] {
+        VrtcFrame f;
+        Matrix* r = vrtcEnterFrame(&f, 6);
+        current(r);
+        vrtcLeaveFrame(&f);
+    };
+    for (const auto& c : cases) {
+        current = c.op;
+        for (int exitByLongjmp = 0; exitByLongjmp < 2; ++exitByLongjmp) {
+            const long baseline = qornuLiveBlocks();
+            int failures = 0;
+            for (;; ++failures) {
+                qornuFailCallocAfter(failures);
+                const std::string text = exitByLongjmp ? raisedThroughLongjmp(run) : raised(run);
+                qornuFailCallocAfter(-1);
+                if (text == "<nothing raised>") break;
+                ASSERT_EQ(text, "Out of memory") << c.name << " failing allocation " << failures;
+                ASSERT_EQ(qornuLiveBlocks(), baseline) << c.name << " failing allocation " << failures;
+                ASSERT_EQ(vrtcDepth, 0);
+            }
+            EXPECT_GT(failures, 3) << c.name;
+            EXPECT_EQ(qornuLiveBlocks(), baseline) << c.name;
+        }
+    }
+    vshLineNumber = 0;
+}
+
+}  // namespace
