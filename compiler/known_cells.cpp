@@ -106,6 +106,39 @@ Val compare(const Call& c, const Dest* hint) {
     return result(c, d);
 }
 
+// regexp: its outputs and options are counted at run time.
+void regexpOutputs(const Call& c, const std::vector<Dest>& outs) {
+    std::vector<std::string> ptrs, options;
+    for (const Dest& d : outs) ptrs.push_back(d.ptr);
+    for (std::size_t k = 2; k < c.a.size(); ++k) options.push_back(raw(c, k));
+    std::string outList, optionList;
+    for (const std::string& p : ptrs) outList += (outList.empty() ? "" : ", ") + p;
+    for (const std::string& o : options) optionList += (optionList.empty() ? "" : ", ") + o;
+    c.g.line("vrtcRegexp(" + std::to_string(outs.size()) + ", (Matrix*[]){" + outList + "}, " + raw(c, 0) + ", " +
+             raw(c, 1) + ", " + std::to_string(options.size()) + ", " +
+             (options.empty() ? "0" : "(Matrix*[]){" + optionList + "}") + ");");
+}
+
+Val regexpValue(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    regexpOutputs(c, {d});
+    return result(c, d);
+}
+
+Val regexprep(const Call& c, const Dest* hint) {
+    std::string options;
+    for (std::size_t k = 3; k < c.a.size(); ++k) options += (options.empty() ? "" : ", ") + raw(c, k);
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.line("vrtcRegexprep(" + d.ptr + ", " + raw(c, 0) + ", " + raw(c, 1) + ", " + raw(c, 2) + ", " +
+             std::to_string(c.a.size() - 3) + ", " + (options.empty() ? "0" : "(Matrix*[]){" + options + "}") + ");");
+    return result(c, d);
+}
+
+// regexprep gives a text for a text, a cell for a cell.
+Type regexprepType(const std::vector<Type>& args, int k, int nout) {
+    return args[0].boxed ? kAnyValue : rule::text(args, k, nout);
+}
+
 const KnownFunction kFunctions[] = {
     {"cell", 0, 2, 1, boxed, listed, "vrtcCell"},
     {"iscell", 1, 1, 1, rule::realScalar, kindTest, "VRTC_CELL"},
@@ -129,6 +162,8 @@ const KnownFunction kFunctions[] = {
     {"sort", 1, 2, 2, orderType, fixed, "vrtcSort", nullptr, fixedOutputs},
     {"unique", 1, 1, 3, orderType, fixed, "vrtcUnique", nullptr, fixedOutputs},
     {"ismember", 2, 2, 2, rule::realMatrix, fixed, "vrtcIsMember", nullptr, fixedOutputs},
+    {"regexp", 2, kManyArgs, 5, anyValue, regexpValue, nullptr, nullptr, regexpOutputs},
+    {"regexprep", 3, kManyArgs, 1, regexprepType, regexprep},
 };
 
 }  // namespace

@@ -349,6 +349,19 @@ void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a);
  * a cell of texts (or a text), or element by element of numbers; where is
  * the first position in set, 0 when absent. */
 void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set);
+/* regexp(s, pattern, options...) into out[0..nout-1] (out holds at least
+ * one record): the outputs the options 'match', 'tokens', 'split', 'start'
+ * and 'end' name, in their order (none named: start, end); 'once' gives
+ * the first match's outputs unwrapped, 'ignorecase' folds letters. The
+ * syntax regexp.cpp covers: literals and escapes, ., classes, \d \w \s
+ * and their negations, ^ $ \< \>, groups (capturing, (?:...), (?<name>...)),
+ * |, * + ? {m} {m,} {m,n} and their lazy forms. Empty matches are skipped. */
+void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, Matrix* options[]);
+/* regexprep(s, pattern, replacement, options...): every match (the first
+ * with 'once') of a text, or of each text of a cell, replaced; $0..$9 in
+ * the replacement stand for the match and its tokens, \n \t ... for
+ * their characters. */
+void vrtcRegexprep(Matrix* dst, Matrix* s, Matrix* pattern, Matrix* replacement, int count, Matrix* options[]);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

@@ -561,6 +561,126 @@ TEST_F(CellFunctions, IsmemberFindsTextsInCellsAndNumbersInSets) {
               runtimeError("ismember: the arguments must be texts or cell arrays of texts"));
 }
 
+// ---- Regular expressions --------------------------------------------------------------
+
+// regexp(s, pattern, option) into out[0] with the options given as texts.
+void regexpOf(Matrix* out, Matrix* r, const char* s, const char* pattern, const std::vector<const char*>& options) {
+    textOf(&r[0], s);
+    textOf(&r[1], pattern);
+    std::vector<Matrix*> opts;
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        textOf(&r[2 + k], options[k]);
+        opts.push_back(&r[2 + k]);
+    }
+    Matrix* outs[] = {out};
+    vrtcRegexp(1, outs, &r[0], &r[1], static_cast<int>(opts.size()), opts.data());
+}
+
+TEST_F(CellFunctions, RegexpMatchesTheCoveredSyntax) {
+    const struct {
+        const char* s;
+        const char* pattern;
+        const char* matches;
+    } cases[] = {
+        {"a1b22c333", "\\d+", "1x3: 1|22|333"},
+        {"a1b22c333", "\\d{2,}", "1x2: 22|333"},
+        {"a1b22c333", "\\d{2}", "1x2: 22|33"},
+        {"a1b22c333", "[^\\d]", "1x3: a|b|c"},
+        {"x yy zzz", "\\<\\w{2,3}\\>", "1x2: yy|zzz"},
+        {"<a><bb>", "<.*?>", "1x2: <a>|<bb>"},
+        {"<a><bb>", "<.*>", "1x1: <a><bb>"},
+        {"cat dog cow", "c(a|o)\\w", "1x2: cat|cow"},
+        {"abab ab", "(?:ab)+", "1x2: abab|ab"},
+        {"aaa", "a*?", "1x0:"},               // only empty matches: none
+        {"aaa", "a??a", "1x3: a|a|a"},
+        {"start end", "^\\w+|\\w+$", "1x2: start|end"},
+        {"a.b-c", "[.\\-]", "1x2: .|-"},
+        {"tab\\t a\tb", "\\s", "1x2:  |\t"},  // a backslash and a t are no whitespace
+        {"A-z", "[A-Z]-\\w", "1x1: A-z"},
+        {"((x))", "\\(+x", "1x1: ((x"},
+        {"aaaa", "(a|aa)*b", "1x0:"},    // backtracks through every split, then fails
+        {"ab", "(a*)*b", "1x1: ab"},     // an empty loop body stops
+    };
+    for (const auto& c : cases) {
+        regexpOf(&r_[6], r_, c.s, c.pattern, {"match"});
+        EXPECT_EQ(cellText(&r_[6]), c.matches) << c.s << " ~ " << c.pattern;
+    }
+    // tokens: a 1xT cell per match, an unset group empty; without groups
+    // the match itself.
+    regexpOf(&r_[6], r_, "k=v; a=", "(\\w)=(\\w)?", {"tokens"});
+    ASSERT_EQ(shape(&r_[6]), "1x2");
+    EXPECT_EQ(cellText(&vrtcBoxOf(&r_[6])->items[0]), "1x2: k|v");
+    EXPECT_EQ(cellText(&vrtcBoxOf(&r_[6])->items[1]), "1x2: a|");
+    regexpOf(&r_[6], r_, "ab", "b", {"tokens", "once"});
+    EXPECT_EQ(cellText(&r_[6]), "1x1: b");
+    regexpOf(&r_[6], r_, "a,b,,c", ",", {"split"});
+    EXPECT_EQ(cellText(&r_[6]), "1x4: a|b||c");
+    regexpOf(&r_[6], r_, "abAB", "b", {"once", "match", "ignorecase"});
+    EXPECT_EQ(str(&r_[6]), "b");
+    regexpOf(&r_[6], r_, "abAB", "x", {"match", "once"});
+    EXPECT_EQ(shape(&r_[6]), "1x0");
+    // Without options: start, then end (1-based, inclusive).
+    textOf(&r_[0], "xaayaa");
+    textOf(&r_[1], "a+");
+    Matrix* two[] = {&r_[6], &r_[7]};
+    vrtcRegexp(2, two, &r_[0], &r_[1], 0, nullptr);
+    EXPECT_EQ(values(&r_[6]), (std::vector<double>{2, 5}));
+    EXPECT_EQ(values(&r_[7]), (std::vector<double>{3, 6}));
+
+    const struct {
+        const char* pattern;
+        const char* text;
+    } refused[] = {
+        {"(a", "regexp: unbalanced parenthesis in the pattern"},
+        {"a)", "regexp: unbalanced parenthesis in the pattern"},
+        {"[ab", "regexp: a class is not closed in the pattern"},
+        {"*a", "regexp: a quantifier follows nothing in the pattern"},
+        {"a{3,1}", "regexp: a quantifier {m,n} has n below m"},
+        {"(?=a)", "regexp: lookaround and other (? groups are not supported"},
+        {"(a)\\1", "regexp: back references are not supported"},
+    };
+    for (const auto& e : refused) {
+        static const char* pattern;
+        pattern = e.pattern;
+        EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", pattern, {"match"}); }), runtimeError(e.text)) << e.pattern;
+    }
+    EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", "a", {"names"}); }),
+              runtimeError("regexp: the 'names' and 'tokenExtents' outputs are not supported"));
+}
+
+TEST_F(CellFunctions, RegexprepReplacesWithTokens) {
+    const struct {
+        const char* s;
+        const char* pattern;
+        const char* replacement;
+        bool once;
+        const char* result;
+    } cases[] = {
+        {"hello world", "(\\w+) (\\w+)", "$2 $1", false, "world hello"},
+        {"aaa", "a", "bb", false, "bbbbbb"},
+        {"aaa", "a", "b", true, "baa"},
+        {"a.b", "\\.", "\\n", false, "a\nb"},
+        {"cost 5", "(\\d)", "\\$$1$0", false, "cost $55"},
+        {"abc", "x*", "-", false, "abc"},
+        {"abc", "abc", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        textOf(&r_[0], c.s);
+        textOf(&r_[1], c.pattern);
+        textOf(&r_[2], c.replacement);
+        textOf(&r_[3], "once");
+        Matrix* opts[] = {&r_[3]};
+        vrtcRegexprep(&r_[4], &r_[0], &r_[1], &r_[2], c.once ? 1 : 0, opts);
+        EXPECT_EQ(str(&r_[4]), c.result) << c.s << " ~ " << c.pattern;
+    }
+    // A cell of texts gives a cell, each text replaced.
+    cellOf(&r_[0], 2, 1, {"ab", "ba"});
+    textOf(&r_[1], "^.");
+    textOf(&r_[2], "<$0>");
+    vrtcRegexprep(&r_[0], &r_[0], &r_[1], &r_[2], 0, nullptr);
+    EXPECT_EQ(cellText(&r_[0]), "2x1: <a>b|<b>a");
+}
+
 // ---- Failed allocations --------------------------------------------------------------
 
 // Every function that builds several boxes or records, with its 1st, 2nd,
@@ -603,6 +723,18 @@ TEST(CellFunctionsSweep, EveryFailedAllocationLeavesNothing) {
              Matrix* b[] = {&r[0]};
              vrtcChar(&r[1], 1, b);
              vrtcCellstr(&r[1], &r[1]);
+         }},
+        {"regexp and regexprep", [](Matrix* r) {
+             regexpOf(&r[5], r, "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                       "fifteen sixteen seventeen eighteen nineteen twenty", "(\\w)(\\w*)", {"tokens"});
+             textOf(&r[1], "(\\w+)");
+             textOf(&r[2], "[$1]");
+             vrtcRegexprep(&r[0], &r[0], &r[1], &r[2], 0, nullptr);
+             // .* backtracks from the end: the entries outgrow their first room.
+             textOf(&r[1], "\\[o.*q");
+             Matrix* outs[] = {&r[5]};
+             vrtcRegexp(1, outs, &r[0], &r[1], 0, nullptr);
+             if (r[5].m != 0) vshError("a match where there is none");
          }},
         {"cell2mat and num2cell", [](Matrix* r) {
              rowOf(&r[1], {1, 2, 3});
