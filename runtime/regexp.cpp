@@ -497,6 +497,19 @@ bool isTextRow(Matrix* a) {
     return !vrtcIsBoxed(a) && !(a->flags & NEVER_SET) && a->string_flag == 1 && (a->m <= 1 || countOf(a) == 0);
 }
 
+// The options both functions take: 'once', 'ignorecase', 'matchcase'.
+bool modeOption(Matrix* o, bool& once, bool& fold) {
+    if (optionIs(o, "once"))
+        once = true;
+    else if (optionIs(o, "ignorecase"))
+        fold = true;
+    else if (optionIs(o, "matchcase"))
+        fold = false;
+    else
+        return false;
+    return true;
+}
+
 enum Output { kMatchOut, kTokensOut, kSplitOut, kStartOut, kEndOut };
 
 }  // namespace
@@ -509,13 +522,9 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
     for (int k = 0; k < count; ++k) {
         Matrix* o = options[k];
         int which = -1;
-        if (optionIs(o, "once"))
-            once = true;
-        else if (optionIs(o, "ignorecase"))
-            fold = true;
-        else if (optionIs(o, "matchcase"))
-            fold = false;
-        else if (optionIs(o, "match"))
+        if (modeOption(o, once, fold))
+            continue;
+        if (optionIs(o, "match"))
             which = kMatchOut;
         else if (optionIs(o, "tokens"))
             which = kTokensOut;
@@ -604,16 +613,8 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
 
 void vrtcRegexprep(Matrix* dst, Matrix* s, Matrix* pattern, Matrix* replacement, int count, Matrix* options[]) {
     bool once = false, fold = false;
-    for (int k = 0; k < count; ++k) {
-        if (optionIs(options[k], "once"))
-            once = true;
-        else if (optionIs(options[k], "ignorecase"))
-            fold = true;
-        else if (optionIs(options[k], "matchcase"))
-            fold = false;
-        else
-            refuse("unknown option of regexprep");
-    }
+    for (int k = 0; k < count; ++k)
+        if (!modeOption(options[k], once, fold)) refuse("unknown option of regexprep");
     if (!isTextRow(replacement)) refuse("the replacement must be a text");
     const bool cell = vrtcKind(s) == VRTC_CELL;
     if (!cell && !isTextRow(s)) refuse("the text must be a character row or a cell array of them");
