@@ -1,7 +1,7 @@
 // The library functions that take or give cell arrays and structures:
 // making them (cell, num2cell, cellstr, struct), taking them apart
 // (cell2mat, char, fieldnames, getfield), changing a copy (rmfield,
-// setfield), their tests (iscellstr, isfield), and the text functions of
+// setfield, orderfields), their tests (iscellstr, isfield), and the text functions of
 // cells of texts (strsplit, strjoin, strcat, strcmp/strcmpi, sort, unique,
 // ismember).
 //
@@ -130,6 +130,12 @@ void fieldName(Matrix* a, char (&name)[64]) {
         fail(msg.text());
     }
     name[n] = '\0';
+}
+
+// Whether the name a sorts after b by character codes.
+bool after(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return static_cast<unsigned char>(*a) > static_cast<unsigned char>(*b);
 }
 
 [[noreturn]] void noField(const char* name) {
@@ -604,6 +610,35 @@ void vrtcSetfield(Matrix* dst, Matrix* s, Matrix* name, Matrix* value) {
     VrtcBox* box = vrtcUnshare(&r[0]);
     vrtcCopy(&box->items[f], value);
     deliver(dst, &r[0]);
+    vrtcLeaveFrame(&frame);
+}
+
+void vrtcOrderfields(Matrix* dst, Matrix* positions, Matrix* s) {
+    if (!isStruct(s)) fail("orderfields: the argument must be a structure");
+    const VrtcBox* from = vrtcBoxOf(s);
+    const int fields = from->fields, elements = from->m * from->n;
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 2);
+    // r[1]: the old positions in the names' order (an insertion sort by
+    // character codes: structures have few fields).
+    vrtZerosMN(&r[1], fields, fields > 0 ? 1 : 0);
+    for (int f = 0; f < fields; ++f) {
+        int k = f;
+        while (k > 0 && after(from->names[static_cast<int>(r[1].pr[k - 1])], from->names[f])) {
+            r[1].pr[k] = r[1].pr[k - 1];
+            --k;
+        }
+        r[1].pr[k] = f;
+    }
+    VrtcBox* box = vrtcNewBox(&r[0], VRTC_STRUCT, from->m, from->n, fields);
+    for (int g = 0; g < fields; ++g) {
+        const int f = static_cast<int>(r[1].pr[g]);
+        vrtcNameField(box, g, from->names[f]);
+        for (int k = 0; k < elements; ++k) vrtcCopy(&box->items[k * fields + g], &from->items[k * fields + f]);
+    }
+    for (int g = 0; g < fields; ++g) r[1].pr[g] += 1.0;
+    deliver(dst, &r[0]);
+    deliver(positions, &r[1]);
     vrtcLeaveFrame(&frame);
 }
 

@@ -318,6 +318,9 @@ void vrtcIsField(Matrix* dst, Matrix* s, Matrix* names);
 void vrtcRmfield(Matrix* dst, Matrix* s, Matrix* names);
 void vrtcGetfield(Matrix* dst, Matrix* s, Matrix* name);
 void vrtcSetfield(Matrix* dst, Matrix* s, Matrix* name, Matrix* value);
+/* [t, positions] = orderfields(s): the fields sorted by name (character
+ * codes); positions (a column) where each came from. */
+void vrtcOrderfields(Matrix* dst, Matrix* positions, Matrix* s);
 /* iscellstr: 1 for a cell whose every item is a text. */
 int vrtcIsCellstr(Matrix* a);
 /* strsplit(s) at runs of whitespace, strsplit(s, d) at runs of the

@@ -232,6 +232,7 @@ void makeStruct(Matrix* dst, Matrix* r, const std::vector<std::string>& names, c
     std::vector<Matrix*> args;
     for (std::size_t f = 0; f < names.size(); ++f) {
         textOf(&r[2 * f], names[f].c_str());
+        vrtcFree(&r[2 * f + 1]);
         vals[f](&r[2 * f + 1]);
         args.push_back(&r[2 * f]);
         args.push_back(&r[2 * f + 1]);
@@ -334,6 +335,16 @@ TEST_F(CellFunctions, FieldsAreListedTestedRemovedReadAndSet) {
     vrtcFree(&r_[4]);
     vrtcSetfield(&r_[4], &r_[4], &r_[2], &r_[1]);  // of []: a new structure
     EXPECT_EQ(vrtcKind(&r_[4]), VRTC_STRUCT);
+
+    // orderfields sorts by character codes, and says where each came from.
+    makeStruct(&r_[0], &r_[1], {"b", "a", "C"},
+               {[](Matrix* v) { vrtCreateRealScalar(v, 1); }, [](Matrix* v) { vrtCreateRealScalar(v, 2); },
+                [](Matrix* v) { vrtCreateRealScalar(v, 3); }});
+    vrtcOrderfields(&r_[0], &r_[1], &r_[0]);  // over its argument
+    EXPECT_STREQ(vrtcBoxOf(&r_[0])->names[0], "C");
+    EXPECT_STREQ(vrtcBoxOf(&r_[0])->names[2], "b");
+    EXPECT_EQ(vrtcBoxOf(&r_[0])->items[1].pr[0], 2.0);
+    EXPECT_EQ(values(&r_[1]), (std::vector<double>{3, 2, 1}));
 
     EXPECT_EQ(failure([](Matrix* r) {
                   ab(&r[0], &r[2]);
@@ -709,6 +720,7 @@ TEST(CellFunctionsSweep, EveryFailedAllocationLeavesNothing) {
              vrtcRmfield(&r[1], &r[0], &r[1]);
              textOf(&r[2], "c");
              vrtcSetfield(&r[0], &r[0], &r[2], &r[1]);
+             vrtcOrderfields(&r[0], &r[3], &r[0]);
          }},
         {"sort and unique", [](Matrix* r) {
              cellOf(&r[1], 1, 4, {"b", "a", "b", "c"});
