@@ -511,49 +511,16 @@ bool modeOption(Matrix* o, bool& once, bool& fold) {
 }
 
 enum Output { kMatchOut, kTokensOut, kSplitOut, kStartOut, kEndOut };
+constexpr int kMostOutputs = 5;
 
-}  // namespace
-
-extern "C" {
-
-void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, Matrix* options[]) {
-    bool once = false, fold = false;
-    int order[8], outputs = 0;
-    for (int k = 0; k < count; ++k) {
-        Matrix* o = options[k];
-        int which = -1;
-        if (modeOption(o, once, fold))
-            continue;
-        if (optionIs(o, "match"))
-            which = kMatchOut;
-        else if (optionIs(o, "tokens"))
-            which = kTokensOut;
-        else if (optionIs(o, "split"))
-            which = kSplitOut;
-        else if (optionIs(o, "start"))
-            which = kStartOut;
-        else if (optionIs(o, "end"))
-            which = kEndOut;
-        else if (optionIs(o, "names") || optionIs(o, "tokenextents"))
-            refuse("the 'names' and 'tokenExtents' outputs are not supported");
-        else
-            refuse("unknown option");
-        if (which >= 0 && outputs < 8) order[outputs++] = which;
-    }
-    if (outputs == 0) order[outputs++] = kStartOut, order[outputs++] = kEndOut;
-    if (nout > outputs) refuse("more outputs than the options name");
-    if (!isTextRow(s)) refuse("the text must be a character row");
-    VrtcFrame frame;
-    // r[0..1] the backtracking stack, r[2..3] the matches, r[4] the
-    // pattern's codes, r[5] an output being built.
-    Matrix* r = vrtcEnterFrame(&frame, 6);
-    compile(pattern, fold, &r[4]);
-    Stack stack{&r[0], &r[1], 0}, found{&r[2], &r[3], 0};
+// regexp's outputs order[0..nout) for one text into dsts (whatever they
+// held goes).
+void outputsOf(Matrix* s, int nout, const int* order, bool once, Stack& stack, Stack& found, Matrix* const dsts[]) {
     int matches = 0;
     findAll(s, once, stack, found, &matches);
     const int n = countOf(s);
-    for (int k = 0; k < (nout > 0 ? nout : 1); ++k) {
-        Matrix* d = &r[5];
+    for (int k = 0; k < nout; ++k) {
+        Matrix* d = dsts[k];
         switch (order[k]) {
         case kMatchOut:
             if (once) {
@@ -606,8 +573,64 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
             break;
         }
         }
-        vrtcMove(out[k], d);
     }
+}
+
+}  // namespace
+
+extern "C" {
+
+void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, Matrix* options[]) {
+    bool once = false, fold = false;
+    int order[8], outputs = 0;
+    for (int k = 0; k < count; ++k) {
+        Matrix* o = options[k];
+        int which = -1;
+        if (modeOption(o, once, fold))
+            continue;
+        if (optionIs(o, "match"))
+            which = kMatchOut;
+        else if (optionIs(o, "tokens"))
+            which = kTokensOut;
+        else if (optionIs(o, "split"))
+            which = kSplitOut;
+        else if (optionIs(o, "start"))
+            which = kStartOut;
+        else if (optionIs(o, "end"))
+            which = kEndOut;
+        else if (optionIs(o, "names") || optionIs(o, "tokenextents"))
+            refuse("the 'names' and 'tokenExtents' outputs are not supported");
+        else
+            refuse("unknown option");
+        if (which >= 0 && outputs < 8) order[outputs++] = which;
+    }
+    if (outputs == 0) order[outputs++] = kStartOut, order[outputs++] = kEndOut;
+    if (nout > outputs || nout > kMostOutputs) refuse("more outputs than the options name");
+    const bool cell = vrtcKind(s) == VRTC_CELL;
+    if (!cell && !isTextRow(s)) refuse("the text must be a character row or a cell array of them");
+    VrtcFrame frame;
+    // r[0..1] the backtracking stack, r[2..3] the matches, r[4] the
+    // pattern's codes, r[5..] the outputs.
+    Matrix* r = vrtcEnterFrame(&frame, 5 + kMostOutputs);
+    compile(pattern, fold, &r[4]);
+    Stack stack{&r[0], &r[1], 0}, found{&r[2], &r[3], 0};
+    // One text: its outputs; a cell of texts: cells of its shape holding
+    // each text's outputs.
+    const int wanted = nout > 0 ? nout : 1;
+    Matrix* dsts[kMostOutputs];
+    if (!cell) {
+        for (int k = 0; k < wanted; ++k) dsts[k] = &r[5 + k];
+        outputsOf(s, wanted, order, once, stack, found, dsts);
+    } else {
+        const VrtcBox* texts = vrtcBoxOf(s);
+        for (int k = 0; k < wanted; ++k) vrtcNewBox(&r[5 + k], VRTC_CELL, texts->m, texts->n, 0);
+        for (int e = 0; e < texts->m * texts->n; ++e) {
+            if (!isTextRow(&texts->items[e])) refuse("the text must be a character row or a cell array of them");
+            for (int k = 0; k < wanted; ++k) dsts[k] = &vrtcBoxOf(&r[5 + k])->items[e];
+            outputsOf(&texts->items[e], wanted, order, once, stack, found, dsts);
+        }
+    }
+    for (int k = 0; k < wanted; ++k) vrtcMove(out[k], &r[5 + k]);
     vrtcLeaveFrame(&frame);
 }
 

@@ -638,6 +638,20 @@ TEST_F(CellFunctions, RegexpMatchesTheCoveredSyntax) {
     EXPECT_EQ(values(&r_[6]), (std::vector<double>{2, 5}));
     EXPECT_EQ(values(&r_[7]), (std::vector<double>{3, 6}));
 
+    // A cell of texts: a cell of the outputs of each.
+    cellOf(&r_[0], 2, 1, {"a1b2", "c3"});
+    textOf(&r_[1], "\\d");
+    textOf(&r_[2], "match");
+    textOf(&r_[3], "once");
+    Matrix* options[] = {&r_[2], &r_[3]};
+    Matrix* outs[] = {&r_[6]};
+    vrtcRegexp(1, outs, &r_[0], &r_[1], 1, options);
+    ASSERT_EQ(shape(&r_[6]), "2x1");
+    EXPECT_EQ(cellText(&vrtcBoxOf(&r_[6])->items[0]), "1x2: 1|2");
+    EXPECT_EQ(cellText(&vrtcBoxOf(&r_[6])->items[1]), "1x1: 3");
+    vrtcRegexp(1, outs, &r_[0], &r_[1], 2, options);
+    EXPECT_EQ(cellText(&r_[6]), "2x1: 1|3");
+
     const struct {
         const char* pattern;
         const char* text;
