@@ -8,8 +8,8 @@
 // character, newline too); classes [abc], [^a-z] with ranges and \d \w \s
 // inside; \d \D \w \W \s \S; ^ and $ (the text's
 // start and end); \< and \> (a word's start and end); groups (...) that
-// capture, (?:...) that do not, and (?<name>...) (captures; the names are
-// not given out); alternation |; the quantifiers * + ? {m} {m,} {m,n},
+// capture, (?:...) that do not, and (?<name>...) (captures, and the fields
+// of the 'names' output); alternation |; the quantifiers * + ? {m} {m,} {m,n},
 // lazy with a ? after. Lookaround and back references are refused.
 //
 // A pattern compiles into a program of fixed storage (kMostInstructions)
@@ -50,6 +50,7 @@ struct Program {
     int groups;  // capturing groups; slots 2g and 2g+1 hold group g's bounds (0: the match)
     int loops;   // progress slots of the unbounded loops, after the groups'
     bool fold;   // letters of either case match
+    char names[kMostGroups + 1][64];  // group g's name, "" when it has none
     Instruction copy[kMostInstructions];  // a quantified part while it is repeated
 };
 Program prog;
@@ -207,10 +208,18 @@ private:
             ++at_;
             const int kind = more() ? p_[at_++] : 0;
             if (kind == '<' && more() && peek() != '=' && peek() != '!') {
-                while (more() && peek() != '>') ++at_;
-                if (!more()) refuse("a token name is not closed in the pattern");
-                ++at_;
                 slot = newGroup();
+                int length = 0;
+                for (; more() && peek() != '>'; ++at_) {
+                    const int c = peek();
+                    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                    if (length == 63 || !(letter || (length > 0 && ((c >= '0' && c <= '9') || c == '_'))))
+                        refuse("a token name must be a name");
+                    prog.names[slot][length++] = static_cast<char>(c);
+                }
+                if (!more() || length == 0) refuse("a token name is not closed in the pattern");
+                prog.names[slot][length] = '\0';
+                ++at_;
             } else if (kind != ':') {
                 refuse("lookaround and other (? groups are not supported");
             }
@@ -226,7 +235,9 @@ private:
 
     int newGroup() {
         if (prog.groups >= kMostGroups) refuse("the pattern has too many groups");
-        return ++prog.groups;
+        ++prog.groups;
+        prog.names[prog.groups][0] = '\0';
+        return prog.groups;
     }
 
     void charClass() {
@@ -510,7 +521,7 @@ bool modeOption(Matrix* o, bool& once, bool& fold) {
     return true;
 }
 
-enum Output { kMatchOut, kTokensOut, kSplitOut, kStartOut, kEndOut };
+enum Output { kMatchOut, kTokensOut, kNamesOut, kSplitOut, kStartOut, kEndOut };
 constexpr int kMostOutputs = 5;
 
 // regexp's outputs order[0..nout) for one text into dsts (whatever they
@@ -547,6 +558,23 @@ void outputsOf(Matrix* s, int nout, const int* order, bool once, Stack& stack, S
                 VrtcBox* box = vrtcNewBox(d, VRTC_CELL, 1, matches, 0);
                 for (int m = 0; m < matches; ++m) fill(&box->items[m], m);
             }
+            break;
+        }
+        case kNamesOut: {
+            // A structure array of the matches (1x1 or 0x0 with 'once')
+            // whose fields are the named tokens.
+            int named = 0, groups[kMostGroups];
+            for (int g = 1; g <= prog.groups; ++g)
+                if (prog.names[g][0] != '\0') groups[named++] = g;
+            const int count = once ? (matches ? 1 : 0) : matches;
+            VrtcBox* box = vrtcNewBox(d, VRTC_STRUCT, count == 0 ? 0 : 1, count, named);
+            for (int f = 0; f < named; ++f) {
+                if (vrtcFieldIndex(box, prog.names[groups[f]]) >= 0) refuse("two tokens have the same name");
+                vrtcNameField(box, f, prog.names[groups[f]]);
+            }
+            for (int m = 0; m < count; ++m)
+                for (int f = 0; f < named; ++f)
+                    piece(&box->items[m * named + f], s, boundOf(found, m, groups[f], 0), boundOf(found, m, groups[f], 1));
             break;
         }
         case kSplitOut: {
@@ -598,8 +626,10 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
             which = kStartOut;
         else if (optionIs(o, "end"))
             which = kEndOut;
-        else if (optionIs(o, "names") || optionIs(o, "tokenextents"))
-            refuse("the 'names' and 'tokenExtents' outputs are not supported");
+        else if (optionIs(o, "names"))
+            which = kNamesOut;
+        else if (optionIs(o, "tokenextents"))
+            refuse("the 'tokenExtents' output is not supported");
         else
             refuse("unknown option");
         if (which >= 0 && outputs < 8) order[outputs++] = which;

@@ -354,8 +354,9 @@ void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a);
 void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set);
 /* regexp(s, pattern, options...) into out[0..nout-1] (out holds at least
  * one record; s a text, or a cell of texts that gives cells of its shape
- * holding each text's outputs): the outputs the options 'match', 'tokens', 'split', 'start'
- * and 'end' name, in their order (none named: start, end); 'once' gives
+ * holding each text's outputs): the outputs the options 'match',
+ * 'tokens', 'names' (a structure array, a field per named token), 'split',
+ * 'start' and 'end' name, in their order (none named: start, end); 'once' gives
  * the first match's outputs unwrapped, 'ignorecase' folds letters. The
  * syntax regexp.cpp covers: literals and escapes, ., classes, \d \w \s
  * and their negations, ^ $ \< \>, groups (capturing, (?:...), (?<name>...)),

@@ -669,8 +669,20 @@ TEST_F(CellFunctions, RegexpMatchesTheCoveredSyntax) {
         pattern = e.pattern;
         EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", pattern, {"match"}); }), runtimeError(e.text)) << e.pattern;
     }
-    EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", "a", {"names"}); }),
-              runtimeError("regexp: the 'names' and 'tokenExtents' outputs are not supported"));
+    EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", "a", {"tokenExtents"}); }),
+              runtimeError("regexp: the 'tokenExtents' output is not supported"));
+    EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", "(?<x>a)(?<x>a)", {"names"}); }),
+              runtimeError("regexp: two tokens have the same name"));
+    // names: a structure array of the matches, a field per named token.
+    regexpOf(&r_[6], r_, "k=v; ab=c", "(?<key>\\w+)=(\\w)(?<value>\\w)?", {"names"});
+    ASSERT_EQ(vrtcKind(&r_[6]), VRTC_STRUCT);
+    EXPECT_EQ(shape(&r_[6]), "1x2");
+    ASSERT_EQ(vrtcBoxOf(&r_[6])->fields, 2);
+    EXPECT_STREQ(vrtcBoxOf(&r_[6])->names[1], "value");
+    EXPECT_EQ(str(&vrtcBoxOf(&r_[6])->items[2]), "ab");  // (2).key
+    EXPECT_EQ(str(&vrtcBoxOf(&r_[6])->items[3]), "");    // (2).value: not matched
+    regexpOf(&r_[6], r_, "xyz", "(?<d>\\d)", {"names", "once"});
+    EXPECT_EQ(shape(&r_[6]), "0x0");
 }
 
 TEST_F(CellFunctions, RegexprepReplacesWithTokens) {
