@@ -3,6 +3,7 @@
 // results written over an argument, and nothing leaked when a report or a
 // failed allocation abandons one half done (under the throwing handler and
 // under a longjmp host).
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,13 @@ private:
 
 // ---- Builders and readers ------------------------------------------------------
 
+// The builders hold nothing with a destructor (initializer lists live on
+// the stack), so that a report may leave them by longjmp.
+
 // A m x n cell of texts (column-major).
-void cellOf(Matrix* c, int m, int n, const std::vector<std::string>& texts) {
+void cellOf(Matrix* c, int m, int n, std::initializer_list<const char*> texts) {
     VrtcBox* box = vrtcNewBox(c, VRTC_CELL, m, n, 0);
-    for (int k = 0; k < m * n; ++k) vrtCreateString(&box->items[k], texts[k].c_str());
+    for (int k = 0; k < m * n; ++k) vrtCreateString(&box->items[k], texts.begin()[k]);
 }
 
 // A m x n matrix of zeros in a, whatever a carried (a box goes first).
@@ -52,9 +56,9 @@ void zeros(Matrix* a, int m, int n) {
     vrtZerosMN(a, m, n);
 }
 
-void rowOf(Matrix* a, const std::vector<double>& values) {
+void rowOf(Matrix* a, std::initializer_list<double> values) {
     zeros(a, 1, static_cast<int>(values.size()));
-    for (std::size_t k = 0; k < values.size(); ++k) a->pr[k] = values[k];
+    for (std::size_t k = 0; k < values.size(); ++k) a->pr[k] = values.begin()[k];
 }
 
 void textOf(Matrix* a, const char* s) {
@@ -107,7 +111,7 @@ std::string runtimeError(const std::string& text) { return "Runtime Error: " + t
 
 TEST_F(CellFunctions, CellGivesEmptyItemsOfTheAskedShape) {
     struct Case {
-        std::vector<double> args;
+        std::initializer_list<double> args;
         bool asRow;
         const char* shape;
     } cases[] = {{{2}, false, "2x2"}, {{2, 3}, false, "2x3"}, {{3, 1}, true, "3x1"}, {{-1}, false, "0x0"}, {{}, false, "0x0"}};
@@ -118,7 +122,7 @@ TEST_F(CellFunctions, CellGivesEmptyItemsOfTheAskedShape) {
             rowOf(&r_[1], c.args);
             count = 1;
         } else {
-            for (int k = 0; k < count; ++k) vrtCreateRealScalar(args[k], c.args[k]);
+            for (int k = 0; k < count; ++k) vrtCreateRealScalar(args[k], c.args.begin()[k]);
         }
         vrtcCell(&r_[0], count, args);
         EXPECT_EQ(vrtcKind(&r_[0]), VRTC_CELL);
@@ -228,16 +232,18 @@ TEST_F(CellFunctions, Cell2matJoinsTheBlocksAsBracketsDo) {
 // ---- Structures ------------------------------------------------------------------------
 
 // struct(args...) from texts and values given as C++ builders.
-void makeStruct(Matrix* dst, Matrix* r, const std::vector<std::string>& names, const std::vector<void (*)(Matrix*)>& vals) {
-    std::vector<Matrix*> args;
-    for (std::size_t f = 0; f < names.size(); ++f) {
-        textOf(&r[2 * f], names[f].c_str());
+void makeStruct(Matrix* dst, Matrix* r, std::initializer_list<const char*> names,
+                std::initializer_list<void (*)(Matrix*)> vals) {
+    Matrix* args[8];
+    const int fields = static_cast<int>(names.size());
+    for (int f = 0; f < fields; ++f) {
+        textOf(&r[2 * f], names.begin()[f]);
         vrtcFree(&r[2 * f + 1]);
-        vals[f](&r[2 * f + 1]);
-        args.push_back(&r[2 * f]);
-        args.push_back(&r[2 * f + 1]);
+        vals.begin()[f](&r[2 * f + 1]);
+        args[2 * f] = &r[2 * f];
+        args[2 * f + 1] = &r[2 * f + 1];
     }
-    vrtcStruct(dst, static_cast<int>(args.size()), args.data());
+    vrtcStruct(dst, 2 * fields, args);
 }
 
 TEST_F(CellFunctions, StructMakesScalarsArraysAndCellFields) {
@@ -370,7 +376,7 @@ TEST_F(CellFunctions, FieldsAreListedTestedRemovedReadAndSet) {
 TEST_F(CellFunctions, StrsplitCutsAtRunsOfDelimiters) {
     struct Case {
         const char* s;
-        std::vector<std::string> delimiters;  // empty: the default; one: a text
+        std::initializer_list<const char*> delimiters;  // empty: the default; one: a text
         bool asCell;
         const char* pieces;
     } cases[] = {
@@ -388,8 +394,8 @@ TEST_F(CellFunctions, StrsplitCutsAtRunsOfDelimiters) {
         if (c.asCell) {
             cellOf(&r_[2], 1, static_cast<int>(c.delimiters.size()), c.delimiters);
             d = &r_[2];
-        } else if (!c.delimiters.empty()) {
-            textOf(&r_[2], c.delimiters[0].c_str());
+        } else if (c.delimiters.size() > 0) {
+            textOf(&r_[2], c.delimiters.begin()[0]);
             d = &r_[2];
         }
         vrtcStrsplit(&r_[0], &r_[1], d);
@@ -575,16 +581,17 @@ TEST_F(CellFunctions, IsmemberFindsTextsInCellsAndNumbersInSets) {
 // ---- Regular expressions --------------------------------------------------------------
 
 // regexp(s, pattern, option) into out[0] with the options given as texts.
-void regexpOf(Matrix* out, Matrix* r, const char* s, const char* pattern, const std::vector<const char*>& options) {
+void regexpOf(Matrix* out, Matrix* r, const char* s, const char* pattern, std::initializer_list<const char*> options) {
     textOf(&r[0], s);
     textOf(&r[1], pattern);
-    std::vector<Matrix*> opts;
-    for (std::size_t k = 0; k < options.size(); ++k) {
-        textOf(&r[2 + k], options[k]);
-        opts.push_back(&r[2 + k]);
+    Matrix* opts[3];
+    const int count = static_cast<int>(options.size());
+    for (int k = 0; k < count; ++k) {
+        textOf(&r[2 + k], options.begin()[k]);
+        opts[k] = &r[2 + k];
     }
     Matrix* outs[] = {out};
-    vrtcRegexp(1, outs, &r[0], &r[1], static_cast<int>(opts.size()), opts.data());
+    vrtcRegexp(1, outs, &r[0], &r[1], count, opts);
 }
 
 TEST_F(CellFunctions, RegexpMatchesTheCoveredSyntax) {
