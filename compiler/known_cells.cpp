@@ -155,7 +155,7 @@ const KnownFunction kFunctions[] = {
     {"getfield", 2, 2, 1, anyValue, fixed, "vrtcGetfield"},
     {"setfield", 3, 3, 1, boxed, fixed, "vrtcSetfield"},
     {"orderfields", 1, 1, 2, orderType, fixed, "vrtcOrderfields", nullptr, fixedOutputs},
-    {"strsplit", 1, 2, 1, boxed, fixed, "vrtcStrsplit"},
+    {"strsplit", 1, 4, 1, boxed, fixed, "vrtcStrsplit"},
     {"strjoin", 1, 2, 1, rule::text, fixed, "vrtcStrjoin"},
     {"strcat", 1, kManyArgs, 1, strcatType, listed, "vrtcStrcat"},
     {"strcmp", 2, 2, 1, truthOrTruths, compare, "0"},

@@ -648,8 +648,14 @@ int vrtcIsCellstr(Matrix* a) { return isCellOfTexts(a) ? 1 : 0; }
 
 // ---- Texts and cells of texts ----------------------------------------------------
 
-void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters) {
+void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters, Matrix* option, Matrix* value) {
     if (!isRowText(s)) fail("strsplit: the first argument must be a text");
+    bool collapse = true;
+    if (option != nullptr) {
+        if (!textIs(option, "collapsedelimiters", true)) fail("strsplit: the only option is 'CollapseDelimiters'");
+        if (value == nullptr) fail("strsplit: the option 'CollapseDelimiters' needs its value");
+        collapse = vrtcScalar(vrtcNumeric(value)) != 0.0;
+    }
     VrtcFrame frame;
     // r[0] the result, r[1] the delimiters as a cell, r[2] their codes
     // after escapes, r[3] a scratch row.
@@ -692,30 +698,26 @@ void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters) {
         }
         return best;
     };
-    // Pieces between delimiters, a run of delimiters counting as one.
-    int pieces = 1;
-    for (int p = 0; p < n;) {
-        int len = matchAt(p);
-        if (len == 0) {
-            ++p;
-            continue;
+    // Pieces between delimiters, a run of them counting as one unless
+    // collapse is off: a first pass counts them, the second writes them.
+    const auto cut = [&](VrtcBox* out) {
+        int start = 0, piece = 0;
+        for (int p = 0; p < n;) {
+            int len = matchAt(p);
+            if (len == 0) {
+                ++p;
+                continue;
+            }
+            if (out != nullptr) rowText(&out->items[piece], s->pr + start, p - start);
+            ++piece;
+            p += len;
+            while (collapse && (len = matchAt(p)) > 0) p += len;
+            start = p;
         }
-        ++pieces;
-        while (len > 0) p += len, len = matchAt(p);
-    }
-    VrtcBox* out = vrtcNewBox(&r[0], VRTC_CELL, 1, pieces, 0);
-    int start = 0, piece = 0;
-    for (int p = 0; p < n;) {
-        int len = matchAt(p);
-        if (len == 0) {
-            ++p;
-            continue;
-        }
-        rowText(&out->items[piece++], s->pr + start, p - start);
-        while (len > 0) p += len, len = matchAt(p);
-        start = p;
-    }
-    rowText(&out->items[piece], n > start ? s->pr + start : nullptr, n - start);
+        if (out != nullptr) rowText(&out->items[piece], n > start ? s->pr + start : nullptr, n - start);
+        return piece + 1;
+    };
+    cut(vrtcNewBox(&r[0], VRTC_CELL, 1, cut(nullptr), 0));
     deliver(dst, &r[0]);
     vrtcLeaveFrame(&frame);
 }

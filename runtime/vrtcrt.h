@@ -325,8 +325,10 @@ void vrtcOrderfields(Matrix* dst, Matrix* positions, Matrix* s);
 int vrtcIsCellstr(Matrix* a);
 /* strsplit(s) at runs of whitespace, strsplit(s, d) at runs of the
  * delimiter d or of any of a cell of them (the longest first; d's escapes
- * \n \t \r \f \v \0 \\ read): a 1xN cell. delimiters null: whitespace. */
-void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters);
+ * \n \t \r \f \v \0 \\ read): a 1xN cell. delimiters null: whitespace.
+ * strsplit(s, d, 'CollapseDelimiters', false) (option and value, or null)
+ * cuts at each delimiter, a run giving empty pieces. */
+void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters, Matrix* option, Matrix* value);
 /* strjoin(c) with ' ' between the texts, strjoin(c, d) with d (escapes
  * read), in the cell's element order. */
 void vrtcStrjoin(Matrix* dst, Matrix* c, Matrix* delimiter);

@@ -398,18 +398,24 @@ TEST_F(CellFunctions, StrsplitCutsAtRunsOfDelimiters) {
             textOf(&r_[2], c.delimiters.begin()[0]);
             d = &r_[2];
         }
-        vrtcStrsplit(&r_[0], &r_[1], d);
+        vrtcStrsplit(&r_[0], &r_[1], d, nullptr, nullptr);
         EXPECT_EQ(cellText(&r_[0]), c.pieces) << c.s;
     }
     // An empty piece is a 1x0 text.
     EXPECT_EQ(shape(&vrtcBoxOf(&r_[0])->items[0]), "1x1");
     textOf(&r_[1], ",a");
     textOf(&r_[2], ",");
-    vrtcStrsplit(&r_[1], &r_[1], &r_[2]);  // over its argument
+    vrtcStrsplit(&r_[1], &r_[1], &r_[2], nullptr, nullptr);  // over its argument
     EXPECT_EQ(shape(&vrtcBoxOf(&r_[1])->items[0]), "1x0");
+    // Without collapsing, each delimiter of a run cuts.
+    textOf(&r_[1], "a,,b,");
+    textOf(&r_[3], "CollapseDelimiters");
+    vrtCreateRealScalar(&r_[4], 0.0);
+    vrtcStrsplit(&r_[0], &r_[1], &r_[2], &r_[3], &r_[4]);
+    EXPECT_EQ(cellText(&r_[0]), "1x4: a||b|");
     EXPECT_EQ(failure([](Matrix* r) {
                   vrtCreateRealScalar(&r[1], 1.0);
-                  vrtcStrsplit(&r[0], &r[1], nullptr);
+                  vrtcStrsplit(&r[0], &r[1], nullptr, nullptr, nullptr);
               }),
               runtimeError("strsplit: the first argument must be a text"));
 }
@@ -737,7 +743,7 @@ TEST(CellFunctionsSweep, EveryFailedAllocationLeavesNothing) {
     } cases[] = {
         {"strsplit", [](Matrix* r) {
              textOf(&r[1], "one two  three");
-             vrtcStrsplit(&r[1], &r[1], nullptr);
+             vrtcStrsplit(&r[1], &r[1], nullptr, nullptr, nullptr);
          }},
         {"strjoin", [](Matrix* r) {
              cellOf(&r[1], 1, 3, {"a", "bb", "c"});
