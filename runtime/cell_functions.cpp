@@ -22,16 +22,49 @@ using namespace vrtc;
 
 namespace {
 
+// A character array: never a box, and set.
+bool isText(const Matrix* a) { return !vrtcIsBoxed(a) && !(a->flags & NEVER_SET) && a->string_flag == 1; }
+
+}  // namespace
+
+namespace vrtc {
+
+bool isRowText(const Matrix* a) { return isText(a) && (a->m <= 1 || a->m * a->n == 0); }
+
+bool textIs(const Matrix* a, const char* s, bool fold) {
+    const int n = static_cast<int>(std::strlen(s));
+    if (!isRowText(a) || a->m * a->n != n) return false;
+    for (int k = 0; k < n; ++k) {
+        double c = a->pr[k], t = static_cast<unsigned char>(s[k]);
+        if (fold && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        if (fold && t >= 'A' && t <= 'Z') t += 'a' - 'A';
+        if (c != t) return false;
+    }
+    return true;
+}
+
+// The language's empty pieces are 1x0 texts.
+void rowText(Matrix* dst, const double* codes, int n) {
+    vrtcFree(dst);
+    if (n == 0) {
+        *dst = vrtInitialMatrix;
+        dst->m = 1;
+        dst->string_flag = 1;
+        return;
+    }
+    vrtAllocateMatrix(dst, 1, n);
+    std::memcpy(dst->pr, codes, static_cast<std::size_t>(n) * sizeof(double));
+    dst->string_flag = 1;
+}
+
+}  // namespace vrtc
+
+namespace {
+
 // ---- Kinds and texts --------------------------------------------------------
 
 bool isCell(const Matrix* a) { return vrtcKind(a) == VRTC_CELL; }
 bool isStruct(const Matrix* a) { return vrtcKind(a) == VRTC_STRUCT; }
-
-// A character array: never a box, and set.
-bool isText(const Matrix* a) { return !vrtcIsBoxed(a) && !(a->flags & NEVER_SET) && a->string_flag == 1; }
-
-// A text of one row (or empty): what the functions of one text take.
-bool isRowText(Matrix* a) { return isText(a) && (a->m <= 1 || countOf(a) == 0); }
 
 // The language's class name of any value.
 const char* className(const Matrix* a) {
@@ -52,21 +85,6 @@ bool isCellOfTexts(const Matrix* c) {
 // The trailing whitespace cellstr and strcat drop from a row of a text.
 bool isBlank(double code) {
     return code == ' ' || code == '\t' || code == '\n' || code == '\v' || code == '\f' || code == '\r' || code == 0.0;
-}
-
-// dst = the text row of n character codes (1x0 when n is 0, as the
-// language's empty pieces are).
-void rowText(Matrix* dst, const double* codes, int n) {
-    vrtcFree(dst);
-    if (n == 0) {
-        *dst = vrtInitialMatrix;
-        dst->m = 1;
-        dst->string_flag = 1;
-        return;
-    }
-    vrtAllocateMatrix(dst, 1, n);
-    std::memcpy(dst->pr, codes, static_cast<std::size_t>(n) * sizeof(double));
-    dst->string_flag = 1;
 }
 
 // Row i of the text a (its codes gathered into the scratch row w) without
@@ -90,15 +108,6 @@ bool sameText(Matrix* a, Matrix* b, bool fold) {
     const int n = countOf(a);
     for (int k = 0; k < n; ++k)
         if (folded(a->pr[k], fold) != folded(b->pr[k], fold)) return false;
-    return true;
-}
-
-// A value equal as a text to the C text s (letters folded with fold).
-bool textIs(Matrix* a, const char* s, bool fold) {
-    const int n = static_cast<int>(std::strlen(s));
-    if (!isRowText(a) || countOf(a) != n) return false;
-    for (int k = 0; k < n; ++k)
-        if (folded(a->pr[k], fold) != folded(static_cast<unsigned char>(s[k]), fold)) return false;
     return true;
 }
 

@@ -143,6 +143,15 @@ void handleParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
 void handleParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
 void showHandle(Matrix* a, const char* name);
 
+// ---- Texts of the functions of cells (cell_functions.cpp) --------------------
+
+// A text of one row (or an empty text): never a box, set, marked a text.
+bool isRowText(const Matrix* a);
+// a is a text row equal to the C text s (letters folded with fold).
+bool textIs(const Matrix* a, const char* s, bool fold);
+// dst = the text row of n character codes (1x0 when n is 0), whatever dst held.
+void rowText(Matrix* dst, const double* codes, int n);
+
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp).
 void hookReports();
 

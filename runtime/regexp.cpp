@@ -484,37 +484,17 @@ int boundOf(const Stack& found, int m, int g, int which) {
 
 // dst = text's characters from..to-1 as a text row (1x0 when empty or unset).
 void piece(Matrix* dst, Matrix* text, int from, int to) {
-    vrtcFree(dst);
-    if (from < 0 || to <= from) {
-        *dst = vrtInitialMatrix;
-        dst->m = 1;
-        dst->string_flag = 1;
-        return;
-    }
-    vrtAllocateMatrix(dst, 1, to - from);
-    std::memcpy(dst->pr, text->pr + from, static_cast<std::size_t>(to - from) * sizeof(double));
-    dst->string_flag = 1;
+    rowText(dst, from >= 0 && to > from ? text->pr + from : nullptr, from >= 0 && to > from ? to - from : 0);
 }
 
-bool optionIs(Matrix* a, const char* name) {
-    const int n = static_cast<int>(std::strlen(name));
-    if (vrtcIsBoxed(a) || (a->flags & NEVER_SET) || a->string_flag != 1 || countOf(a) != n) return false;
-    for (int k = 0; k < n; ++k)
-        if (lower(vrt::charCode(a->pr[k])) != name[k]) return false;
-    return true;
-}
-
-bool isTextRow(Matrix* a) {
-    return !vrtcIsBoxed(a) && !(a->flags & NEVER_SET) && a->string_flag == 1 && (a->m <= 1 || countOf(a) == 0);
-}
-
-// The options both functions take: 'once', 'ignorecase', 'matchcase'.
+// The options both functions take: 'once', 'ignorecase', 'matchcase' (in
+// either case, as all options).
 bool modeOption(Matrix* o, bool& once, bool& fold) {
-    if (optionIs(o, "once"))
+    if (textIs(o, "once", true))
         once = true;
-    else if (optionIs(o, "ignorecase"))
+    else if (textIs(o, "ignorecase", true))
         fold = true;
-    else if (optionIs(o, "matchcase"))
+    else if (textIs(o, "matchcase", true))
         fold = false;
     else
         return false;
@@ -616,19 +596,19 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
         int which = -1;
         if (modeOption(o, once, fold))
             continue;
-        if (optionIs(o, "match"))
+        if (textIs(o, "match", true))
             which = kMatchOut;
-        else if (optionIs(o, "tokens"))
+        else if (textIs(o, "tokens", true))
             which = kTokensOut;
-        else if (optionIs(o, "split"))
+        else if (textIs(o, "split", true))
             which = kSplitOut;
-        else if (optionIs(o, "start"))
+        else if (textIs(o, "start", true))
             which = kStartOut;
-        else if (optionIs(o, "end"))
+        else if (textIs(o, "end", true))
             which = kEndOut;
-        else if (optionIs(o, "names"))
+        else if (textIs(o, "names", true))
             which = kNamesOut;
-        else if (optionIs(o, "tokenextents"))
+        else if (textIs(o, "tokenextents", true))
             refuse("the 'tokenExtents' output is not supported");
         else
             refuse("unknown option");
@@ -637,7 +617,7 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
     if (outputs == 0) order[outputs++] = kStartOut, order[outputs++] = kEndOut;
     if (nout > outputs || nout > kMostOutputs) refuse("more outputs than the options name");
     const bool cell = vrtcKind(s) == VRTC_CELL;
-    if (!cell && !isTextRow(s)) refuse("the text must be a character row or a cell array of them");
+    if (!cell && !isRowText(s)) refuse("the text must be a character row or a cell array of them");
     VrtcFrame frame;
     // r[0..1] the backtracking stack, r[2..3] the matches, r[4] the
     // pattern's codes, r[5..] the outputs.
@@ -655,7 +635,7 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
         const VrtcBox* texts = vrtcBoxOf(s);
         for (int k = 0; k < wanted; ++k) vrtcNewBox(&r[5 + k], VRTC_CELL, texts->m, texts->n, 0);
         for (int e = 0; e < texts->m * texts->n; ++e) {
-            if (!isTextRow(&texts->items[e])) refuse("the text must be a character row or a cell array of them");
+            if (!isRowText(&texts->items[e])) refuse("the text must be a character row or a cell array of them");
             for (int k = 0; k < wanted; ++k) dsts[k] = &vrtcBoxOf(&r[5 + k])->items[e];
             outputsOf(&texts->items[e], wanted, order, once, stack, found, dsts);
         }
@@ -668,9 +648,9 @@ void vrtcRegexprep(Matrix* dst, Matrix* s, Matrix* pattern, Matrix* replacement,
     bool once = false, fold = false;
     for (int k = 0; k < count; ++k)
         if (!modeOption(options[k], once, fold)) refuse("unknown option of regexprep");
-    if (!isTextRow(replacement)) refuse("the replacement must be a text");
+    if (!isRowText(replacement)) refuse("the replacement must be a text");
     const bool cell = vrtcKind(s) == VRTC_CELL;
-    if (!cell && !isTextRow(s)) refuse("the text must be a character row or a cell array of them");
+    if (!cell && !isRowText(s)) refuse("the text must be a character row or a cell array of them");
     VrtcFrame frame;
     // r[0..1] the backtracking stack, r[2..3] the matches, r[4] the
     // pattern's codes, r[5..6] the text being built, r[7] the result.
@@ -681,7 +661,7 @@ void vrtcRegexprep(Matrix* dst, Matrix* s, Matrix* pattern, Matrix* replacement,
     const int rn = countOf(replacement);
     for (int e = 0; e < items; ++e) {
         Matrix* text = cell ? &vrtcBoxOf(s)->items[e] : s;
-        if (!isTextRow(text)) refuse("the text must be a character row or a cell array of them");
+        if (!isRowText(text)) refuse("the text must be a character row or a cell array of them");
         Stack stack{&r[0], &r[1], 0}, found{&r[2], &r[3], 0}, built{&r[5], &r[6], 0};
         int matches = 0;
         findAll(text, once, stack, found, &matches);
