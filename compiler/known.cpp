@@ -10,12 +10,12 @@ namespace vrtc {
 
 // One per file known_*.cpp; a new family is added here too.
 extern const Family kConstantsFamily, kShapeFamily, kReductionsFamily, kElementwiseFamily, kLinearAlgebraFamily,
-    kTextFamily, kCellsFamily, kOutputFamily;
+    kTextFamily, kCellsFamily, kOutputFamily, kKindsFamily;
 
 const std::vector<const Family*>& knownFamilies() {
     static const std::vector<const Family*> families = {&kConstantsFamily,   &kShapeFamily,         &kReductionsFamily,
                                                         &kElementwiseFamily, &kLinearAlgebraFamily, &kTextFamily,
-                                                        &kCellsFamily,       &kOutputFamily};
+                                                        &kCellsFamily,       &kOutputFamily,      &kKindsFamily};
     return families;
 }
 

@@ -62,6 +62,9 @@ public:
     // A record of the statement for a value that must outlive other calls
     // (checked as operand() checks).
     virtual std::string ownedRecord(const Val& v) = 0;
+    // A C int expression: 1 when variable var of the function holds a
+    // value; for var -2, when the variable the text record `name` names does.
+    virtual std::string variableExists(int var, const std::string& name) = 0;
 
 protected:
     ~Emitter() = default;
@@ -130,6 +133,10 @@ Type realLikeAB(const std::vector<Type>& args, int k, int nout);       // scalar
 }  // namespace rule
 
 const KnownFunction* findKnown(const std::string& name);
+
+// exist(name, 'var'): the form it takes, checked by the resolve stage
+// (known_kinds.cpp); true when the name is written as a text.
+bool checkExist(const Node& e);
 
 // Every family in the order of the listing.
 const std::vector<const Family*>& knownFamilies();

@@ -79,13 +79,6 @@ Val listed(const Call& c, const Dest* hint) {
     return result(c, d);
 }
 
-// iscell, isstruct: the kind of a value that may be a box; anything else
-// is neither.
-Val kindTest(const Call& c, const Dest*) {
-    if (!c.a[0].boxed) return cDouble("0.0");
-    return cDouble("((double)(vrtcKind(" + c.a[0].c + ") == " + c.fn.runtime + "))");
-}
-
 Val iscellstr(const Call& c, const Dest*) {
     if (!c.a[0].boxed) return cDouble("0.0");
     return cDouble("((double)vrtcIsCellstr(" + c.a[0].c + "))");
@@ -141,8 +134,6 @@ Type regexprepType(const std::vector<Type>& args, int k, int nout) {
 
 const KnownFunction kFunctions[] = {
     {"cell", 0, 2, 1, boxed, listed, "vrtcCell"},
-    {"iscell", 1, 1, 1, rule::realScalar, kindTest, "VRTC_CELL"},
-    {"isstruct", 1, 1, 1, rule::realScalar, kindTest, "VRTC_STRUCT"},
     {"iscellstr", 1, 1, 1, rule::realScalar, iscellstr},
     {"cellstr", 1, 1, 1, boxed, fixed, "vrtcCellstr"},
     {"char", 1, kManyArgs, 1, rule::text, listed, "vrtcChar"},

@@ -7,7 +7,8 @@ namespace vrtc {
 namespace {
 
 Val disp(const Call& c, const Dest*) {
-    c.g.line("vrtcDisp(" + c.g.operand(c.a[0]) + ");");
+    // A cell or a structure shows its elements or fields.
+    c.g.line("vrtcDisp(" + (c.a[0].boxed ? c.a[0].c : c.g.operand(c.a[0])) + ");");
     return Val{};
 }
 

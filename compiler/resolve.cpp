@@ -55,6 +55,8 @@ private:
             const int v = addVariable(f_.inputs[k]);
             f_.vars[v].input = static_cast<int>(k);
         }
+        // varargin is made on entry from the arguments beyond the others.
+        if (f_.takesVarargin()) f_.vars[index_.at("varargin")].written = true;
         for (std::size_t k = 0; k < f_.outputs.size(); ++k) {
             const int v = addVariable(f_.outputs[k]);
             if (f_.vars[v].output >= 0 || f_.vars[v].input >= 0) {
@@ -151,6 +153,7 @@ private:
             for (Target& t : s.targets) {
                 if (t.name.empty()) continue;
                 const int v = index_.at(t.name);
+                if (!t.steps.empty()) resolveSteps(t, v, s.targets.size());
                 if (t.indexed) {
                     if (t.args.empty()) errorAt(t.loc, "an assignment to '" + t.name + "()' needs a subscript");
                     if (t.args.size() > 2) errorAt(t.args[2]->loc, "more than two subscripts are not supported");
@@ -229,7 +232,7 @@ private:
         const Node* e = s.kids[0].get();
         const std::size_t want = s.targets.size();
         if (e->ref == Ref::Function) {
-            if (want > e->callee->outputs.size())
+            if (want > e->callee->outputs.size() && !e->callee->givesVarargout())
                 errorAt(e->loc, "'" + e->text + "' has " + std::to_string(e->callee->outputs.size()) + " output(s), " +
                                     std::to_string(want) + " requested");
             return;
@@ -239,7 +242,37 @@ private:
             if (e->known->checkOutputs) e->known->checkOutputs(*e, static_cast<int>(want));
             return;
         }
+        // A list (c{1:2}, s.f of an array) gives as many values as it has at run time.
+        if (e->kind == NodeKind::Brace || e->kind == NodeKind::Field) return;
         errorAt(e->loc, "a multiple assignment needs a function call on the right");
+    }
+
+    // The steps of a chain target: the first subscripts the variable, the
+    // later ones the value the chain has reached (End's var -1).
+    void resolveSteps(Target& t, int v, std::size_t targets) {
+        if (targets > 1) errorAt(t.loc, "subscripted targets of a multiple assignment are not supported");
+        f_.vars[v].indexed = true;
+        for (std::size_t k = 0; k < t.steps.size(); ++k) {
+            Step& st = t.steps[k];
+            if (st.kind == Step::Kind::Field) {
+                for (auto& a : st.args) resolve(*a);
+                continue;
+            }
+            if (st.args.empty()) errorAt(st.loc, "an assignment to '" + t.name + "' needs a subscript");
+            if (st.args.size() > 2) errorAt(st.args[2]->loc, "more than two subscripts are not supported");
+            const int count = static_cast<int>(st.args.size());
+            for (int j = 0; j < count; ++j) resolveSubscript(*st.args[static_cast<std::size_t>(j)], k == 0 ? v : -1, j, count);
+        }
+    }
+
+    // x{...} and (...) after a brace or a field: the subscripts' 'end' is of
+    // the value subscripted.
+    void resolveChain(Node& e) {
+        resolve(*e.kids[0]);
+        const int count = static_cast<int>(e.kids.size()) - 1;
+        if (count > 2) errorAt(e.kids[3]->loc, "more than two subscripts are not supported");
+        if (count == 0 && e.kind == NodeKind::Index) errorAt(e.loc, "a subscript is needed inside '()'");
+        for (int j = 0; j < count; ++j) resolveSubscript(*e.kids[static_cast<std::size_t>(j) + 1], -1, j, count);
     }
 
     void resolveSubscript(Node& arg, int v, int pos, int count) {
@@ -264,6 +297,8 @@ private:
         case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
         case NodeKind::Name:
         case NodeKind::Apply: resolveName(e, statement); return;
+        case NodeKind::Brace:
+        case NodeKind::Index: resolveChain(e); return;
         default: forEachChild(e, [this](Node& k) { resolve(k); }); return;
         }
     }
@@ -290,7 +325,7 @@ private:
         if (const Function* g = findFunction(e.text)) {
             e.ref = Ref::Function;
             e.callee = g;
-            if (nargs > static_cast<int>(g->inputs.size()))
+            if (nargs > static_cast<int>(g->inputs.size()) && !g->takesVarargin())
                 errorAt(e.loc, "too many arguments for '" + e.text + "': it takes " + std::to_string(g->inputs.size()));
             if (!statement && g->outputs.empty()) errorAt(e.loc, "'" + e.text + "' returns no value");
             return;
@@ -302,6 +337,19 @@ private:
             if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
             if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
             if (e.text == "nargin") f_.usesNargin = true;
+            if (e.text == "exist") {
+                // The variable, if the function has one of the name, stays a
+                // record: its flag tells whether it holds a value.
+                if (checkExist(e)) {
+                    auto v = index_.find(e.kids[0]->text);
+                    e.var = v == index_.end() ? -1 : v->second;
+                    if (e.var >= 0) f_.vars[e.var].checkDefined = true;
+                } else {
+                    // A name computed at run time may be any variable's.
+                    e.var = -2;
+                    for (Variable& x : f_.vars) x.checkDefined = true;
+                }
+            }
             return;
         }
         errorAt(e.loc, "undefined function or variable '" + e.text + "'");

@@ -143,7 +143,12 @@ private:
             if (s.targets.size() == 1) {
                 const Target& t = s.targets[0];
                 const int v = index_.at(t.name);
-                if (t.indexed) {
+                if (!t.steps.empty()) {
+                    // A chain makes or keeps the variable a cell or a structure.
+                    for (auto& st : s.targets[0].steps)
+                        for (auto& a : st.args) typeSubscript(*a);
+                    join(v, kAny);
+                } else if (t.indexed) {
                     for (auto& a : t.args) typeSubscript(*a);
                     join(v, Type{false, rhs.real, rhs.text, rhs.boxed});
                 } else {
@@ -241,6 +246,7 @@ private:
                     t.scalar = t.scalar && kt.scalar;
                     t.real = t.real && kt.real;
                     t.text = t.text || kt.text;
+                    t.boxed = t.boxed || kt.boxed;  // [c1, c2] of cells is a cell
                 }
             if (count != 1) t.scalar = false;
             return t;
@@ -282,6 +288,20 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
+        case NodeKind::Cell:
+            for (auto& row : e.rows)
+                for (auto& k : row) typeOf(*k);
+            return Type{false, false, false, true};
+        case NodeKind::Brace:
+        case NodeKind::Index:
+        case NodeKind::Field:
+            typeOf(*e.kids[0]);
+            for (std::size_t k = 1; k < e.kids.size(); ++k)
+                if (e.kind == NodeKind::Field)
+                    typeOf(*e.kids[k]);
+                else
+                    typeSubscript(*e.kids[k]);
+            return kAny;
         default: return kAny;
         }
     }
@@ -332,7 +352,7 @@ private:
 
     void reads(const Node& e, const State& state, const std::vector<int>& loops) {
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops);
-        if (e.kind == NodeKind::End) read(e.var, state, loops);
+        if (e.kind == NodeKind::End && e.var >= 0) read(e.var, state, loops);
         forEachChild(e, [&](const Node& k) { reads(k, state, loops); });
     }
 
@@ -361,6 +381,8 @@ private:
                 if (t.name.empty()) continue;
                 const int v = index_.at(t.name);
                 for (const auto& a : t.args) reads(*a, state, loops);
+                for (const Step& st : t.steps)
+                    for (const auto& a : st.args) reads(*a, state, loops);
                 // x(i) = ... on an unassigned x creates it; a loop variable
                 // assigned outside its loop counts as read there.
                 if (f_.vars[v].loopVar && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;

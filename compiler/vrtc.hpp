@@ -134,12 +134,16 @@ enum class NodeKind {
     Name,      // name: a variable, a constant (pi, Inf, ...) or a call without ( )
     Apply,     // name(args): subscript of a variable or call of a function (resolve.cpp decides)
     Colon,     // ':' alone as a subscript
-    End,       // 'end' inside a subscript
+    End,       // 'end' inside a subscript (var -1: of the value a brace, an index or a chain's step subscripts)
     Unary,     // op kids[0]
     Binary,    // kids[0] op kids[1]
     Range,     // kids[0] : kids[1]  or  kids[0] : kids[2] : kids[1] (kids[2] is the step when present)
     Matrix,    // rows: [ a, b; c, d ]
     CellList,  // { a, b } as a switch case only: kids
+    Cell,      // rows: { a, b; c, d }, a cell array
+    Brace,     // kids[0]{kids[1..]}: the elements of a cell (a list when several)
+    Field,     // kids[0].text, or kids[0].(kids[1]) for a name computed at run time
+    Index,     // kids[0](kids[1..]) of a value that is not a variable (after a brace or a field)
     // ---- statements
     ExprStmt,  // kids[0]; shown when display
     Assign,    // targets = kids[0]; one target, or several for [a, b] = f(...)
@@ -170,13 +174,26 @@ struct Node;
 using NodePtr = std::unique_ptr<Node>;
 using Body = std::vector<NodePtr>;
 
+// One step of a chain of targets, s.a{2}(3) = ...: a field (a name, or
+// args[0] the expression that computes it), braces or parentheses.
+struct Step {
+    enum class Kind { Paren, Brace, Field };
+    Kind kind = Kind::Paren;
+    Loc loc;
+    std::string name;  // Field: the name ("" when computed)
+    std::vector<NodePtr> args;
+};
+
 // The target of an assignment: a variable, with subscripts when the
-// statement is x(args) = ...; a lone '~' in [a, ~] = f() has an empty name.
+// statement is x(args) = ..., or with a chain of steps when a field or
+// braces take part (x{i} = ..., s.a(2).b = ...); a lone '~' in
+// [a, ~] = f() has an empty name.
 struct Target {
     Loc loc;
     std::string name;
     bool indexed = false;  // x(...) = ...
     std::vector<NodePtr> args;
+    std::vector<Step> steps;  // x{...} = ..., x.f = ... and longer chains (indexed is then false)
 };
 
 struct Clause {
@@ -226,8 +243,11 @@ void forEachChild(N& n, F&& f) {
         if (k) f(*k);
     for (auto& row : n.rows)
         for (auto& k : row) f(*k);
-    for (auto& t : n.targets)
+    for (auto& t : n.targets) {
         for (auto& a : t.args) f(*a);
+        for (auto& st : t.steps)
+            for (auto& a : st.args) f(*a);
+    }
     for (auto& c : n.clauses) {
         if (c.cond) f(*c.cond);
         for (auto& s : c.body) f(*s);
@@ -269,6 +289,11 @@ struct Function {
     Body body;
     const SourceFile* file = nullptr;
     bool isMain = false;  // first function of its file
+
+    // varargin, varargout: the last input or output of that name, which
+    // takes the arguments or gives the outputs beyond the others.
+    bool takesVarargin() const { return !inputs.empty() && inputs.back() == "varargin"; }
+    bool givesVarargout() const { return !outputs.empty() && outputs.back() == "varargout"; }
 
     // Set by resolve.cpp (the decisions in them by types.cpp).
     std::vector<Variable> vars;

@@ -12,6 +12,14 @@ using namespace vrtc;
 extern "C" {
 
 void vrtcDisp(Matrix* a) {
+    if (vrtcKind(a) == VRTC_CELL) {
+        cellLines(a);
+        return;
+    }
+    if (vrtcKind(a) == VRTC_STRUCT) {
+        structLines(a);
+        return;
+    }
     int m, n;
     vrtGetMatrixSize(&m, &n, a);
     if (m * n == 0) return;

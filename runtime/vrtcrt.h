@@ -241,6 +241,8 @@ static inline int vrtcLength(Matrix* a) {
 /* The language's class name of a box's kind ("cell", "struct",
  * "function_handle"); null for a matrix. */
 const char* vrtcKindName(const Matrix* a);
+/* dst = class(a): the kind's name, or 'char' for a text and 'double'. */
+void vrtcClass(Matrix* dst, Matrix* a);
 /* dst releases its value and carries a new box of the kind, refs 1, shape
  * m x n (cells and structures) with `fields` fields or captured values;
  * every item never set, every name null. Returns the box. */
@@ -285,6 +287,47 @@ void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
  * host cannot take the value. */
 void vrtcCheckReturn(Matrix* a);
+
+/* ---- Cells and structures: the forms of the language -----------------------
+ * Subscripts follow the matrix subscripts' rules and errors (a null one
+ * for ':'). A list (c{:}, s.f of a structure array) is a 1xN cell whose
+ * items borrow the values they name: it lives only until its statement
+ * consumes it (vrtcBuild, vrtcCallList, vrtcDeal). The writers return the
+ * record of the element or field written, inside the value's box (made its
+ * own, created or grown as the language does), valid until the value
+ * changes again. dst may not be the value read or a subscript. */
+/* c{subs}: the one element (raises when the subscripts name another count). */
+void vrtcBrace(Matrix* dst, Matrix* c, int count, Matrix* subs[]);
+/* c{subs} as a list. */
+void vrtcBraceList(Matrix* dst, Matrix* c, int count, Matrix* subs[]);
+/* c{subs} = ...: c a cell (or never set or [], which becomes one). */
+Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]);
+/* s.name of a 1x1 structure; the field of every element as a list. */
+void vrtcField(Matrix* dst, Matrix* s, const char* name);
+void vrtcFieldList(Matrix* dst, Matrix* s, const char* name);
+/* s.name = ... (s a 1x1 structure, or never set or [], which becomes one),
+ * s(subs).name = ... (a structure array, grown). */
+Matrix* vrtcFieldRef(Matrix* s, const char* name);
+Matrix* vrtcElementFieldRef(Matrix* s, int count, Matrix* subs[], const char* name);
+/* The field name a text gives (s.(name)); valid until the next call. */
+const char* vrtcName(Matrix* text);
+/* [ ... ] (braces 0) or { ... } (braces 1) of `rows` rows of widths[r]
+ * parts each; a part whose spread[k] is set is a list, standing for its
+ * items. Cells concatenate with cells in brackets; in braces every value is
+ * one element. */
+void vrtcBuild(Matrix* dst, int braces, int rows, const int widths[], Matrix* parts[], const int spread[]);
+/* a(subs) = [] for a value that may carry a box: a matrix's deletion
+ * (one subscript, or two of which one is ':'), a cell's or a structure
+ * array's elements. */
+void vrtcParenDelete(Matrix* a, int count, Matrix* subs[]);
+/* Calls code with a list's items as arguments (at most `most`, -1 for any). */
+int vrtcCallList(VrtcCode code, int most, int nout, Matrix* out[], Matrix* list);
+/* [a, b, ...] = list: the first nout items into out (copies). */
+void vrtcDeal(Matrix* list, int nout, Matrix* out[]);
+/* varargin: the arguments from position first on, as a 1xN cell. */
+void vrtcVarargin(Matrix* dst, int first, int nin, Matrix* in[]);
+/* varargout: its items into out[first..nout-1]; 1 when out[0] was set by it. */
+void vrtcVarargout(Matrix* list, int first, int nout, Matrix* out[]);
 
 /* ---- Functions of cells and structures -------------------------------------
  * Arguments may be any value; each function checks the kinds and raises

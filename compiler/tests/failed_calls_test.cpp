@@ -84,6 +84,17 @@ TEST(FailedCalls, UnderALongjmpHostLoseNothing) {
          "function y = deep(n)\n  z = ones(1, 4) * n;\n  if n == 0\n    error('the bottom');\n  end\n"
          "  y = deep(n - 1) + z;\nend\n",
          50.0, "Runtime Error: the bottom"},
+        // Cells and structures built in the frame (a list, a chain, an
+        // array of elements) when a read past the end or of a missing
+        // field fails.
+        {"cells",
+         "function y = cells(n)\n  c = {};\n  for k = 1:n\n    c{end+1} = ones(1, k);\n  end\n"
+         "  s.list = c;\n  s.list{2}(3) = 7;\n  y = [c{:}, s.list{n + 5}];\nend\n",
+         20.0, "Runtime Error: "},
+        {"fields",
+         "function y = fields(n)\n  for k = 1:n\n    r(k).v = zeros(2, k);\n  end\n  t = r;\n"
+         "  t(2).w = 'x';\n  y = t(n).missing;\nend\n",
+         10.0, "Runtime Error: Reference to non-existent field 'missing'."},
     };
     for (const auto& c : cases) {
         const Compiled library(c.name, c.source);
