@@ -66,11 +66,6 @@ namespace {
 bool isCell(const Matrix* a) { return vrtcKind(a) == VRTC_CELL; }
 bool isStruct(const Matrix* a) { return vrtcKind(a) == VRTC_STRUCT; }
 
-// The language's class name of any value.
-const char* className(const Matrix* a) {
-    if (vrtcIsBoxed(a)) return vrtcKindName(a);
-    return isText(a) ? "char" : "double";
-}
 
 int cellCount(const Matrix* c) { return vrtcBoxOf(c)->m * vrtcBoxOf(c)->n; }
 Matrix* item(const Matrix* c, int k) { return &vrtcBoxOf(c)->items[k]; }
@@ -147,11 +142,6 @@ bool after(const char* a, const char* b) {
     return static_cast<unsigned char>(*a) > static_cast<unsigned char>(*b);
 }
 
-[[noreturn]] void noField(const char* name) {
-    vrt::Message msg;
-    msg << "Reference to non-existent field '" << name << "'.";
-    fail(msg.text());
-}
 
 // The escapes \n \t \r \f \v \0 and \\ of a delimiter as strsplit and
 // strjoin read it, into the row w; returns its length.
@@ -569,7 +559,7 @@ void vrtcRmfield(Matrix* dst, Matrix* s, Matrix* names) {
         for (int j = 0; j < n && j < 63; ++j) name[j] = charOf(text->pr[j]);
         name[n < 63 ? n : 63] = '\0';
         const int f = vrtcFieldIndex(from, name);
-        if (f < 0 || n > 63) noField(name);
+        if (f < 0 || n > 63) noSuchField(name);
         r[1].pr[f] = 1.0;
     }
     int kept = 0;
@@ -592,7 +582,7 @@ void vrtcGetfield(Matrix* dst, Matrix* s, Matrix* name) {
     fieldName(name, text);
     const VrtcBox* box = vrtcBoxOf(s);
     const int f = vrtcFieldIndex(box, text);
-    if (f < 0) noField(text);
+    if (f < 0) noSuchField(text);
     if (box->m * box->n == 0) fail("Index exceeds matrix dimensions.");
     VrtcFrame frame;
     Matrix* r = vrtcEnterFrame(&frame, 1);

@@ -123,6 +123,10 @@ void checkSize(std::int64_t rows, std::int64_t cols);
 // Releases whatever a record holds, a box (one reference) or storage; a
 // box's record is left never set, a matrix's as vrtFreeStorage leaves it.
 void releaseValue(Matrix* a);
+// The language's class name of any value: "double", "char", or the box's kind's.
+const char* className(const Matrix* a);
+// Raises "Reference to non-existent field 'NAME'." (structs.cpp).
+[[noreturn]] void noSuchField(const char* name);
 // Shows a record that carries a box, under its name, by its kind.
 void showBox(Matrix* a, const char* name);
 // vrtcParen and vrtcParenAssign on a value that carries a box, or a right

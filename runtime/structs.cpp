@@ -12,6 +12,12 @@
 
 namespace vrtc {
 
+void noSuchField(const char* name) {
+    vrt::Message msg;
+    msg << "Reference to non-existent field '" << name << "'.";
+    fail(msg.text());
+}
+
 namespace {
 
 VrtcBox* needStruct(Matrix* s) {
@@ -21,11 +27,7 @@ VrtcBox* needStruct(Matrix* s) {
 
 int needField(const VrtcBox* box, const char* name) {
     const int f = vrtcFieldIndex(box, name);
-    if (f < 0) {
-        vrt::Message msg;
-        msg << "Reference to non-existent field '" << name << "'.";
-        fail(msg.text());
-    }
+    if (f < 0) noSuchField(name);
     return f;
 }
 

@@ -65,6 +65,11 @@ void dropValue(Matrix* a) {
 
 }  // namespace
 
+const char* className(const Matrix* a) {
+    const char* name = vrtcKindName(a);
+    return name != nullptr ? name : !(a->flags & NEVER_SET) && a->string_flag == 1 ? "char" : "double";
+}
+
 void releaseValue(Matrix* a) {
     if (a->flags & VRTC_BOXED) {
         VrtcBox* box = vrtcBoxOf(a);
@@ -108,8 +113,7 @@ const char* vrtcKindName(const Matrix* a) {
 }
 
 void vrtcClass(Matrix* dst, Matrix* a) {
-    const char* name = vrtcKindName(a);
-    if (name == nullptr) name = !(a->flags & NEVER_SET) && a->string_flag == 1 ? "char" : "double";
+    const char* name = className(a);
     vrtcFree(dst);
     vrtCreateString(dst, name);
 }
