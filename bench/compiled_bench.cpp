@@ -287,6 +287,47 @@ void registerProgram(const ProgramCase& c) {
     add(ours, c.work, c.unit, [c](benchmark::State& state) {
         std::string error;
         Compiled f = program(c.program, [&](Compiled g) { return checkProgram(g, c); }, &error);
+// ---- Cells and structures: cell_texts.qm, struct_fill.qm -------------------
+
+// The same work as C++ with std::vector, as a C++ programmer writes it.
+double handCellTexts(int N) {
+    std::vector<std::string> c;
+    for (int k = 1; k <= N; ++k) c.emplace_back(k % 2 == 0 ? "even" : "odd");
+    std::string joined;
+    for (const std::string& t : c) joined += t;
+    return static_cast<double>(joined.size());
+}
+
+double handStructFill(int N) {
+    struct Element {
+        double id, value;
+    };
+    std::vector<Element> s;
+    for (int k = 1; k <= N; ++k) s.push_back(Element{static_cast<double>(k), k * 2.0});
+    double total = 0;
+    for (const Element& e : s) total += e.value;
+    return total + static_cast<double>(s.size());
+}
+
+// A program of one scalar argument and one scalar result against its
+// hand-written version: the same result, no host block left behind, and
+// the time within 3x.
+void registerScalarPair(const char* name, const char* what, int N, double (*hand)(int)) {
+    const std::string program_name = name;
+    auto check = [program_name, N, hand](Compiled f) -> std::string {
+        const long live = qornuLiveBlocks();
+        Matrix* out = callCompiled(f, {hostScalar(N)});
+        const double compiled = out != nullptr && out->m == 1 && out->n == 1 ? out->pr[0] : -1.0;
+        hstFreeMatrix(out);
+        if (qornuLiveBlocks() != live) return program_name + " leaves host blocks behind";
+        if (compiled != hand(N))
+            return program_name + ": compiled " + std::to_string(compiled) + ", hand-written " + std::to_string(hand(N));
+        return "";
+    };
+    const std::string base = "compiled/" + program_name;
+    add(base + "/vrtc", N, "element", [program_name, check, N](benchmark::State& state) {
+        std::string error;
+        Compiled f = program(program_name, check, &error);
         if (f == nullptr) {
             state.SkipWithError(error.c_str());
             return;
@@ -330,6 +371,16 @@ void registerSpeedSuite() {
                          handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
                          return u;
                      }});
+            Matrix* out = callCompiled(f, {hostScalar(N)});
+            benchmark::DoNotOptimize(out->pr[0]);
+            hstFreeMatrix(out);
+        }
+    });
+    add(base + "/hand", N, "element", [N, hand](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(hand(N));
+    });
+    compare({std::string("vrtc: ") + name + ".qm (" + what + ")", std::to_string(N) + " elements", base + "/vrtc",
+             base + "/hand", "hand-written C++ (std::vector)", 1 / 3.0, "≥ 0.33× (≤ 3× the time)"});
 }
 
 // ---- The front end: compileToC on a generated source -----------------------
@@ -441,6 +492,8 @@ void registerCompiled(bool quick) {
     registerPowerSteps();
     registerSpeedSuite();
     registerSimpson(quick ? 100000 : 1000000);
+    registerScalarPair("cell_texts", "c{end+1} and [c{:}]", 100000, handCellTexts);
+    registerScalarPair("struct_fill", "s(k).f = v and [s.f]", 100000, handStructFill);
     registerFrontEnd();
 }
 

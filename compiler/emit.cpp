@@ -201,7 +201,9 @@ public:
     }
 
     std::string entryPoint() const {
-        const std::size_t nin = f_.inputs.size(), nout = f_.outputs.size();
+        // varargin and varargout take up to 32 host arguments or results.
+        const std::size_t nin = f_.takesVarargin() ? f_.inputs.size() + 31 : f_.inputs.size();
+        const std::size_t nout = f_.givesVarargout() ? f_.outputs.size() + 31 : f_.outputs.size();
         const std::size_t outs = nout > 0 ? nout : 1, ins = nin > 0 ? nin : 1;
         std::ostringstream s;
         // The entry's symbols are the function's name, whatever C or the
@@ -428,7 +430,8 @@ private:
         line("vrtcTrace(&" + siteOf(program_, f_) + ");");
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here (a scalar version has no handle).
-        if (!scalar_) line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
+        if (!scalar_ && !f_.takesVarargin())
+            line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             if (scalar_) {
@@ -436,6 +439,10 @@ private:
                 continue;
             }
             const std::string k = std::to_string(v.input);
+            if (f_.takesVarargin() && v.input + 1 == static_cast<int>(f_.inputs.size())) {
+                line("vrtcVarargin(v_varargin, " + k + ", nin, in);");
+                continue;
+            }
             if (!byPointer(v)) line("if (nin > " + k + ") vrtcCopy(v_" + v.name + ", in[" + k + "]);");
             if (!f_.usesNargin)
                 line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
@@ -487,6 +494,11 @@ private:
                 continue;
             }
             const std::string rec = varRecord(static_cast<int>(&v - f_.vars.data()));
+            if (f_.givesVarargout() && v.output + 1 == static_cast<int>(f_.outputs.size())) {
+                // The outputs the caller asks for beyond the others, from its items.
+                line("vrtcVarargout(" + rec + ", " + k + ", nout, out);");
+                continue;
+            }
             line("if (" + recordField(rec, "flags") + " & NEVER_SET) {");
             line("    if (" + need + ") vshError(" + cString("Output argument '" + v.name + "' was not set by '" + f_.name + "'") + ");");
             line("} else" + std::string(v.output == 0 ? "" : " if (" + take + ")") + " vrtcMove(out[" + k + "], v_" + v.name + ");");
@@ -626,15 +638,6 @@ private:
         if (from < openTries_.size()) line("vrtcTryLeave(&" + openTries_[from] + ");");
     }
 
-    // a.name of a caught error (the support library checks the value).
-    Val genField(const Node& e, const Dest* hint) {
-        const Val base = gen(*e.kids[0], nullptr);
-        Dest d = destFor(e, hint);
-        if (d.ptr == base.c) d = destFor(e, nullptr);
-        line("vrtcField(" + d.ptr + ", " + passRecord(base) + ", " + cString(e.text) + ");");
-        return Val{false, d.ptr, e.type->real, e.type->boxed};
-    }
-
     void afterWrite(int v, bool display) {
         const Variable& x = var(v);
         if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), " + operand(Val{false, "v_" + x.name, x.real, x.boxed}) + ");");
@@ -656,7 +659,9 @@ private:
         }
         const Target& t = s.targets[0];
         const int v = indexOf(t.name);
-        if (t.indexed) {
+        if (!t.steps.empty()) {
+            chainAssignment(s, t, v);
+        } else if (t.indexed) {
             indexedAssignment(s, t, v);
         } else {
             assignValue(v, *s.kids[0]);
@@ -726,7 +731,13 @@ private:
         if (isEmptyMatrix(&rhs)) {
             // Deletion: A(S) = [], A(S, :) = [], A(:, S) = [].
             checkDefined(v);
-            if (x.boxed) numeric(Val{false, a, false, true});
+            if (x.boxed) {
+                // A cell's or a structure array's elements go too.
+                std::vector<std::string> subs;
+                for (const auto& k : t.args) subs.push_back(subscriptRecord(*k));
+                line("vrtcParenDelete(" + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ");");
+                return;
+            }
             if (t.args.size() == 1) {
                 line("vrtcDelete(" + a + ", " + subscriptRecord(*t.args[0]) + ", 0);");
             } else if (t.args[1]->kind == NodeKind::Colon) {
@@ -784,6 +795,66 @@ private:
             line("vrtcAssign2(" + a + ", " + subscriptRecord(*t.args[0]) + ", " + subscriptRecord(*t.args[1]) + ", " + b + ");");
     }
 
+    // x{i} = v, s.a.b(2) = v, s(i).a = v: the right side first, then a
+    // pointer w walks the chain, each step giving the record of the element
+    // or field it names inside the value reached (made its own, created or
+    // grown); the last step stores. Parentheses lead only to a field
+    // (s(i).a) or end the chain (s.a(2) = v).
+    void chainAssignment(const Node& s, const Target& t, int v) {
+        const Val value = gen(*s.kids[0], nullptr);
+        std::string b = passRecord(value);
+        if (b == varRecord(v)) {
+            // s.self = s: the value as it was, not a box that holds itself.
+            const std::string c = newBoxTemp();
+            line("vrtcCopy(" + c + ", " + b + ");");
+            b = c;
+        }
+        line("{");
+        ++indent_;
+        line("Matrix* w = " + varRecord(v) + ";");
+        endRecords_.push_back("w");
+        bool stored = false;
+        for (std::size_t k = 0; k < t.steps.size(); ++k) {
+            const Step& st = t.steps[k];
+            if (st.kind == Step::Kind::Field) {
+                line("w = vrtcFieldRef(w, " + fieldName(st.name, st.args) + ");");
+                continue;
+            }
+            std::vector<std::string> subs;
+            for (const auto& a : st.args) subs.push_back(a->kind == NodeKind::Colon ? "0" : passRecord(gen(*a, nullptr)));
+            const std::string list = std::to_string(subs.size()) + ", " + recordList(subs);
+            if (st.kind == Step::Kind::Brace) {
+                line("w = vrtcBraceRef(w, " + list + ");");
+            } else if (k + 1 < t.steps.size()) {
+                const Step& field = t.steps[++k];
+                line("w = vrtcElementFieldRef(w, " + list + ", " + fieldName(field.name, field.args) + ");");
+            } else if (isEmptyMatrix(s.kids[0].get())) {
+                line("vrtcParenDelete(w, " + list + ");");  // s.a(2) = []
+                stored = true;
+            } else {
+                line("vrtcParenAssign(w, " + list + ", " + b + ");");
+                stored = true;
+            }
+        }
+        if (!stored) line(std::string(isPlainTemp(b) || isBoxTemp(b) ? "vrtcMove(w, " : "vrtcCopy(w, ") + b + ");");
+        endRecords_.pop_back();
+        --indent_;
+        line("}");
+    }
+
+    // A field's name as a C string: the literal, or the text computed (s.(e)).
+    std::string fieldName(const std::string& name, const std::vector<NodePtr>& computed) {
+        if (computed.empty()) return cString(name);
+        return "vrtcName(" + ownedRecord(gen(*computed[0], nullptr)) + ")";
+    }
+
+    static bool isBoxTemp(const std::string& c) {
+        return c.size() > 1 && c[0] == 'b' && c.find_first_not_of("0123456789", 1) == std::string::npos;
+    }
+
+    // The records whose shape an 'end' of var -1 reads, innermost last.
+    std::vector<std::string> endRecords_;
+
     // A subscript as a record argument: null for ':'. Scalars go through a
     // temporary of the statement (the operation may itself use the ring).
     std::string subscriptRecord(const Node& k) {
@@ -810,7 +881,11 @@ private:
             else
                 outs.push_back(varDest(v));
         }
-        if (e.ref == Ref::Function) {
+        if (e.kind == NodeKind::Brace || e.kind == NodeKind::Field) {
+            std::vector<std::string> outList;
+            for (std::size_t k = 0; k < outs.size(); ++k) outList.push_back(vars[k] < 0 ? "0" : outs[k].ptr);
+            line("vrtcDealList(" + listOf(e) + ", " + std::to_string(outs.size()) + ", " + recordList(outList) + ");");
+        } else if (e.ref == Ref::Function) {
             callFunction(e, outs, static_cast<int>(outs.size()));
         } else if (e.ref == Ref::Variable) {
             callThrough(e, outs);
@@ -1152,6 +1227,15 @@ private:
         return t;
     }
 
+    std::string variableExists(int v, const std::string& name) override {
+        if (v >= 0) return "!(" + recordField(varRecord(v), "flags") + " & NEVER_SET)";
+        std::string any;
+        for (std::size_t k = 0; k < f_.vars.size(); ++k)
+            any += (any.empty() ? "" : " || ") + std::string("(vrtStrcmp(") + name + ", vrtTempQORStr(" +
+                   cString(f_.vars[k].name) + ")) && " + variableExists(static_cast<int>(k), "") + ")";
+        return any.empty() ? "0" : "(" + any + ")";
+    }
+
     // A record that may carry a box, before a matrix operation reads it:
     // the check raises the language's error for a cell, a structure or a
     // handle where a number belongs.
@@ -1211,8 +1295,10 @@ private:
             return recordVal(d, true);
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
-        case NodeKind::Field: return genField(e, hint);
-        case NodeKind::Subscript: return genChain(e, hint);
+        case NodeKind::Cell: return genBuild(e, hint, true);
+        case NodeKind::Brace:
+        case NodeKind::Field: return genChain(e, hint);
+        case NodeKind::Subscript: return genSubscript(e, hint);
         case NodeKind::Name:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);
@@ -1231,14 +1317,16 @@ private:
 
     int constants_ = 0;
 
-    // The record of each chained subscript's value while its subscripts
-    // are written, for their 'end'.
-    std::map<const Node*, std::string> chainBase_;
-
     std::string endValue(const Node& e) {
-        if (e.chain == nullptr && var(e.var).cScalar) return "1.0";
-        const std::string a = e.chain != nullptr ? chainBase_.at(e.chain) : varRecord(e.var);
-        if (e.chain != nullptr ? e.chain->kids[0]->type->boxed : var(e.var).boxed) {
+        if (e.var < 0) {
+            const std::string a = endRecords_.back();
+            if (e.endCount == 1) return "((double)vrtcRows(" + a + ") * (double)vrtcColumns(" + a + "))";
+            return "((double)" + std::string(e.endPos == 0 ? "vrtcRows(" : "vrtcColumns(") + a + "))";
+        }
+        const Variable& x = var(e.var);
+        if (x.cScalar) return "1.0";
+        const std::string a = varRecord(e.var);
+        if (x.boxed) {
             if (e.endCount == 1) return "((double)vrtcRows(" + a + ") * (double)vrtcColumns(" + a + "))";
             return "((double)" + std::string(e.endPos == 0 ? "vrtcRows(" : "vrtcColumns(") + a + "))";
         }
@@ -1534,6 +1622,84 @@ private:
         refetchGlobals();
     }
 
+    // c{subs}, x(subs) of a brace or a field, s.name and s.(e): one value.
+    Val genChain(const Node& e, const Dest* hint) {
+        const Val base = gen(*e.kids[0], nullptr);
+        const std::string a = passRecord(base);
+        std::vector<std::string> subs;
+        std::string name;
+        if (e.kind == NodeKind::Field) {
+            name = fieldName(e.text, std::vector<NodePtr>());
+            if (e.kids.size() > 1) name = "vrtcName(" + ownedRecord(gen(*e.kids[1], nullptr)) + ")";
+        } else {
+            subs = chainSubscripts(e, a);
+        }
+        Dest d = destFor(e, hint);
+        if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
+            d = Dest{newBoxTemp(), false, true};
+        const std::string list = std::to_string(subs.size()) + ", " + recordList(subs);
+        if (e.kind == NodeKind::Field)
+            line("vrtcField(" + d.ptr + ", " + a + ", " + name + ");");
+        else if (e.kind == NodeKind::Brace)
+            line("vrtcBrace(" + d.ptr + ", " + a + ", " + list + ");");
+        else
+            line("vrtcParen(" + d.ptr + ", " + a + ", " + list + ");");
+        return Val{false, d.ptr, false, true};
+    }
+
+    // The subscripts of a brace or an index, whose 'end' reads the value a.
+    std::vector<std::string> chainSubscripts(const Node& e, const std::string& a) {
+        std::vector<std::string> subs;
+        endRecords_.push_back(a);
+        for (std::size_t k = 1; k < e.kids.size(); ++k)
+            subs.push_back(e.kids[k]->kind == NodeKind::Colon ? "0" : passRecord(gen(*e.kids[k], nullptr)));
+        endRecords_.pop_back();
+        return subs;
+    }
+
+    // A brace or a field as a list of values (c{:}, s.f of an array), in a
+    // box temporary of the statement.
+    std::string listOf(const Node& e) {
+        const std::string a = passRecord(gen(*e.kids[0], nullptr));
+        const std::string l = newBoxTemp();
+        if (e.kind == NodeKind::Field) {
+            std::string name = cString(e.text);
+            if (e.kids.size() > 1) name = "vrtcName(" + ownedRecord(gen(*e.kids[1], nullptr)) + ")";
+            line("vrtcFieldList(" + l + ", " + a + ", " + name + ");");
+        } else {
+            const std::vector<std::string> subs = chainSubscripts(e, a);
+            line("vrtcBraceList(" + l + ", " + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ");");
+        }
+        return l;
+    }
+
+    static bool isList(const Node& e) { return e.kind == NodeKind::Brace || e.kind == NodeKind::Field; }
+
+    // [ ... ] with lists or values that may be cells in it, and { ... }:
+    // the support library joins them (cells with cells, lists spread).
+    Val genBuild(const Node& e, const Dest* hint, bool braces) {
+        std::vector<std::string> widths, parts, spread;
+        for (const auto& row : e.rows) {
+            if (row.empty()) continue;
+            widths.push_back(std::to_string(row.size()));
+            for (const auto& k : row) {
+                const bool list = isList(*k);
+                parts.push_back(list ? listOf(*k) : passRecord(gen(*k, nullptr)));
+                spread.push_back(list ? "1" : "0");
+            }
+        }
+        const Dest d = destFor(e, hint);
+        line("vrtcBuild(" + d.ptr + ", " + (braces ? "1" : "0") + ", " + std::to_string(widths.size()) + ", " +
+             intList(widths) + ", " + recordList(parts) + ", " + intList(spread) + ");");
+        return Val{false, d.ptr, false, true};
+    }
+
+    static std::string intList(const std::vector<std::string>& values) {
+        std::string list;
+        for (const std::string& v : values) list += (list.empty() ? "" : ", ") + v;
+        return values.empty() ? "0" : "(const int[]){" + list + "}";
+    }
+
     // A C array of records for a call, null when there is none.
     static std::string recordList(const std::vector<std::string>& recs) {
         std::string list;
@@ -1541,20 +1707,19 @@ private:
         return recs.empty() ? "0" : "(Matrix*[]){" + list + "}";
     }
 
-    // A subscript of a value: the value into a record of the statement,
-    // then the read as of a variable.
-    Val genChain(const Node& e, const Dest* hint) {
+    // A subscript of a value (f(x)(2), c{1}(2), s.a(3)): the value into a
+    // record of the statement, then the read as of a variable, whose 'end'
+    // measures the value.
+    Val genSubscript(const Node& e, const Dest* hint) {
         const Val base = gen(*e.kids[0], nullptr);
         std::vector<const Node*> args;
         for (std::size_t k = 1; k < e.kids.size(); ++k) args.push_back(e.kids[k].get());
-        if (base.boxed) {
-            // f(x)(2) of a result that may be a cell or a handle.
-            chainBase_[&e] = base.c;
-            return parenRead(e, base.c, args, hint, true);
-        }
-        const std::string a = ownedRecord(base);
-        chainBase_[&e] = a;
-        return subscriptRead(e, a, args, hint, true);
+        const std::string a = base.boxed ? base.c : ownedRecord(base);
+        endRecords_.push_back(a);
+        // A result that may be a cell or a handle goes by its value.
+        const Val v = base.boxed ? parenRead(e, a, args, hint, true) : subscriptRead(e, a, args, hint, true);
+        endRecords_.pop_back();
+        return v;
     }
 
     Val genUnary(const Node& e, const Dest* hint) {
@@ -1893,6 +2058,7 @@ private:
     }
 
     Val genMatrix(const Node& e, const Dest* hint) {
+        if (e.type->boxed) return genBuild(e, hint, false);
         std::size_t count = 0;
         bool constant = true;
         std::size_t width = 0;
@@ -2015,6 +2181,8 @@ private:
     // call's result (1: it set its first output) goes into an int of the
     // statement, whose name is returned.
     std::string callFunction(const Node& e, const std::vector<Dest>& outs, int nout, bool flag = false) {
+        for (const auto& k : e.kids)
+            if (isList(*k)) return callWithList(e, outs, nout, flag);
         std::vector<std::string> args;
         for (const auto& k : e.kids) {
             const Val v = gen(*k, nullptr);
@@ -2029,6 +2197,12 @@ private:
         const std::string inArg = args.empty() ? "0" : "(Matrix*[]){" + inList + "}";
         const std::string call = names_.body.at(e.callee) + "(" + std::to_string(nout) + ", " + outArg + ", " +
                                  std::to_string(args.size()) + ", " + inArg + ")";
+        return finishCall(e, call, flag);
+    }
+
+    // The call's statement (its result into an int with `flag`), then the
+    // caller's line and globals again.
+    std::string finishCall(const Node& e, const std::string& call, bool flag) {
         std::string k;
         if (flag) {
             k = newInt();
@@ -2057,6 +2231,26 @@ private:
         line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
         refetchGlobals();
         return cDouble(r);
+    }
+
+    // f(c{:}, x): the arguments as one list, whose length the call finds
+    // at run time (a function without varargin takes at most its inputs).
+    std::string callWithList(const Node& e, const std::vector<Dest>& outs, int nout, bool flag) {
+        std::vector<std::string> parts, spread;
+        for (const auto& k : e.kids) {
+            const bool list = isList(*k);
+            parts.push_back(list ? listOf(*k) : passRecord(gen(*k, nullptr)));
+            spread.push_back(list ? "1" : "0");
+        }
+        const std::string l = newBoxTemp();
+        line("vrtcBuild(" + l + ", 1, 1, (const int[]){" + std::to_string(parts.size()) + "}, " + recordList(parts) + ", " +
+             intList(spread) + ");");
+        std::vector<std::string> outList;
+        for (const Dest& d : outs) outList.push_back(d.ptr);
+        const std::string most = e.callee->takesVarargin() ? "-1" : std::to_string(e.callee->inputs.size());
+        const std::string call = "vrtcCallList(" + names_.body.at(e.callee) + ", " + most + ", " + std::to_string(nout) + ", " +
+                                 recordList(outList) + ", " + l + ")";
+        return finishCall(e, call, flag);
     }
 
     // ---- the functions the compiler knows ------------------------------------------

@@ -67,6 +67,9 @@ public:
     virtual std::string passRecord(const Val& v) = 0;
     // A temporary of the statement that may carry a box.
     virtual std::string newBoxTemp() = 0;
+    // A C int expression: 1 when variable var of the function holds a
+    // value; for var -2, when the variable the text record `name` names does.
+    virtual std::string variableExists(int var, const std::string& name) = 0;
 
 protected:
     ~Emitter() = default;
@@ -139,6 +142,9 @@ const KnownFunction* findKnown(const std::string& name);
 // Whether the known function of that name takes a function as its first
 // argument (the solvers: fzero, integral, ode45, ...).
 bool takesFunctionFirst(const std::string& name);
+// exist(name, 'var'): the form it takes, checked by the resolve stage
+// (known_kinds.cpp); true when the name is written as a text.
+bool checkExist(const Node& e);
 
 // Every family in the order of the listing.
 const std::vector<const Family*>& knownFamilies();

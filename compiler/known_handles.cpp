@@ -107,7 +107,6 @@ const KnownFunction kFunctions[] = {
     {"feval", 1, kManyArgs, 64, anyValue, feval, nullptr, nullptr, fevalOutputs},
     {"str2func", 1, 1, 1, handleValue, str2func},
     {"func2str", 1, 1, 1, rule::text, textOf, "vrtcFunc2str"},
-    {"class", 1, 1, 1, rule::text, textOf, "vrtcClass"},
     {"is_function_handle", 1, 1, 1, rule::realScalar, isHandle},
     {"isa", 2, 2, 1, rule::realScalar, truthOfTwo, "vrtcIsa"},
     {"isequal", 2, 2, 1, rule::realScalar, truthOfTwo, "vrtcIsEqual"},

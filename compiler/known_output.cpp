@@ -7,7 +7,8 @@ namespace vrtc {
 namespace {
 
 Val disp(const Call& c, const Dest*) {
-    // Any value: a handle shows its text.
+    // Any value: a handle shows its text, a cell or a structure its
+    // elements or fields.
     c.g.line("vrtcDisp(" + (c.a[0].boxed ? c.a[0].c : c.g.operand(c.a[0])) + ");");
     return Val{};
 }

@@ -1,5 +1,6 @@
-// Known functions, family text: conversions, comparisons and searches of
-// texts, and formatting into a text.
+// Known functions, family text: conversions and searches of texts, and
+// formatting into a text (comparisons, which take cells too, are the
+// cells family's).
 #include "known.hpp"
 
 namespace vrtc {
@@ -11,10 +12,6 @@ Val ofOne(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
     c.g.writeReal(d, std::string(c.fn.runtime) + "(" + d.ptr + ", " + c.g.operand(c.a[0]) + ");");
     return recordVal(d, true);
-}
-
-Val strcmpValue(const Call& c, const Dest*) {
-    return cDouble("((double)vrtStrcmp(" + c.g.operand(c.a[0]) + ", " + c.g.operand(c.a[1]) + "))");
 }
 
 Val findstr(const Call& c, const Dest* hint) {
@@ -40,7 +37,6 @@ const KnownFunction kFunctions[] = {
     {"upper", 1, 1, 1, caseType, ofOne, "vrtUpper"},
     {"lower", 1, 1, 1, caseType, ofOne, "vrtLower"},
     {"isletter", 1, 1, 1, rule::realLikeA, ofOne, "vrtIsLetter"},
-    {"strcmp", 2, 2, 1, rule::realScalar, strcmpValue},
     {"findstr", 2, 2, 1, rule::realMatrix, findstr},
     {"num2str", 1, 1, 1, rule::text, ofOne, "vrtcNum2str"},
     {"sprintf", 1, kManyArgs, 1, rule::text, sprintfValue},

@@ -482,6 +482,7 @@ private:
         std::size_t i;
         if (cur().kind == Tok::Ident) {
             if (isOp(ahead(1), "=") || compoundOp(ahead(1)) != Op::None) return true;
+            if (isOp(ahead(1), "{") || isOp(ahead(1), ".")) return chainAssigned(p + 1);
             if (!isOp(ahead(1), "(")) return false;
             i = p + 1;
         } else if (isOp(cur(), "[")) {
@@ -496,12 +497,39 @@ private:
             if (k.text == "(" || k.text == "[" || k.text == "{") {
                 ++level;
             } else if (k.text == ")" || k.text == "]" || k.text == "}") {
-                // x(1)(2) = ... is an assignment (that target() refuses).
-                if (--level == 0 && !isOp(toks[i + 1], "("))
-                    return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
+                if (--level == 0) {
+                    if (toks[p].kind == Tok::Ident && (isOp(toks[i + 1], ".") || isOp(toks[i + 1], "{")))
+                        return chainAssigned(i + 1);
+                    // x(1)(2) = ... is an assignment (that target() refuses).
+                    if (!isOp(toks[i + 1], "(")) return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
+                }
             }
         }
         return false;
+    }
+
+    // After a name, steps of a chain (groups in ( ) or { }, .name, .(e))
+    // up to an '=' that makes the statement an assignment.
+    bool chainAssigned(std::size_t i) const {
+        for (;;) {
+            const Token& k = toks[i];
+            if (isOp(k, ".") && toks[i + 1].kind == Tok::Ident) {
+                i += 2;
+                continue;
+            }
+            if (isOp(k, ".") && isOp(toks[i + 1], "(")) ++i;
+            if (!isOp(toks[i], "(") && !isOp(toks[i], "{"))
+                return isOp(toks[i], "=") || compoundOp(toks[i]) != Op::None;
+            int level = 0;
+            for (; toks[i].kind != Tok::Eof; ++i) {
+                const Token& g = toks[i];
+                if (g.kind != Tok::Op) continue;
+                if (g.text == "(" || g.text == "[" || g.text == "{") ++level;
+                else if ((g.text == ")" || g.text == "]" || g.text == "}") && --level == 0) break;
+            }
+            if (toks[i].kind == Tok::Eof) return false;
+            ++i;
+        }
     }
 
     // x += e, x -= e, x *= e, x /= e, x ^= e, x++ and x--: the operator
@@ -584,9 +612,37 @@ private:
         if (cur().kind != Tok::Ident) unexpected(cur());
         tg.name = cur().text;
         next();
-        if (isOp(cur(), "(")) {
+        for (;;) {
+            Step st;
+            st.loc = cur().loc;
+            if (isOp(cur(), "(")) {
+                arguments(st.args);
+            } else if (isOp(cur(), "{")) {
+                st.kind = Step::Kind::Brace;
+                arguments(st.args, "}");
+            } else if (isOp(cur(), ".") && (ahead(1).kind == Tok::Ident || isOp(ahead(1), "("))) {
+                st.kind = Step::Kind::Field;
+                next();
+                if (cur().kind == Tok::Ident) {
+                    st.name = cur().text;
+                    next();
+                } else {
+                    next();
+                    st.args.push_back(expr());
+                    expectOp(")");
+                }
+            } else {
+                break;
+            }
+            // Parentheses lead on only to a field: x(1)(2) = ... is refused.
+            if (!tg.steps.empty() && tg.steps.back().kind == Step::Kind::Paren && st.kind != Step::Kind::Field)
+                errorAt(st.loc, "chained subscripts are not supported");
+            tg.steps.push_back(std::move(st));
+        }
+        if (!tg.steps.empty() && tg.steps.back().kind == Step::Kind::Paren && tg.steps.size() == 1) {
             tg.indexed = true;
-            arguments(tg.args);
+            tg.args = std::move(tg.steps[0].args);
+            tg.steps.clear();
         }
         refuseSuffix("an assignment to a chained subscript is not supported");
         return tg;
@@ -884,8 +940,8 @@ private:
     void refuseSuffix(const char* subscript) const {
         const Token& t = cur();
         if (isOp(t, "(")) errorAt(t.loc, subscript);
-        if (isOp(t, "{")) errorAt(t.loc, "cell arrays are not supported");
-        if (isOp(t, ".")) errorAt(t.loc, "structures are not supported");
+        if (isOp(t, "{")) errorAt(t.loc, "braces after this value are not supported");
+        if (isOp(t, ".")) errorAt(t.loc, "a field of this value is not supported");
     }
 
     Expr primary() {
@@ -912,22 +968,11 @@ private:
                 node = makeNode(NodeKind::Apply, t.loc);
                 node->text = t.text;
                 int below = arguments(node->kids);
-                return grown(std::move(node), below);
+                return chain(grown(std::move(node), below));
             }
             node = makeNode(NodeKind::Name, t.loc);
             node->text = t.text;
-            if (isOp(cur(), ".") && ahead(1).kind == Tok::Ident) {
-                // name.field: resolve decides whether the name has fields;
-                // none is assigned
-                if (isOp(ahead(2), "=")) errorAt(cur().loc, "structures are not supported");
-                NodePtr field = makeNode(NodeKind::Field, cur().loc);
-                next();
-                field->text = cur().text;
-                next();
-                field->kids.push_back(std::move(node));
-                return grown(std::move(field), 1);
-            }
-            return leaf(std::move(node));
+            return chain(leaf(std::move(node)));
         case Tok::Op:
             if (t.text == "(") {
                 next();
@@ -936,7 +981,7 @@ private:
                 return e;
             }
             if (t.text == "[") return matrix();
-            if (t.text == "{") errorAt(t.loc, "cell arrays are not supported");
+            if (t.text == "{") return matrix("}", NodeKind::Cell);
             if (t.text == "@") return handle();
             break;
         default:
@@ -991,17 +1036,54 @@ private:
         return grown(std::move(node), body.height);
     }
 
-    // ( args ): expressions, ':' alone, or nothing at all. Returns the
-    // height of the tallest argument.
-    int arguments(std::vector<NodePtr>& args) {
+    // The steps after a name or a call: braces, fields (.name, .(e)), and
+    // parentheses after either of them.
+    Expr chain(Expr e) {
+        for (;;) {
+            const Token& t = cur();
+            NodePtr node;
+            int below = e.height;
+            if (isOp(t, "{")) {
+                node = makeNode(NodeKind::Brace, t.loc);
+                node->kids.push_back(std::move(e.node));
+                below = std::max(below, arguments(node->kids, "}"));
+            } else if (isOp(t, ".") && ahead(1).kind == Tok::Ident) {
+                node = makeNode(NodeKind::Field, t.loc);
+                next();
+                node->text = cur().text;
+                next();
+                node->kids.push_back(std::move(e.node));
+            } else if (isOp(t, ".") && isOp(ahead(1), "(")) {
+                node = makeNode(NodeKind::Field, t.loc);
+                next();
+                next();
+                node->kids.push_back(std::move(e.node));
+                Expr name = subexpr(0);
+                below = std::max(below, name.height);
+                node->kids.push_back(std::move(name.node));
+                expectOp(")");
+            } else if (isOp(t, "(") && (e.node->kind == NodeKind::Brace || e.node->kind == NodeKind::Field)) {
+                node = makeNode(NodeKind::Subscript, t.loc);
+                node->kids.push_back(std::move(e.node));
+                below = std::max(below, arguments(node->kids));
+            } else {
+                return e;
+            }
+            e = grown(std::move(node), below);
+        }
+    }
+
+    // ( args ) or { args }: expressions, ':' alone, or nothing at all.
+    // Returns the height of the tallest argument.
+    int arguments(std::vector<NodePtr>& args, const char* closer = ")") {
         int tallest = 0;
-        next();  // '('
-        if (isOp(cur(), ")")) {
+        next();  // '(' or '{'
+        if (isOp(cur(), closer)) {
             next();
             return tallest;
         }
         for (;;) {
-            if (isOp(cur(), ":") && (ahead(1).kind == Tok::Comma || isOp(ahead(1), ")"))) {
+            if (isOp(cur(), ":") && (ahead(1).kind == Tok::Comma || isOp(ahead(1), closer))) {
                 args.push_back(makeNode(NodeKind::Colon, cur().loc));
                 tallest = std::max(tallest, 1);
                 next();
@@ -1014,22 +1096,22 @@ private:
                 next();
                 continue;
             }
-            expectOp(")");
+            expectOp(closer);
             return tallest;
         }
     }
 
-    // [ rows ]: elements separated by commas (the lexer puts them where
-    // blanks separate elements), rows by ';' or line breaks; empty rows
-    // vanish.
-    Expr matrix() {
-        NodePtr node = makeNode(NodeKind::Matrix, cur().loc);
+    // [ rows ] (and { rows } of a cell): elements separated by commas (the
+    // lexer puts them where blanks separate elements), rows by ';' or line
+    // breaks; empty rows vanish.
+    Expr matrix(const char* closer = "]", NodeKind kind = NodeKind::Matrix) {
+        NodePtr node = makeNode(kind, cur().loc);
         int tallest = 0;
         next();
         std::vector<NodePtr> row;
         for (;;) {
             const Token& t = cur();
-            if (isOp(t, "]")) {
+            if (isOp(t, closer)) {
                 next();
                 break;
             }
@@ -1045,8 +1127,8 @@ private:
             const Token& s = cur();
             if (s.kind == Tok::Comma)
                 next();
-            else if (!(s.kind == Tok::Semicolon || s.kind == Tok::Newline || isOp(s, "]")))
-                errorAt(s.loc, "expected ']'");
+            else if (!(s.kind == Tok::Semicolon || s.kind == Tok::Newline || isOp(s, closer)))
+                errorAt(s.loc, std::string("expected '") + closer + "'");
         }
         if (!row.empty()) node->rows.push_back(std::move(row));
         return grown(std::move(node), tallest);

@@ -99,6 +99,8 @@ private:
             const int v = addVariable(f_.inputs[k], f_.inputLocs[k]);
             f_.vars[v].input = static_cast<int>(k);
         }
+        // varargin is made on entry from the arguments beyond the others.
+        if (f_.takesVarargin()) f_.vars[index_.at("varargin")].written = true;
         for (std::size_t k = 0; k < f_.outputs.size(); ++k) {
             const int v = addVariable(f_.outputs[k], f_.outputLocs[k]);
             if (f_.vars[v].output >= 0 || f_.vars[v].input >= 0) {
@@ -121,7 +123,7 @@ private:
             break;
         case NodeKind::For: addVariable(s.text, s.loc); break;
         case NodeKind::Try:
-            if (!s.text.empty()) f_.vars[addVariable(s.text, s.nameLocs.empty() ? s.loc : s.nameLocs[0])].caught = true;
+            if (!s.text.empty()) addVariable(s.text, s.nameLocs.empty() ? s.loc : s.nameLocs[0]);
             break;
         case NodeKind::Global:
             for (std::size_t k = 0; k < s.names.size(); ++k) f_.vars[addVariable(s.names[k], s.nameLocs[k])].global = true;
@@ -258,7 +260,6 @@ private:
                 // A statement starts outside every subscript.
                 endStack_.clear();
                 endPos_.clear();
-                endChain_.clear();
             }
         }
     }
@@ -269,6 +270,7 @@ private:
             for (Target& t : s.targets) {
                 if (t.name.empty()) continue;
                 const int v = index_.at(t.name);
+                if (!t.steps.empty()) resolveSteps(t, v, s.targets.size());
                 if (t.indexed) {
                     if (t.args.empty()) errorAt(t.loc, "an assignment to '" + t.name + "()' needs a subscript");
                     if (t.args.size() > 2) errorAt(t.args[2]->loc, "more than two subscripts are not supported");
@@ -289,10 +291,6 @@ private:
                 resolve(*s.kids[0]);
             }
             if (s.targets.size() > 1) checkMultipleAssignment(s);
-            // ME = MException(...) holds an error structure, as a catch's variable does.
-            if (s.targets.size() == 1 && !s.targets[0].indexed && s.kids[0]->ref == Ref::Builtin &&
-                std::string(s.kids[0]->known->name) == "MException")
-                f_.vars[index_.at(s.targets[0].name)].caught = true;
             for (const Target& t : s.targets)
                 if (!t.name.empty()) defined_[index_.at(t.name)] = true;
             break;
@@ -371,7 +369,7 @@ private:
         const Node* e = s.kids[0].get();
         const std::size_t want = s.targets.size();
         if (e->ref == Ref::Function) {
-            if (want > e->callee->outputs.size())
+            if (want > e->callee->outputs.size() && !e->callee->givesVarargout())
                 errorAt(e->loc, "'" + e->text + "' has " + std::to_string(e->callee->outputs.size()) + " output(s), " +
                                     std::to_string(want) + " requested");
             return;
@@ -384,31 +382,47 @@ private:
         // A call through a value that may be a handle: its outputs are the
         // callee's business at run time.
         if (e->ref == Ref::Variable && e->kind == NodeKind::Apply) return;
+        // A list (c{1:2}, s.f of an array) gives as many values as it has at run time.
+        if (e->kind == NodeKind::Brace || e->kind == NodeKind::Field) return;
         errorAt(e->loc, "a multiple assignment needs a function call on the right");
     }
+    // The steps of a chain target: the first subscripts the variable, the
+    // later ones the value the chain has reached (End's var -1).
+    void resolveSteps(Target& t, int v, std::size_t targets) {
+        if (targets > 1) errorAt(t.loc, "subscripted targets of a multiple assignment are not supported");
+        f_.vars[v].indexed = true;
+        for (std::size_t k = 0; k < t.steps.size(); ++k) {
+            Step& st = t.steps[k];
+            if (st.kind == Step::Kind::Field) {
+                for (auto& a : st.args) resolve(*a);
+                continue;
+            }
+            if (st.args.empty()) errorAt(st.loc, "an assignment to '" + t.name + "' needs a subscript");
+            if (st.args.size() > 2) errorAt(st.args[2]->loc, "more than two subscripts are not supported");
+            const int count = static_cast<int>(st.args.size());
+            for (int j = 0; j < count; ++j) resolveSubscript(*st.args[static_cast<std::size_t>(j)], k == 0 ? v : -1, j, count);
+        }
+    }
 
-    // A subscript of variable v, or (v -1) of the value of `chain`.
-    void resolveSubscript(Node& arg, int v, int pos, int count, const Node* chain = nullptr) {
+    // A subscript of variable v, or (v -1) of the value a chain subscripts.
+    void resolveSubscript(Node& arg, int v, int pos, int count) {
         if (arg.kind == NodeKind::Colon) return;
         endStack_.push_back(v);
         endPos_.push_back({pos, count});
-        endChain_.push_back(chain);
         resolve(arg);
-        endChain_.pop_back();
         endPos_.pop_back();
         endStack_.pop_back();
     }
     std::vector<std::pair<int, int>> endPos_;
-    std::vector<const Node*> endChain_;
 
-    // f(x)(i), size(x)(2): the value first, then its subscripts, where
-    // 'end' measures the value.
+    // A value's subscripts after it: f(x)(i), size(x)(2), c{i}, s.a(2). The
+    // value first, then its subscripts, whose 'end' measures the value.
     void resolveChain(Node& e) {
         resolve(*e.kids[0]);
         const int count = static_cast<int>(e.kids.size()) - 1;
-        if (count == 0) errorAt(e.loc, "a subscript of a value needs an index");
+        if (count == 0 && e.kind != NodeKind::Brace) errorAt(e.loc, "a subscript is needed inside '()'");
         if (count > 2) errorAt(e.kids[3]->loc, "more than two subscripts are not supported");
-        for (int k = 1; k <= count; ++k) resolveSubscript(*e.kids[static_cast<std::size_t>(k)], -1, k - 1, count, &e);
+        for (int k = 1; k <= count; ++k) resolveSubscript(*e.kids[static_cast<std::size_t>(k)], -1, k - 1, count);
     }
 
     void resolve(Node& e, bool statement = false) {
@@ -417,23 +431,16 @@ private:
         case NodeKind::End:
             if (endPos_.empty()) errorAt(e.loc, "'end' is only allowed inside a subscript");
             e.var = endStack_.back();
-            e.chain = endChain_.back();
             e.endPos = endPos_.back().first;
             e.endCount = endPos_.back().second;
             return;
         case NodeKind::Subscript: resolveChain(e); return;
         case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
-        case NodeKind::Field: {
-            // The fields of a caught error; other structures are refused.
-            Node& base = *e.kids[0];
-            resolve(base);
-            if (base.ref != Ref::Variable || !f_.vars[base.var].caught) errorAt(e.loc, "structures are not supported");
-            return;
-        }
         case NodeKind::Name:
         case NodeKind::Apply: resolveName(e, statement); return;
         case NodeKind::FuncHandle: resolveHandle(e); return;
         case NodeKind::Lambda: resolveLambda(e); return;
+        case NodeKind::Brace: resolveChain(e); return;
         default: forEachChild(e, [this](Node& k) { resolve(k); }); return;
         }
     }
@@ -476,7 +483,7 @@ private:
         if (const Function* g = findFunction(e.text)) {
             e.ref = Ref::Function;
             e.callee = g;
-            if (nargs > static_cast<int>(g->inputs.size()))
+            if (nargs > static_cast<int>(g->inputs.size()) && !g->takesVarargin())
                 errorAt(e.loc, "too many arguments for '" + e.text + "': it takes " + std::to_string(g->inputs.size()));
             if (!statement && g->outputs.empty()) errorAt(e.loc, "'" + e.text + "' returns no value");
             return;
@@ -488,6 +495,19 @@ private:
             if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
             if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
             if (e.text == "nargin") f_.usesNargin = true;
+            if (e.text == "exist") {
+                // The variable, if the function has one of the name, stays a
+                // record: its flag tells whether it holds a value.
+                if (checkExist(e)) {
+                    auto v = index_.find(e.kids[0]->text);
+                    e.var = v == index_.end() ? -1 : v->second;
+                    if (e.var >= 0) f_.vars[e.var].checkDefined = true;
+                } else {
+                    // A name computed at run time may be any variable's.
+                    e.var = -2;
+                    for (Variable& x : f_.vars) x.checkDefined = true;
+                }
+            }
             return;
         }
         errorAt(e.loc, "undefined function or variable '" + e.text + "'");

@@ -168,7 +168,12 @@ private:
             if (s.targets.size() == 1) {
                 const Target& t = s.targets[0];
                 const int v = index_.at(t.name);
-                if (t.indexed) {
+                if (!t.steps.empty()) {
+                    // A chain makes or keeps the variable a cell or a structure.
+                    for (auto& st : s.targets[0].steps)
+                        for (auto& a : st.args) typeSubscript(*a);
+                    join(v, kAny);
+                } else if (t.indexed) {
                     for (auto& a : t.args) typeSubscript(*a);
                     join(v, Type{false, rhs.real, rhs.text, rhs.boxed});
                 } else {
@@ -272,6 +277,7 @@ private:
                     t.scalar = t.scalar && kt.scalar;
                     t.real = t.real && kt.real;
                     t.text = t.text || kt.text;
+                    t.boxed = t.boxed || kt.boxed;  // [c1, c2] of cells is a cell
                 }
             if (count != 1) t.scalar = false;
             return t;
@@ -313,11 +319,6 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
-        case NodeKind::Field:
-            // A caught error's message and identifier are texts.
-            typeOf(*e.kids[0]);
-            if (e.text == "message" || e.text == "identifier") return Type{false, true, true};
-            return kAny;
         case NodeKind::Subscript: {
             const Type base = typeOf(*e.kids[0]);
             bool allScalar = true;
@@ -332,6 +333,19 @@ private:
             // A handle; a lambda's kids are the variables it captures.
             for (auto& k : e.kids) typeOf(*k);
             return kHandle;
+        case NodeKind::Cell:
+            for (auto& row : e.rows)
+                for (auto& k : row) typeOf(*k);
+            return Type{false, false, false, true};
+        case NodeKind::Brace:
+        case NodeKind::Field:
+            typeOf(*e.kids[0]);
+            for (std::size_t k = 1; k < e.kids.size(); ++k)
+                if (e.kind == NodeKind::Field)
+                    typeOf(*e.kids[k]);
+                else
+                    typeSubscript(*e.kids[k]);
+            return kAny;
         default: return kAny;
         }
     }
@@ -438,6 +452,8 @@ private:
                 if (t.name.empty()) continue;
                 const int v = index_.at(t.name);
                 for (const auto& a : t.args) reads(*a, state, loops);
+                for (const Step& st : t.steps)
+                    for (const auto& a : st.args) reads(*a, state, loops);
                 // x(i) = ... on an unassigned x creates it; a loop variable
                 // assigned outside its loop counts as read there.
                 if (f_.vars[v].loopVar && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;

@@ -181,7 +181,7 @@ enum class NodeKind {
     Apply,     // name(args): subscript of a variable or call of a function (resolve.cpp decides)
     Subscript, // kids[0](kids[1], ...): a subscript of a value, as in size(x)(2) or f(x)(i)
     Colon,     // ':' alone as a subscript
-    End,       // 'end' inside a subscript
+    End,       // 'end' inside a subscript (var -1: of the value a brace, an index or a chain's step subscripts)
     Unary,     // op kids[0]
     Binary,    // kids[0] op kids[1]
     Range,     // kids[0] : kids[1]  or  kids[0] : kids[2] : kids[1] (kids[2] is the step when present)
@@ -190,6 +190,9 @@ enum class NodeKind {
     FuncHandle,// @name (text); resolve.cpp sets callee: the function of the build or the known function's wrapper
     Lambda,    // @(names) kids[0]; resolve.cpp lifts the body into a function of its own (callee) and
                // leaves in kids the captured variables (Name nodes), text the handle's text
+    Cell,      // rows: { a, b; c, d }, a cell array
+    Brace,     // kids[0]{kids[1..]}: the elements of a cell (a list when several)
+    Field,     // kids[0].text, or kids[0].(kids[1]) for a name computed at run time
     // ---- statements
     ExprStmt,  // kids[0]; shown when display
     Assign,    // targets = kids[0]; one target, or several for [a, b] = f(...)
@@ -206,7 +209,6 @@ enum class NodeKind {
     Clear,     // clear a b: names (none: every variable of the function)
     Try,       // body; catch part elseBody (hasElse: written); text: the catch variable ("" for none)
     // ---- expressions again
-    Field,     // kids[0].text: a field of a structure (the caught error of a try)
 };
 
 struct Type;      // types.cpp
@@ -225,13 +227,26 @@ struct Node;
 using NodePtr = std::unique_ptr<Node>;
 using Body = std::vector<NodePtr>;
 
+// One step of a chain of targets, s.a{2}(3) = ...: a field (a name, or
+// args[0] the expression that computes it), braces or parentheses.
+struct Step {
+    enum class Kind { Paren, Brace, Field };
+    Kind kind = Kind::Paren;
+    Loc loc;
+    std::string name;  // Field: the name ("" when computed)
+    std::vector<NodePtr> args;
+};
+
 // The target of an assignment: a variable, with subscripts when the
-// statement is x(args) = ...; a lone '~' in [a, ~] = f() has an empty name.
+// statement is x(args) = ..., or with a chain of steps when a field or
+// braces take part (x{i} = ..., s.a(2).b = ...); a lone '~' in
+// [a, ~] = f() has an empty name.
 struct Target {
     Loc loc;
     std::string name;
     bool indexed = false;  // x(...) = ...
     std::vector<NodePtr> args;
+    std::vector<Step> steps;  // x{...} = ..., x.f = ... and longer chains (indexed is then false)
 };
 
 struct Clause {
@@ -264,7 +279,6 @@ struct Node {
     const Function* callee = nullptr; // Ref::Function
     const KnownFunction* known = nullptr;  // Ref::Builtin: its registry entry
     int endPos = 0, endCount = 0;     // End: which subscript of how many (var: the subscripted variable)
-    const Node* chain = nullptr;      // End in a Subscript's subscripts: that Subscript (var is -1)
     bool setsAns = false;             // ExprStmt: the value goes to ans
     // Set by types.cpp.
     const Type* type = nullptr;
@@ -282,8 +296,11 @@ void forEachChild(N& n, F&& f) {
         if (k) f(*k);
     for (auto& row : n.rows)
         for (auto& k : row) f(*k);
-    for (auto& t : n.targets)
+    for (auto& t : n.targets) {
         for (auto& a : t.args) f(*a);
+        for (auto& st : t.steps)
+            for (auto& a : st.args) f(*a);
+    }
     for (auto& c : n.clauses) {
         if (c.cond) f(*c.cond);
         for (auto& s : c.body) f(*s);
@@ -308,7 +325,6 @@ struct Variable {
     bool persistent = false;  // one record per function, kept between calls (starts as [])
     bool indexed = false;    // subscripted on the left: x(i) = ...
     bool loopVar = false;    // the variable of a for loop
-    bool caught = false;     // a catch's variable or ME = MException(...): an error structure (its fields may be read)
     bool checkDefined = false;  // some read may find it unassigned: reads check
     int input = -1, output = -1;  // position in the header, or -1
 
@@ -334,6 +350,11 @@ struct Function {
     // host entry point, and no call of the source names it.
     bool lifted = false;
     std::string wraps;
+
+    // varargin, varargout: the last input or output of that name, which
+    // takes the arguments or gives the outputs beyond the others.
+    bool takesVarargin() const { return !inputs.empty() && inputs.back() == "varargin"; }
+    bool givesVarargout() const { return !outputs.empty() && outputs.back() == "varargout"; }
 
     // Set by resolve.cpp (the decisions in them by types.cpp).
     std::vector<Variable> vars;

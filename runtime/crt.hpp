@@ -123,6 +123,10 @@ void checkSize(std::int64_t rows, std::int64_t cols);
 // Releases whatever a record holds, a box (one reference) or storage; a
 // box's record is left never set, a matrix's as vrtFreeStorage leaves it.
 void releaseValue(Matrix* a);
+// The language's class name of any value: "double", "char", or the box's kind's.
+const char* className(const Matrix* a);
+// Raises "Reference to non-existent field 'NAME'." (structs.cpp).
+[[noreturn]] void noSuchField(const char* name);
 // Shows a record that carries a box, under its name, by its kind.
 void showBox(Matrix* a, const char* name);
 // vrtcParen and vrtcParenAssign on a value that carries a box, or a right
@@ -148,6 +152,64 @@ bool hostKeepsHandles();
 // disp of a box (display.cpp), and of a handle: its text on a line.
 void dispBox(Matrix* a);
 void dispHandle(Matrix* a);
+
+// ---- Arrays of elements: cells and structure arrays (arrays.cpp) -------------
+
+// Gives back the position records (reclaim() calls it).
+void releasePositions();
+// The element (0-based) that 1x1 subscripts inside the array name, or -1.
+int directPosition(VrtcBox* box, int count, Matrix* subs[]);
+// The positions (1-based, in the result's shape) box(subs) selects, in a
+// position record; the matrix subscripts' rules and errors.
+Matrix* selectElements(VrtcBox* box, int count, Matrix* subs[]);
+// The layout after box(subs) = an rm x rn right side, and after
+// box(subs) = []: old positions (1-based), -(k + 1) for the right side's
+// element k, 0 for a new element.
+Matrix* assignLayout(VrtcBox* box, int count, Matrix* subs[], int rm, int rn);
+Matrix* deleteLayout(VrtcBox* box, int count, Matrix* subs[]);
+// Rebuilds a's elements after a layout, the right side's copied from b's
+// box (null: left never set; structures' fields by name); returns the
+// first position that takes a right-side element, or -1.
+int relayout(Matrix* a, const Matrix* layout, Matrix* b);
+// The one element a{subs} = v or a(subs).f = v writes, a grown as a
+// matrix grows (amortised along a row or a column).
+int writePosition(Matrix* a, int count, Matrix* subs[]);
+// a(subs) = b for a cell or a structure array (kind): elements copied,
+// grown, or deleted by []; a matrix a without elements becomes one.
+void assignElements(Matrix* a, int count, Matrix* subs[], Matrix* b, int kind);
+// A position record that shares b, for a right side that is the array
+// written (released with the positions).
+Matrix* holdRight(Matrix* b);
+// A position record of its own, empty (released with the positions): a
+// value built apart from its destination.
+Matrix* holdSpare();
+// An element as a value: one never set reads as [].
+void readItem(Matrix* dst, Matrix* item);
+// "Expected one output from a curly brace or dot indexing expression, ..."
+[[noreturn]] void notOne(int count);
+// "Conversion to <to> from <from's class> is not possible."
+[[noreturn]] void noConversion(const char* to, Matrix* from);
+// Never set, or a matrix without elements.
+bool isEmptyMatrix(Matrix* a);
+// dst reads as src's value but owns nothing (a box is shared): the items
+// of a list, which lives until its statement consumes it.
+void borrowValue(Matrix* dst, Matrix* src);
+// A value as a cell's display shows it inside braces (inCell) or a
+// structure's after a field name: [1], 'text', 2x3 double, 1x2 cell.
+void summarize(Text* t, Matrix* v, bool inCell);
+// The lines of a cell's or a structure's display without the name line
+// (what disp prints).
+void cellLines(Matrix* a);
+void structLines(Matrix* a);
+
+// ---- Texts of the functions of cells (cell_functions.cpp) --------------------
+
+// A text of one row (or an empty text): never a box, set, marked a text.
+bool isRowText(const Matrix* a);
+// a is a text row equal to the C text s (letters folded with fold).
+bool textIs(const Matrix* a, const char* s, bool fold);
+// dst = the text row of n character codes (1x0 when n is 0), whatever dst held.
+void rowText(Matrix* dst, const double* codes, int n);
 
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp);
 // true once the hook is in the table.

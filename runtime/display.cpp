@@ -104,15 +104,13 @@ void vrtcDisp(Matrix* a) {
 
 namespace vrtc {
 
-// disp of a box: a handle shows its text; the other kinds' are their families'.
+// disp of a box: a cell's elements, a structure's fields, a handle's text.
 void dispBox(Matrix* a) {
-    if (vrtcKind(a) == VRTC_HANDLE) {
-        dispHandle(a);
-        return;
+    switch (vrtcKind(a)) {
+    case VRTC_CELL: cellLines(a); return;
+    case VRTC_STRUCT: structLines(a); return;
+    default: dispHandle(a); return;
     }
-    vrt::Message msg;
-    msg << "disp of a " << vrtcKindName(a) << " is not supported yet";
-    fail(msg.text());
 }
 
 // The display of each kind of box is its family's.

@@ -180,12 +180,6 @@ void vrtcFunc2str(Matrix* dst, Matrix* h) {
     vrtcLeaveFrame(&frame);
 }
 
-void vrtcClass(Matrix* dst, Matrix* a) {
-    const char* name = className(a);
-    releaseValue(dst);
-    vrtCreateString(dst, name);
-}
-
 int vrtcIsa(Matrix* a, Matrix* name) {
     if (vrtcIsBoxed(name) || !vrtIsString(name)) fail("The class name must be a text");
     const char* wanted = vrtGetString(name);

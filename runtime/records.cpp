@@ -189,6 +189,7 @@ void reclaim() {
     vrt::reclaimHeldRecord();
     releaseScratch();
     releaseTexts();
+    releasePositions();
 }
 
 void fail(const char* text) {

@@ -187,22 +187,4 @@ void vrtcLastError(Matrix* dst) {
     vrtCreateString(dst, caughtMessage);
 }
 
-void vrtcField(Matrix* dst, Matrix* a, const char* name) {
-    Matrix* field = fieldOf(a, name);
-    if (field == nullptr) {
-        vrt::Message msg;
-        if (vrtcKind(a) == VRTC_STRUCT)
-            msg << "Reference to non-existent field '" << name << "'";
-        else
-            msg << "Field '" << name << "' of a value that is not a structure";
-        fail(msg.text());
-    }
-    if (field->flags & NEVER_SET) {
-        vrtcFree(dst);
-        vrtZerosMN(dst, 0, 0);
-        return;
-    }
-    vrtcCopy(dst, field);
-}
-
 }  // extern "C"

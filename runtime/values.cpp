@@ -65,6 +65,11 @@ void dropValue(Matrix* a) {
 
 }  // namespace
 
+const char* className(const Matrix* a) {
+    const char* name = vrtcKindName(a);
+    return name != nullptr ? name : !(a->flags & NEVER_SET) && a->string_flag == 1 ? "char" : "double";
+}
+
 void releaseValue(Matrix* a) {
     if (a->flags & VRTC_BOXED) {
         VrtcBox* box = vrtcBoxOf(a);
@@ -105,6 +110,12 @@ const char* vrtcKindName(const Matrix* a) {
     case VRTC_HANDLE: return "function_handle";
     default: return nullptr;
     }
+}
+
+void vrtcClass(Matrix* dst, Matrix* a) {
+    const char* name = className(a);
+    vrtcFree(dst);
+    vrtCreateString(dst, name);
 }
 
 VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields) {
@@ -222,6 +233,28 @@ void vrtcResizeBox(Matrix* s, int m, int n) {
     if (m == box->m && n == box->n) return;
     checkSize(m, n);
     const int per = box->kind == VRTC_STRUCT ? box->fields : 1;
+    const int had = box->m * box->n, need = m * n;
+    // Growth that keeps every element at its linear position (columns
+    // added to the same height, a column made longer, an empty array
+    // filled) stays in place while the room lasts, and otherwise reserves
+    // half as much again, as libvrt's growth does, so that an array grown
+    // one element at a time costs amortised constant time per element.
+    // Items beyond m*n*per are never set (the invariant the frees rely on).
+    if (need >= had && (m == box->m || (box->n <= 1 && n == 1) || had == 0)) {
+        if (need * per > box->room) {
+            std::int64_t room = static_cast<std::int64_t>(box->room) * 3 / 2;
+            if (room < static_cast<std::int64_t>(need) * per) room = static_cast<std::int64_t>(need) * per;
+            room = (room + 7) / 8 * 8;
+            Matrix* items = newItems(static_cast<int>(room));
+            for (int k = 0; k < had * per; ++k) items[k] = box->items[k];
+            hstFree(box->items);
+            box->items = items;
+            box->room = static_cast<int>(room);
+        }
+        box->m = m;
+        box->n = n;
+        return;
+    }
     Matrix* items = newItems(m * n * per);
     for (int j = 0; j < box->n; ++j)
         for (int i = 0; i < box->m; ++i)

@@ -388,6 +388,8 @@ static inline int vrtcLength(Matrix* a) {
 /* The language's class name of a box's kind ("cell", "struct",
  * "function_handle"); null for a matrix. */
 const char* vrtcKindName(const Matrix* a);
+/* dst = class(a): the kind's name, or 'char' for a text and 'double'. */
+void vrtcClass(Matrix* dst, Matrix* a);
 /* dst releases its value and carries a new box of the kind, refs 1, shape
  * m x n (cells and structures) with `fields` fields or captured values;
  * every item never set, every name null. Returns the box. */
@@ -445,9 +447,8 @@ typedef struct VrtcNamed {
 void vrtcFunctionOf(Matrix* dst, Matrix* f, const VrtcNamed* names, int count);
 /* func2str: the handle's text (a name, or an anonymous function's text). */
 void vrtcFunc2str(Matrix* dst, Matrix* h);
-/* class(a) as a text, and isa(a, name) (also 'numeric' and 'float' for a
- * matrix that is not a text). */
-void vrtcClass(Matrix* dst, Matrix* a);
+/* isa(a, name): a's class is name (also 'numeric' and 'float' for a matrix
+ * that is not a text). */
 int vrtcIsa(Matrix* a, Matrix* name);
 /* isequal(a, b): matrices and texts by value (NaN is unequal to itself),
  * handles when both are the same handle or name the same function. */
@@ -525,8 +526,6 @@ void vrtcMException(Matrix* dst, Matrix* id, Matrix* format, int count, Matrix* 
 void vrtcRethrow(Matrix* err);
 /* lasterr: the message of the last error caught (empty before any). */
 void vrtcLastError(Matrix* dst);
-/* dst = a.name for a 1x1 structure a; dst may not be a. */
-void vrtcField(Matrix* dst, Matrix* a, const char* name);
 
 /* ---- Functions that take functions ------------------------------------------
  * The language's solvers, quadratures and integrators, and the functions
@@ -562,6 +561,131 @@ int vrtcOde23(int nout, Matrix* out[], int nin, Matrix* in[]);
 int vrtcOptimset(int nout, Matrix* out[], int nin, Matrix* in[]);
 int vrtcOdeset(int nout, Matrix* out[], int nin, Matrix* in[]);
 int vrtcDeal(int nout, Matrix* out[], int nin, Matrix* in[]);
+
+/* ---- Cells and structures: the forms of the language -----------------------
+ * Subscripts follow the matrix subscripts' rules and errors (a null one
+ * for ':'). A list (c{:}, s.f of a structure array) is a 1xN cell whose
+ * items borrow the values they name: it lives only until its statement
+ * consumes it (vrtcBuild, vrtcCallList, vrtcDealList). The writers return the
+ * record of the element or field written, inside the value's box (made its
+ * own, created or grown as the language does), valid until the value
+ * changes again. dst may not be the value read or a subscript. */
+/* c{subs}: the one element (raises when the subscripts name another count). */
+void vrtcBrace(Matrix* dst, Matrix* c, int count, Matrix* subs[]);
+/* c{subs} as a list. */
+void vrtcBraceList(Matrix* dst, Matrix* c, int count, Matrix* subs[]);
+/* c{subs} = ...: c a cell (or never set or [], which becomes one). */
+Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]);
+/* s.name of a 1x1 structure; the field of every element as a list. */
+void vrtcField(Matrix* dst, Matrix* s, const char* name);
+void vrtcFieldList(Matrix* dst, Matrix* s, const char* name);
+/* s.name = ... (s a 1x1 structure, or never set or [], which becomes one),
+ * s(subs).name = ... (a structure array, grown). */
+Matrix* vrtcFieldRef(Matrix* s, const char* name);
+Matrix* vrtcElementFieldRef(Matrix* s, int count, Matrix* subs[], const char* name);
+/* The field name a text gives (s.(name)); valid until the next call. */
+const char* vrtcName(Matrix* text);
+/* [ ... ] (braces 0) or { ... } (braces 1) of `rows` rows of widths[r]
+ * parts each; a part whose spread[k] is set is a list, standing for its
+ * items. Cells concatenate with cells in brackets; in braces every value is
+ * one element. */
+void vrtcBuild(Matrix* dst, int braces, int rows, const int widths[], Matrix* parts[], const int spread[]);
+/* a(subs) = [] for a value that may carry a box: a matrix's deletion
+ * (one subscript, or two of which one is ':'), a cell's or a structure
+ * array's elements. */
+void vrtcParenDelete(Matrix* a, int count, Matrix* subs[]);
+/* Calls code with a list's items as arguments (at most `most`, -1 for any). */
+int vrtcCallList(VrtcCode code, int most, int nout, Matrix* out[], Matrix* list);
+/* [a, b, ...] = list: the first nout items into out (copies). */
+void vrtcDealList(Matrix* list, int nout, Matrix* out[]);
+/* varargin: the arguments from position first on, as a 1xN cell. */
+void vrtcVarargin(Matrix* dst, int first, int nin, Matrix* in[]);
+/* varargout: its items into out[first..nout-1]; 1 when out[0] was set by it. */
+void vrtcVarargout(Matrix* list, int first, int nout, Matrix* out[]);
+
+/* ---- Functions of cells and structures -------------------------------------
+ * Arguments may be any value; each function checks the kinds and raises
+ * the language's error. Results go into dst whatever it held (dst may be an
+ * argument); a null output of several is not computed. Texts' elements
+ * are character codes, logical results 0/1. */
+/* cell(n) (n x n), cell(m, n), cell([m n]): a cell of [] items. */
+void vrtcCell(Matrix* dst, int count, Matrix* args[]);
+/* num2cell: each element of a matrix (or item of a cell) in a cell of
+ * the same shape. */
+void vrtcNum2cell(Matrix* dst, Matrix* a);
+/* cellstr: the rows of a text without trailing whitespace, as a column
+ * cell; a cell of texts as it is. */
+void vrtcCellstr(Matrix* dst, Matrix* a);
+/* char(args...): the rows of texts, numbers (as character codes) and
+ * cells of texts, one under another, padded with blanks; an empty
+ * argument among several is a blank row. */
+void vrtcChar(Matrix* dst, int count, Matrix* args[]);
+/* cell2mat: the items joined as [c{1,1}, c{1,2}, ...; c{2,1}, ...]. */
+void vrtcCell2mat(Matrix* dst, Matrix* c);
+/* struct(name, value, ...): a cell value gives each element of a structure
+ * array its own (1x1 cells give their one value to all); struct() is a
+ * 1x1 structure without fields. */
+void vrtcStruct(Matrix* dst, int count, Matrix* args[]);
+/* fieldnames (a column cell), isfield of one name (an int) or of a cell of
+ * names (a logical array of its shape), rmfield of a name or a cell of
+ * names, getfield(s, name) of s(1), setfield(s, name, value) of s(1). */
+void vrtcFieldnames(Matrix* dst, Matrix* s);
+int vrtcIsFieldName(Matrix* s, Matrix* name);
+void vrtcIsField(Matrix* dst, Matrix* s, Matrix* names);
+void vrtcRmfield(Matrix* dst, Matrix* s, Matrix* names);
+void vrtcGetfield(Matrix* dst, Matrix* s, Matrix* name);
+void vrtcSetfield(Matrix* dst, Matrix* s, Matrix* name, Matrix* value);
+/* [t, positions] = orderfields(s): the fields sorted by name (character
+ * codes); positions (a column) where each came from. */
+void vrtcOrderfields(Matrix* dst, Matrix* positions, Matrix* s);
+/* iscellstr: 1 for a cell whose every item is a text. */
+int vrtcIsCellstr(Matrix* a);
+/* strsplit(s) at runs of whitespace, strsplit(s, d) at runs of the
+ * delimiter d or of any of a cell of them (the longest first; d's escapes
+ * \n \t \r \f \v \0 \\ read): a 1xN cell. delimiters null: whitespace.
+ * strsplit(s, d, 'CollapseDelimiters', false) (option and value, or null)
+ * cuts at each delimiter, a run giving empty pieces. */
+void vrtcStrsplit(Matrix* dst, Matrix* s, Matrix* delimiters, Matrix* option, Matrix* value);
+/* strjoin(c) with ' ' between the texts, strjoin(c, d) with d (escapes
+ * read), in the cell's element order. */
+void vrtcStrjoin(Matrix* dst, Matrix* c, Matrix* delimiter);
+/* strcat: without cells, texts joined row by row, each without its
+ * trailing whitespace; with a cell, a cell element by element (1x1
+ * operands reach every element), texts trimmed, the cells' items not. */
+void vrtcStrcat(Matrix* dst, int count, Matrix* args[]);
+/* strcmp / strcmpi (fold 1) of two values: 1 when both are texts of the
+ * same shape and characters; of a text and a cell or two cells, a logical
+ * array of the cell's shape (two cells: the same shape, or one 1x1). */
+int vrtcSameText(Matrix* a, Matrix* b, int fold);
+void vrtcStrcmpCells(Matrix* dst, Matrix* a, Matrix* b, int fold);
+/* [values, positions] = sort(a[, mode]) of a cell of texts (by character
+ * codes, a prefix first) or a real matrix (NaN last): a vector as a whole,
+ * a matrix column by column, stable; mode 'ascend' or 'descend', null
+ * for ascending. */
+void vrtcSort(Matrix* dst, Matrix* positions, Matrix* a, Matrix* mode);
+/* [u, first, which] = unique(a): the distinct values sorted (a row for a
+ * row, else a column), where each first occurs and where each element
+ * went (columns). */
+void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a);
+/* [found, where] = ismember(a, set): of a text or a cell of texts against
+ * a cell of texts (or a text), or element by element of numbers; where is
+ * the first position in set, 0 when absent. */
+void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set);
+/* regexp(s, pattern, options...) into out[0..nout-1] (out holds at least
+ * one record; s a text, or a cell of texts that gives cells of its shape
+ * holding each text's outputs): the outputs the options 'match',
+ * 'tokens', 'names' (a structure array, a field per named token), 'split',
+ * 'start' and 'end' name, in their order (none named: start, end); 'once' gives
+ * the first match's outputs unwrapped, 'ignorecase' folds letters. The
+ * syntax regexp.cpp covers: literals and escapes, ., classes, \d \w \s
+ * and their negations, ^ $ \< \>, groups (capturing, (?:...), (?<name>...)),
+ * |, * + ? {m} {m,} {m,n} and their lazy forms. Empty matches are skipped. */
+void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, Matrix* options[]);
+/* regexprep(s, pattern, replacement, options...): every match (the first
+ * with 'once') of a text, or of each text of a cell, replaced; $0..$9 in
+ * the replacement stand for the match and its tokens, \n \t ... for
+ * their characters. */
+void vrtcRegexprep(Matrix* dst, Matrix* s, Matrix* pattern, Matrix* replacement, int count, Matrix* options[]);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

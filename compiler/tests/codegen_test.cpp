@@ -297,8 +297,6 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
          "error: 'g' has 2 output(s), 3 requested"},
         {"function y = f(x)\n  y = x(end);\n  z = abs(end);\n", "error: 'end' is only allowed inside a subscript"},
         {"function y = f(x)\n  break\n  y = x;\n", "error: 'break' outside a loop"},
-        // fields are read of a caught error only
-        {"function y = f(s)\n  y = s.value;\n", "t.qm:2:8: error: structures are not supported"},
     };
     for (const Case& t : cases) {
         try {

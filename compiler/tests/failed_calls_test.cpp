@@ -100,6 +100,17 @@ TEST(FailedCalls, UnderALongjmpHostLoseNothing) {
          "function r = guarded(n)\n  t = zeros(1, n);\n  try\n    t(-n) = 1;\n    r = 0;\n  catch\n    r = numel(t);\n  end\nend\n"
          "function r = down(x)\n  q = [x x];\n  r = down(x + 1) + q(1);\nend\n",
          5.0, "Runtime Error: after "},
+        // Cells and structures built in the frame (a list, a chain, an
+        // array of elements) when a read past the end or of a missing
+        // field fails.
+        {"cells",
+         "function y = cells(n)\n  c = {};\n  for k = 1:n\n    c{end+1} = ones(1, k);\n  end\n"
+         "  s.list = c;\n  s.list{2}(3) = 7;\n  y = [c{:}, s.list{n + 5}];\nend\n",
+         20.0, "Runtime Error: "},
+        {"fields",
+         "function y = fields(n)\n  for k = 1:n\n    r(k).v = zeros(2, k);\n  end\n  t = r;\n"
+         "  t(2).w = 'x';\n  y = t(n).missing;\nend\n",
+         10.0, "Runtime Error: Reference to non-existent field 'missing'."},
     };
     for (const auto& c : cases) {
         const Compiled library(c.name, c.source);

@@ -68,6 +68,48 @@ auto listSource(std::vector<double> v) {
     return [=] { return real(1, static_cast<int>(v.size()), v); };
 }
 
+// Cells and structures live in boxes that only frames release: these
+// operations keep them in a frame of their own, which a failure abandons
+// (the report hook gives its records back) and the end leaves.
+void cellWork(SweepOperands& o) {
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    Matrix* c = &r[0];
+    Matrix* k = &r[1];
+    for (int i = 1; i <= 9; ++i) {
+        vrtCreateRealScalar(k, i);
+        vrtcCopy(vrtcBraceRef(c, 1, &k), i == 1 ? o[1] : o[2]);  // c{end+1} = v, grown past its room of 8
+    }
+    Matrix* all[] = {nullptr};
+    vrtcParenAssign(c, 1, all, c);                             // c(:) = c: the general path, from itself
+    Matrix* pair = o[3];
+    vrtcParenDelete(c, 1, &pair);                              // c([1 2]) = []
+    vrtcBraceList(&r[2], c, 1, all);                           // c{:}
+    const int width[] = {1}, spread[] = {1};
+    Matrix* parts[] = {&r[2]};
+    vrtcBuild(&r[3], 0, 1, width, parts, spread);              // [c{:}]
+    vrtcCopy(o[0], &r[3]);
+    vrtcLeaveFrame(&frame);
+}
+
+void structWork(SweepOperands& o) {
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    Matrix* s = &r[0];
+    Matrix* k = &r[1];
+    for (int i = 1; i <= 4; ++i) {
+        vrtCreateRealScalar(k, i);
+        vrtcCopy(vrtcElementFieldRef(s, 1, &k, "value"), o[2]);  // s(i).value = v
+        vrtcCopy(vrtcElementFieldRef(s, 1, &k, i > 2 ? "late" : "name"), o[2]);
+    }
+    vrtcCopy(vrtcFieldRef(vrtcBraceRef(&r[2], 1, &k), "inner"), o[1]);  // t{4}.inner = v
+    Matrix* pair = o[3];
+    vrtcParen(&r[3], s, 1, &pair);                                         // s([1 2])
+    vrtcParenAssign(s, 1, &pair, &r[3]);                                   // s([1 2]) = s([1 2])
+    vrtcField(o[0], vrtcBraceRef(&r[2], 1, &k), "inner");
+    vrtcLeaveFrame(&frame);
+}
+
 }  // namespace
 
 std::vector<SweepCase> allocationSweepCases() {
@@ -200,6 +242,11 @@ std::vector<SweepCase> allocationSweepCases() {
          [](SweepOperands& o) { vrtcMaxIndex(o[1], o[0], o[1], 0); }},
         {"vrtcNum2str of a complex matrix", operands(complexSource(2, 2)),
          [](SweepOperands& o) { vrtcNum2str(o[0], o[1]); }},
+        {"cells: growth by braces, assignment from itself, deletion, a list joined",
+         operands(complexSource(2, 3), textSource("words"), listSource({1, 2})), cellWork},
+        {"structures: an array grown by its fields, a chain, elements read and assigned",
+         operands(complexSource(2, 2), textSource("name"), listSource({1, 2})),
+         structWork},
         {"vrtcSprintf", operands(textSource("%d and %s;"), complexSource(1, 2), textSource("text")),
          [](SweepOperands& o) {
              Matrix* args[] = {o[2], o[3]};
