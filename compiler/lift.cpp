@@ -109,6 +109,47 @@ void outputChain(Body& body, int outputs, const Loc& loc, const std::string& sou
 
 }  // namespace
 
+const std::vector<OperatorFunction>& operatorFunctions() {
+    static const std::vector<OperatorFunction> table = {
+        {"plus", Op::Add, 2},        {"minus", Op::Sub, 2},         {"times", Op::Mul, 2},
+        {"mtimes", Op::MatMul, 2},   {"rdivide", Op::Div, 2},       {"ldivide", Op::LeftDiv, 2},
+        {"mrdivide", Op::MatDiv, 2}, {"mldivide", Op::MatLeftDiv, 2}, {"power", Op::Pow, 2},
+        {"mpower", Op::MatPow, 2},   {"eq", Op::Eq, 2},             {"ne", Op::Ne, 2},
+        {"lt", Op::Lt, 2},           {"le", Op::Le, 2},             {"gt", Op::Gt, 2},
+        {"ge", Op::Ge, 2},           {"and", Op::And, 2},           {"or", Op::Or, 2},
+        {"not", Op::Not, 1},         {"uminus", Op::Neg, 1},        {"uplus", Op::Plus, 1},
+        {"transpose", Op::Trans, 1}, {"ctranspose", Op::CTrans, 1},
+    };
+    return table;
+}
+
+const OperatorFunction* findOperatorFunction(const std::string& name) {
+    for (const OperatorFunction& f : operatorFunctions())
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+std::unique_ptr<Function> wrapOperator(const OperatorFunction& op, const Function& context) {
+    auto fn = std::make_unique<Function>();
+    fn->loc = context.loc;
+    fn->file = context.file;
+    fn->name = std::string("_") + op.name;
+    fn->lifted = true;
+    fn->wraps = op.name;
+    const Loc loc = context.loc;
+    NodePtr e = node(op.arity == 1 ? NodeKind::Unary : NodeKind::Binary, loc);
+    e->op = op.op;
+    for (int k = 1; k <= op.arity; ++k) {
+        fn->inputs.push_back("_a" + std::to_string(k));
+        fn->inputLocs.push_back(loc);
+        e->kids.push_back(name("_a" + std::to_string(k), loc));
+    }
+    fn->outputs.push_back(output(1));
+    fn->outputLocs.push_back(loc);
+    fn->body.push_back(assignOutputs(std::move(e), 1, std::string("@") + op.name));
+    return fn;
+}
+
 bool namedAtRunTime(const Node& function) {
     return function.kind != NodeKind::FuncHandle && function.kind != NodeKind::Lambda;
 }
