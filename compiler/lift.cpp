@@ -107,6 +107,23 @@ void outputChain(Body& body, int outputs, const Loc& loc, const std::string& sou
     body.push_back(std::move(chain));
 }
 
+// A function vrtc makes for a handle, named where no source name can be;
+// a wrapper's handle is known at run time by `wraps`.
+std::unique_ptr<Function> liftedFunction(const std::string& name, const Loc& loc, const SourceFile* file) {
+    auto fn = std::make_unique<Function>();
+    fn->loc = loc;
+    fn->file = file;
+    fn->name = "_" + name;
+    fn->lifted = true;
+    return fn;
+}
+
+std::unique_ptr<Function> wrapperOf(const char* name, const Function& context) {
+    auto fn = liftedFunction(name, context.loc, context.file);
+    fn->wraps = name;
+    return fn;
+}
+
 }  // namespace
 
 const std::vector<OperatorFunction>& operatorFunctions() {
@@ -130,12 +147,7 @@ const OperatorFunction* findOperatorFunction(const std::string& name) {
 }
 
 std::unique_ptr<Function> wrapOperator(const OperatorFunction& op, const Function& context) {
-    auto fn = std::make_unique<Function>();
-    fn->loc = context.loc;
-    fn->file = context.file;
-    fn->name = std::string("_") + op.name;
-    fn->lifted = true;
-    fn->wraps = op.name;
+    auto fn = wrapperOf(op.name, context);
     const Loc loc = context.loc;
     NodePtr e = node(op.arity == 1 ? NodeKind::Unary : NodeKind::Binary, loc);
     e->op = op.op;
@@ -171,11 +183,7 @@ NodePtr cloneExpr(const Node& e) {
 
 std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std::vector<std::string>& captured,
                                      int outputs, int serial) {
-    auto fn = std::make_unique<Function>();
-    fn->loc = lambda.loc;
-    fn->file = lambda.loc.file;
-    fn->name = "_anonymous" + std::to_string(serial);
-    fn->lifted = true;
+    auto fn = liftedFunction("anonymous" + std::to_string(serial), lambda.loc, lambda.loc.file);
     fn->inputs = captured;
     fn->inputs.insert(fn->inputs.end(), lambda.names.begin(), lambda.names.end());
     fn->inputLocs.assign(fn->inputs.size(), lambda.loc);
@@ -191,12 +199,7 @@ std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std
 }
 
 std::unique_ptr<Function> wrapKnown(const KnownFunction& known, const Function& context) {
-    auto fn = std::make_unique<Function>();
-    fn->loc = context.loc;
-    fn->file = context.file;
-    fn->name = std::string("_") + known.name;
-    fn->lifted = true;
-    fn->wraps = known.name;
+    auto fn = wrapperOf(known.name, context);
     const int most = known.maxIn == kManyArgs ? std::max(known.minIn, 1) + kWrappedArguments - 1
                                               : std::min(known.maxIn, known.minIn + kWrappedArguments);
     for (int k = 1; k <= most; ++k) {

@@ -12,12 +12,6 @@ using namespace vrt_test;
 
 namespace {
 
-class Maps : public ::testing::Test {
-protected:
-    void SetUp() override { vshLineNumber = 5; }
-    void TearDown() override { vshLineNumber = 0; }
-};
-
 // A body as vrtc writes one: [numel(x), rows(x)] of its one argument.
 int shapeBody(int nout, Matrix* out[], int nin, Matrix* in[]) {
     if (nin != 1) vshError("Wrong number of input arguments");
@@ -39,7 +33,7 @@ void setUp(Matrix* r) {
     vrtcNewHandle(&r[1], shapeBody, "shape", 0);
 }
 
-TEST_F(Maps, CellfunGathersEachItemsResults) {
+TEST(Maps, CellfunGathersEachItemsResults) {
     const long baseline = qornuLiveBlocks();
     VrtcFrame frame;
     Matrix* r = vrtcEnterFrame(&frame, 5);
@@ -64,7 +58,9 @@ TEST_F(Maps, CellfunGathersEachItemsResults) {
     EXPECT_EQ(qornuLiveBlocks(), baseline);
 }
 
-TEST_F(Maps, BadCallsReportAndReleaseEverything) {
+// Reports name line 5.
+TEST(Maps, BadCallsReportAndReleaseEverything) {
+    vshLineNumber = 5;
     const struct {
         int cells, uniform;  // a cell whose item 2 is a handle: not uniform
         const char* text;
@@ -94,6 +90,7 @@ TEST_F(Maps, BadCallsReportAndReleaseEverything) {
         EXPECT_EQ(qornuLiveBlocks(), baseline) << k.text;
         EXPECT_EQ(vrtcDepth, 0);
     }
+    vshLineNumber = 0;
 }
 
 }  // namespace
