@@ -13,15 +13,25 @@ void typed(Program& program) {
     // Functions keep the order of the files and, within a file, of the
     // source: the first function of each file is its main function, the
     // one other files (and the host) can call.
+    // Every file is parsed, each file's errors kept, before any stops the
+    // build; a later stage runs only on a program that parsed.
+    takeWarnings(program);
+    ErrorList errors;
     for (const auto& file : program.files) {
-        bool first = true;
-        for (auto& function : parse(*file, lex(*file))) {
-            function->file = file.get();
-            function->isMain = first;
-            first = false;
-            program.functions.push_back(std::move(function));
+        if (errors.full()) break;
+        try {
+            bool first = true;
+            for (auto& function : parse(*file, lex(*file))) {
+                function->file = file.get();
+                function->isMain = first;
+                first = false;
+                program.functions.push_back(std::move(function));
+            }
+        } catch (const CompileError& e) {
+            errors.add(e);
         }
     }
+    errors.raise();
     resolveProgram(program);
     typeProgram(program);
 }

@@ -62,7 +62,7 @@ const Target& kNative = kTargets[0];
 #endif
 
 const char kUsage[] =
-    "usage: vrtc [-o LIBRARY] [--target linux-64|linux-32|windows-32] [--prefix DIR] [-v] FILE.qm...\n"
+    "usage: vrtc [-o LIBRARY] [--target linux-64|linux-32|windows-32] [--prefix DIR] [-v] [-w|-Werror] FILE.qm...\n"
     "       vrtc -S [-o OUT.c] FILE.qm...\n";
 
 // ---- What a stop must undo
@@ -465,6 +465,8 @@ const char kHelp[] =
     "  --prefix DIR   where libvrt is installed (default: the installation vrtc belongs\n"
     "                 to, else what pkg-config knows); needed for another target\n"
     "  -v             show the C compiler's command line\n"
+    "  -w             show no warnings\n"
+    "  -Werror        make every warning an error (status 1, no output)\n"
     "  --decisions    print each function's variables: type and storage (no output\n"
     "                 file)\n"
     "  --list-functions  print the functions vrtc knows: name, arguments -> outputs,\n"
@@ -481,6 +483,8 @@ struct Options {
     bool cOnly = false;
     bool verbose = false;
     bool decisions = false;
+    bool noWarnings = false;
+    bool warningsAreErrors = false;
     std::vector<std::string> files;
 };
 
@@ -527,6 +531,10 @@ Options parseOptions(int argc, char** argv) {
             o.decisions = o.cOnly = true;
         } else if (arg == "-v") {
             o.verbose = true;
+        } else if (arg == "-w") {
+            o.noWarnings = true;
+        } else if (arg == "-Werror") {
+            o.warningsAreErrors = true;
         } else if (takes("-o")) {
             o.output = value;
         } else if (takes("--prefix")) {
@@ -633,6 +641,15 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         fail(std::string("internal error: ") + e.what());
     }
+    // Warnings, as C compilers give them: -Werror turns them into errors
+    // (of the same text) that stop the build; -w drops them.
+    const std::vector<vrtc::Warning> warnings = vrtc::takeWarnings(program);
+    if (options.warningsAreErrors && !warnings.empty()) {
+        for (const auto& w : warnings) std::fputs(vrtc::diagnosticText(w.loc, "error", w.message).c_str(), stderr);
+        return 1;
+    }
+    if (!options.noWarnings)
+        for (const auto& w : warnings) std::fputs(vrtc::diagnosticText(w.loc, "warning", w.message).c_str(), stderr);
 
     if (options.decisions) return std::fputs(c.c_str(), stdout) < 0 ? 1 : 0;
     const std::string stem = stemOf(options.files[0]);

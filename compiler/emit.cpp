@@ -2,12 +2,15 @@
 // construct, reading the decisions of the earlier stages and deriving none
 // (what they exclude is an internalError here).
 //
-// Every function of the source becomes two C functions. fn_NAME is the
+// Every function of the source becomes two C functions (names by
+// lower.cpp). _fn_NAME is the
 // body: it takes its inputs and outputs as records (inputs it never writes
 // are read through the caller's pointer; the others are copied on entry)
-// and returns 1 when it set its first output. NAME is the host's entry
-// point: it imports the host's arguments, calls fn_NAME and returns the
-// results to the host.
+// and returns 1 when it set its first output. _ep_NAME is the host's entry
+// point, exported as NAME: it imports the host's arguments, calls _fn_NAME
+// and returns the results to the host. Names of the user's reach the C
+// only behind a prefix (v_NAME, p_NAME, _fn_NAME, _ep_NAME) or as symbol
+// text.
 //
 // Values are either C doubles (expressions of type scalar, real and
 // numeric) or records; every record of a function is an element of its
@@ -153,6 +156,21 @@ std::string instantiate(const char* form, const std::string& a, const std::strin
     return out;
 }
 
+std::size_t positionOf(const Program& program, const Function& f) {
+    std::size_t k = 0;
+    while (program.functions[k].get() != &f) ++k;
+    return k;
+}
+
+// The static record of persistent variable v of f: "_pK_V" for the
+// function's position K (file-scope names start with '_', see lower.cpp).
+std::string persistentRecord(const Program& program, const Function& f, int v) {
+    return "_p" + std::to_string(positionOf(program, f)) + "_" + std::to_string(v);
+}
+
+// f's traceback site (VrtcSite): "_sK".
+std::string siteOf(const Program& program, const Function& f) { return "_s" + std::to_string(positionOf(program, f)); }
+
 class FunctionGen final : public Emitter {
 public:
     // scalar: the function's scalar version (Function::scalarVersion), a
@@ -186,7 +204,25 @@ public:
         const std::size_t nin = f_.inputs.size(), nout = f_.outputs.size();
         const std::size_t outs = nout > 0 ? nout : 1, ins = nin > 0 ? nin : 1;
         std::ostringstream s;
-        s << "VRTC_EXPORT void " << f_.name << "(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {\n";
+        // The entry's symbols are the function's name, whatever C or the
+        // libraries use it for, and FILE.NAME: in ELF through an asm label
+        // and aliases, in a DLL through the linker's directive section.
+        const std::string entry = names_.entry.at(&f_);
+        const std::string signature = "void " + entry + "(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[])";
+        std::vector<std::string> symbols;
+        if (names_.exported.at(&f_)) symbols.push_back(f_.name);
+        if (names_.qualified.count(&f_)) symbols.push_back(names_.qualified.at(&f_));
+        s << "#if defined(_WIN32)\n";
+        for (const std::string& sym : symbols)
+            s << "__asm__(\".section .drectve\\n\\t.ascii \\\" -export:" << sym << "=" << entry << "\\\"\\n\\t.text\");\n";
+        s << signature << ";\n";
+        s << "#else\n";
+        s << "VRTC_EXPORT " << signature << " __asm__(\"" << symbols[0] << "\");\n";
+        for (std::size_t k = 1; k < symbols.size(); ++k)
+            s << "__asm__(\".globl " << symbols[k] << "\\n\\t.type " << symbols[k] << ", @function\\n\\t.set "
+              << symbols[k] << ", " << symbols[0] << "\");\n";
+        s << "#endif\n";
+        s << signature << " {\n";
         s << "    VrtcFrame frame;\n    Matrix* a;\n    Matrix* r;\n";
         s << "    Matrix* in[" << ins << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
         // The imported arguments and the results live in a frame too, so
@@ -226,7 +262,7 @@ private:
     std::string code_;
 
     // The C name of a function's scalar version: fd_ beside its body's fn_.
-    std::string scalarName(const Function* f) const { return "fd_" + names_.body.at(f).substr(3); }
+    std::string scalarName(const Function* f) const { return "_fd" + names_.body.at(f).substr(3); }
     std::string* out_ = nullptr;
     int indent_ = 1;
     bool returns_ = false;
@@ -309,7 +345,7 @@ private:
     std::vector<std::string> records() const {
         std::vector<std::string> r;
         for (const Variable& v : f_.vars)
-            if (!v.cScalar) r.push_back("v_" + v.name);
+            if (!v.cScalar && !v.persistent) r.push_back("v_" + v.name);
         for (int k = 1; k <= maxRealTemps_; ++k) r.push_back("t" + std::to_string(k));
         for (int k = 1; k <= maxCxTemps_; ++k) r.push_back("z" + std::to_string(k));
         for (int k = 1; k <= maxBoxTemps_; ++k) r.push_back("b" + std::to_string(k));
@@ -340,6 +376,9 @@ private:
                 d += "    Matrix* const " + recs[k] + " = " + directOutput(recs[k]) + "&rec[" + std::to_string(k) + "];\n";
         }
         for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
+        for (std::size_t v = 0; v < f_.vars.size(); ++v)
+            if (f_.vars[v].persistent)
+                d += "    Matrix* const v_" + f_.vars[v].name + " = &" + persistentRecord(program_, f_, static_cast<int>(v)) + ";\n";
         for (const auto& [type, names] : {std::make_pair("volatile double", &kept), std::make_pair("double", &doubles)}) {
             if (names->empty()) continue;
             d += std::string("    ") + type;
@@ -358,6 +397,7 @@ private:
             if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : v_" + v.name + ";\n";
         for (const Variable& v : f_.vars) {
             if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
+            if (v.persistent) d += "    (void)v_" + v.name + ";\n";
             if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
         }
         for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
@@ -385,8 +425,9 @@ private:
     }
 
     void prologue() {
+        line("vrtcTrace(&" + siteOf(program_, f_) + ");");
         // A direct call's arguments were counted by the compiler; a call
-        // through a handle is counted here.
+        // through a handle is counted here (a scalar version has no handle).
         if (!scalar_) line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
@@ -497,6 +538,12 @@ private:
         case NodeKind::Continue:
             statementHeader(s);
             leaveTries(loopTries_.empty() ? openTries_.size() : loopTries_.back());
+            if (s.kind == NodeKind::Continue && !untilLabels_.empty() && !untilLabels_.back().empty()) {
+                // continue in do ... until goes to the test, not to the top.
+                line("goto " + untilLabels_.back() + ";");
+                untilUsed_.back() = true;
+                return;
+            }
             line(s.kind == NodeKind::Break ? "break;" : "continue;");
             return;
         case NodeKind::Return:
@@ -517,6 +564,14 @@ private:
             for (const std::string& name : s.names)
                 for (const Variable& v : f_.vars)
                     if (v.name == name) fetchGlobal(v);
+            return;
+        case NodeKind::Persistent:
+            // The record is the library's from its load on: nothing to do.
+            return;
+        case NodeKind::DoUntil:
+            loopTries_.push_back(openTries_.size());
+            doUntilLoop(s);
+            loopTries_.pop_back();
             return;
         default: internalError(s.loc, "an expression where a statement belongs");
         }
@@ -589,9 +644,9 @@ private:
     void show(int v) {
         const Variable& x = var(v);
         if (x.cScalar)
-            line("vrtPrint(vrtTempMatrix(v_" + x.name + ", 0.0, 0), " + cString(x.name) + ");");
+            line("vrtcShow(vrtTempMatrix(v_" + x.name + ", 0.0, 0), " + cString(x.name) + ");");
         else
-            line(std::string(x.boxed ? "vrtcShow(" : "vrtPrint(") + varRecord(v) + ", " + cString(x.name) + ");");
+            line("vrtcShow(" + varRecord(v) + ", " + cString(x.name) + ");");
     }
 
     void assignment(const Node& s) {
@@ -792,7 +847,7 @@ private:
             // f(x) as a statement: a handle is called for no output, and ans
             // is set (and shown) when it gives one.
             checkDefined(e.var);
-            const std::vector<std::string> args = passedArguments(e);
+            const std::vector<std::string> args = passedArguments(e.kids);
             const int ans = indexOf("ans");
             const std::string set = newInt();
             line(set + " = vrtcCallStatement(" + varRecord(ans) + ", " + varRecord(e.var) + ", " +
@@ -894,7 +949,41 @@ private:
         ++indent_;
         statementHeader(s);
         line("if (" + condition(*s.kids[0], true) + ") break;");
-        block(s.body);
+        loopBody(s.body, "");
+        --indent_;
+        line("}");
+    }
+
+    // The innermost loop's label for continue: empty for a for or while
+    // loop, whose continue is C's own.
+    std::vector<std::string> untilLabels_;
+    std::vector<bool> untilUsed_;
+    int untilCount_ = 0;
+
+    // Returns whether the body's continue went to the label.
+    bool loopBody(const Body& body, const std::string& label) {
+        untilLabels_.push_back(label);
+        untilUsed_.push_back(false);
+        block(body);
+        const bool used = untilUsed_.back();
+        untilLabels_.pop_back();
+        untilUsed_.pop_back();
+        return used;
+    }
+
+    void doUntilLoop(const Node& s) {
+        const std::string label = "until" + std::to_string(++untilCount_);
+        line("for (;;) {");
+        ++indent_;
+        std::string body;
+        std::string* saved = out_;
+        out_ = &body;
+        const bool used = loopBody(s.body, label);
+        out_ = saved;
+        *out_ += body;
+        if (used) line(label + ":;");
+        statementHeader(s);
+        line("if (" + condition(*s.kids[0]) + ") break;");
         --indent_;
         line("}");
     }
@@ -935,7 +1024,7 @@ private:
             }
         }
         if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
-        block(s.body);
+        loopBody(s.body, "");
         --indent_;
         line("}");
     }
@@ -1123,6 +1212,7 @@ private:
         }
         case NodeKind::Matrix: return genMatrix(e, hint);
         case NodeKind::Field: return genField(e, hint);
+        case NodeKind::Subscript: return genChain(e, hint);
         case NodeKind::Name:
         case NodeKind::Apply:
             if (e.ref == Ref::Variable) return genVariable(e, hint);
@@ -1141,11 +1231,14 @@ private:
 
     int constants_ = 0;
 
+    // The record of each chained subscript's value while its subscripts
+    // are written, for their 'end'.
+    std::map<const Node*, std::string> chainBase_;
+
     std::string endValue(const Node& e) {
-        const Variable& x = var(e.var);
-        if (x.cScalar) return "1.0";
-        const std::string a = varRecord(e.var);
-        if (x.boxed) {
+        if (e.chain == nullptr && var(e.var).cScalar) return "1.0";
+        const std::string a = e.chain != nullptr ? chainBase_.at(e.chain) : varRecord(e.var);
+        if (e.chain != nullptr ? e.chain->kids[0]->type->boxed : var(e.var).boxed) {
             if (e.endCount == 1) return "((double)vrtcRows(" + a + ") * (double)vrtcColumns(" + a + "))";
             return "((double)" + std::string(e.endPos == 0 ? "vrtcRows(" : "vrtcColumns(") + a + "))";
         }
@@ -1193,19 +1286,30 @@ private:
         if (x.boxed || e.kids.empty() || e.kids.size() > 2) return parenRead(e, hint);
         // A subscripted read.
         const std::string a = x.cScalar ? "vrtTempMatrix(v_" + x.name + ", 0.0, 0)" : varRecord(e.var);
+        std::vector<const Node*> args;
+        for (const auto& k : e.kids) args.push_back(k.get());
+        return subscriptRead(e, a, args, hint, !x.cScalar);
+    }
+
+    // The read a(args) of record a for node e (a variable's subscript or a
+    // chained one): an element as a C double when e is one, otherwise a
+    // record that is neither a nor a subscript.
+    // A run of a's storage may be read when a is a record (spannable).
+    Val subscriptRead(const Node& e, const std::string& a, const std::vector<const Node*>& args, const Dest* hint,
+                      bool spannable) {
         bool scalarSubscripts = true;
-        for (const auto& k : e.kids)
-            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) scalarSubscripts = false;
+        for (const Node* k : args)
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k)) scalarSubscripts = false;
         if (isCScalar(e.type) && scalarSubscripts) {
             // Inline: one test of the subscripts and a load.
             std::vector<std::string> subs;
-            for (const auto& k : e.kids) subs.push_back(scalarOf(gen(*k, nullptr)));
+            for (const Node* k : args) subs.push_back(scalarOf(gen(*k, nullptr)));
             if (subs.size() == 1) return Val{true, "vrtcGet1(" + a + ", " + subs[0] + ")", true};
             return Val{true, "vrtcGet2(" + a + ", " + subs[0] + ", " + subs[1] + ")", true};
         }
-        if (spanSubscripts(e.kids) && !x.cScalar) {
+        if (spannable && spanSubscripts(args)) {
             // A run of the storage is copied without an index vector.
-            const std::vector<Axis> axes = spanAxes(e.kids);
+            const std::vector<Axis> axes = spanAxes(args);
             const std::string sp = "sp" + std::to_string(++spans_);
             Dest d = destFor(e, hint);
             if (hint && hint->ptr == a) d = Dest{newTemp(e.type->real), e.type->real};
@@ -1216,7 +1320,7 @@ private:
             line("    vrtcSpanCopy(" + d.ptr + ", &" + sp + ");");
             line("} else {");
             ++indent_;
-            generalRead(a, axisRecords(axes), e.kids, d);
+            generalRead(a, axisRecords(axes), args, d);
             --indent_;
             line("}");
             --indent_;
@@ -1224,18 +1328,17 @@ private:
             return Val{false, d.ptr, e.type->real};
         }
         std::vector<std::string> subs;
-        for (const auto& k : e.kids) subs.push_back(subscriptRecord(*k));
-        // The read may not write into the variable or a subscript.
+        for (const Node* k : args) subs.push_back(subscriptRecord(*k));
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newTemp(e.type->real), e.type->real};
-        generalRead(a, subs, e.kids, d);
+        generalRead(a, subs, args, d);
         return Val{false, d.ptr, e.type->real};
     }
 
     // a(subs) into d through the index vectors (subs: records, "0" for ':').
-    void generalRead(const std::string& a, const std::vector<std::string>& subs, const std::vector<NodePtr>& kids,
-                     const Dest& d) {
+    template <class Args>
+    void generalRead(const std::string& a, const std::vector<std::string>& subs, const Args& kids, const Dest& d) {
         if (subs.size() == 1 && kids[0]->kind == NodeKind::Colon)
             line("vrtcIndex1(" + d.ptr + ", " + a + ", 0);");
         else if (subs.size() == 1)
@@ -1261,7 +1364,9 @@ private:
         std::string start = "0.0", step = "1.0", stop = "0.0";
     };
 
-    static bool spanSubscripts(const std::vector<NodePtr>& kids) {
+    // Args: the subscripts as NodePtr or const Node*.
+    template <class Args>
+    static bool spanSubscripts(const Args& kids) {
         if (kids.empty() || kids.size() > 2) return false;
         bool run = false;
         for (const auto& k : kids) {
@@ -1269,14 +1374,15 @@ private:
                 run = true;
                 for (const auto& o : k->kids)
                     if (o && !isCScalar(o->type)) return false;
-            } else if (!isCScalar(k->type) || isTruthValued(k.get())) {
+            } else if (!isCScalar(k->type) || isTruthValued(&*k)) {
                 return false;
             }
         }
         return run;
     }
 
-    std::vector<Axis> spanAxes(const std::vector<NodePtr>& kids) {
+    template <class Args>
+    std::vector<Axis> spanAxes(const Args& kids) {
         std::vector<Axis> axes;
         for (const auto& k : kids) {
             Axis x;
@@ -1353,14 +1459,22 @@ private:
     // decides by the value (a matrix's subscripts, a cell's or a structure
     // array's elements, a call of a handle).
     Val parenRead(const Node& e, const Dest* hint) {
-        const std::string a = valueRecord(e.var);
-        const std::vector<std::string> subs = passedArguments(e);
+        std::vector<const Node*> args;
+        for (const auto& k : e.kids) args.push_back(k.get());
+        return parenRead(e, valueRecord(e.var), args, hint, var(e.var).boxed);
+    }
+
+    // The same of record a (a variable's, or a chain's value) with the
+    // subscripts args; boxed: a may carry a box.
+    Val parenRead(const Node& e, const std::string& a, const std::vector<const Node*>& args, const Dest* hint,
+                  bool boxed) {
+        const std::vector<std::string> subs = passedArguments(args);
         Dest d = destFor(e, hint);
         if (hint && (hint->ptr == a || std::find(subs.begin(), subs.end(), hint->ptr) != subs.end()))
             d = Dest{newBoxTemp(), false, true};
         line("vrtcParen(" + d.ptr + ", " + a + ", " + std::to_string(subs.size()) + ", " + recordList(subs) + ");");
-        if (var(e.var).boxed) refetchGlobals();  // it may have called a function
-        return Val{false, d.ptr, false, var(e.var).boxed};
+        if (boxed) refetchGlobals();  // it may have called a function
+        return Val{false, d.ptr, false, boxed};
     }
 
     // The record of a variable for a call that reads it as it is (a C
@@ -1372,9 +1486,10 @@ private:
 
     // The records of a call's arguments, for a call through a value: each
     // handed on as it is.
-    std::vector<std::string> passedArguments(const Node& e) {
+    template <class Args>
+    std::vector<std::string> passedArguments(const Args& kids) {
         std::vector<std::string> args;
-        for (const auto& k : e.kids) args.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
+        for (const auto& k : kids) args.push_back(k->kind == NodeKind::Colon ? "0" : passRecord(gen(*k, nullptr)));
         return args;
     }
 
@@ -1410,7 +1525,7 @@ private:
 
     // [a, b] = f(args) where f is a variable: a call through its value.
     void callThrough(const Node& e, const std::vector<Dest>& outs) {
-        const std::vector<std::string> args = passedArguments(e);
+        const std::vector<std::string> args = passedArguments(e.kids);
         std::vector<std::string> recs;
         for (const Dest& d : outs) recs.push_back(d.ptr);
         line("vrtcCall(" + valueRecord(e.var) + ", " + std::to_string(outs.size()) + ", " + recordList(recs) + ", " +
@@ -1424,6 +1539,22 @@ private:
         std::string list;
         for (const std::string& r : recs) list += (list.empty() ? "" : ", ") + r;
         return recs.empty() ? "0" : "(Matrix*[]){" + list + "}";
+    }
+
+    // A subscript of a value: the value into a record of the statement,
+    // then the read as of a variable.
+    Val genChain(const Node& e, const Dest* hint) {
+        const Val base = gen(*e.kids[0], nullptr);
+        std::vector<const Node*> args;
+        for (std::size_t k = 1; k < e.kids.size(); ++k) args.push_back(e.kids[k].get());
+        if (base.boxed) {
+            // f(x)(2) of a result that may be a cell or a handle.
+            chainBase_[&e] = base.c;
+            return parenRead(e, base.c, args, hint, true);
+        }
+        const std::string a = ownedRecord(base);
+        chainBase_[&e] = a;
+        return subscriptRead(e, a, args, hint, true);
     }
 
     Val genUnary(const Node& e, const Dest* hint) {
@@ -1956,8 +2087,7 @@ std::string emitC(Program& program, const Lowered& names) {
     c << "/* Generated by vrtc from";
     for (const auto& file : program.files) c << " " << commentText(file->path);
     c << ". */\n#include \"vrtcrt.h\"\n\n";
-    c << "#if defined(_WIN32)\n#  define VRTC_EXPORT __declspec(dllexport)\n#else\n"
-         "#  define VRTC_EXPORT __attribute__((visibility(\"default\")))\n#endif\n"
+    c << "#if !defined(_WIN32)\n#  define VRTC_EXPORT __attribute__((visibility(\"default\")))\n#endif\n"
          "#if defined(__GNUC__)\n#  define VRTC_UNUSED __attribute__((unused))\n#else\n#  define VRTC_UNUSED\n#endif\n"
          "/* A function of the program that calls itself without end is the\n"
          " * program's own business: the depth count stops it with the language's error. */\n"
@@ -1969,6 +2099,26 @@ std::string emitC(Program& program, const Lowered& names) {
     for (const auto& f : program.functions)
         if (f->scalarVersion) c << FunctionGen(program, *f, names, true).prototype() << ";\n";
     c << "\n";
+    // Each function's name and file, for the traceback of a report.
+    for (const auto& f : program.functions)
+        c << "static const VrtcSite " << siteOf(program, *f) << " = {" << cString(f->shownAs.empty() ? f->name : f->shownAs) << ", "
+          << cString(f->file->path) << "};\n";
+    c << "\n";
+    // Persistent variables: one record per function and variable, zero
+    // (an empty 0x0 record that owns nothing) until first assigned, kept
+    // between calls and across failed calls, released when the library
+    // is unloaded.
+    std::vector<std::string> persistent;
+    for (const auto& f : program.functions)
+        for (std::size_t v = 0; v < f->vars.size(); ++v)
+            if (f->vars[v].persistent) persistent.push_back(persistentRecord(program, *f, static_cast<int>(v)));
+    if (!persistent.empty()) {
+        for (const std::string& p : persistent) c << "static Matrix " << p << ";\n";
+        c << "#if defined(__GNUC__)\n__attribute__((destructor))\n#endif\n";
+        c << "static void _releasePersistent(void) {\n";
+        for (const std::string& p : persistent) c << "    vrtcFree(&" << p << ");\n";
+        c << "}\n\n";
+    }
     {
         // The functions a name given at run time may find (a host's handle
         // "@name", feval of a text): the build's that the host may call,
@@ -1990,7 +2140,7 @@ std::string emitC(Program& program, const Lowered& names) {
             typeFunction(f, false);
         }
         c << gens[k]->body() << "\n";
-        if (names.exported.at(&f)) c << gens[k]->entryPoint() << "\n";
+        if (names.exported.at(&f) || names.qualified.count(&f)) c << gens[k]->entryPoint() << "\n";
     }
     return c.str();
 }

@@ -10,13 +10,13 @@ namespace vrtc {
 
 // One per file known_*.cpp; a new family is added here too.
 extern const Family kConstantsFamily, kShapeFamily, kReductionsFamily, kElementwiseFamily, kLinearAlgebraFamily,
-    kTextFamily, kOutputFamily, kErrorsFamily, kHandlesFamily;
+    kTextFamily, kOutputFamily, kErrorsFamily, kHandlesFamily, kSolversFamily;
 
 const std::vector<const Family*>& knownFamilies() {
     static const std::vector<const Family*> families = {&kConstantsFamily,   &kShapeFamily,         &kReductionsFamily,
                                                         &kElementwiseFamily, &kLinearAlgebraFamily, &kTextFamily,
                                                         &kOutputFamily,      &kErrorsFamily,
-                                                        &kHandlesFamily};
+                                                        &kHandlesFamily,     &kSolversFamily};
     return families;
 }
 
@@ -72,54 +72,6 @@ std::string Call::formatted(std::size_t first) const {
     std::string list;
     for (std::size_t k = 1; k < recs.size(); ++k) list += (list.empty() ? "" : ", ") + recs[k];
     return recs[0] + ", " + std::to_string(recs.size() - 1) + ", " + (list.empty() ? "0" : "(Matrix*[]){" + list + "}");
-}
-
-bool isReservedName(const std::string& name) {
-    // C keywords, and what the generated code's headers and libraries
-    // declare or call outside the libraries' prefixes.
-    static const char* const kNames[] = {
-        "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
-        "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
-        "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "main",
-        // <math.h>'s macros and objects; the 32-bit Windows one also
-        // declares abs, atof, labs, errno and offsetof
-        "fpclassify", "isfinite", "isinf", "isnan", "isnormal", "signbit", "isgreater", "isgreaterequal", "isless",
-        "islessequal", "islessgreater", "isunordered", "math_errhandling", "signgam", "errno", "offsetof", "abs",
-        "atof", "labs",
-        // the C library functions the support library calls, which a
-        // function of the same name in the compiled library would replace
-        "malloc", "calloc", "free", "realloc", "exit", "abort", "memcpy", "memset", "memmove", "strlen",
-        "strchr", "strcpy", "strtod", "printf", "sprintf", "snprintf", "vsnprintf", "puts", "ioPrintf",
-        "strncmp", "memcmp",
-        // <setjmp.h>, which try statements need (mingw_getsp: the Windows one's)
-        "setjmp", "longjmp", "jmp_buf", "mingw_getsp"};
-    // <math.h>'s functions, each also declared with an f (float) and an
-    // l (long double) suffix.
-    static const char* const kMath[] = {
-        "acos", "asin", "atan", "atan2", "cos", "sin", "tan", "acosh", "asinh", "atanh", "cosh", "sinh", "tanh",
-        "exp", "exp2", "expm1", "frexp", "ilogb", "ldexp", "log", "log10", "log1p", "log2", "logb", "modf", "scalbn",
-        "scalbln", "cbrt", "fabs", "hypot", "pow", "sqrt", "erf", "erfc", "lgamma", "tgamma", "ceil", "floor",
-        "nearbyint", "rint", "lrint", "llrint", "round", "lround", "llround", "trunc", "fmod", "remainder", "remquo",
-        "copysign", "nan", "nextafter", "nexttoward", "fdim", "fmax", "fmin", "fma",
-        // the C library's extensions
-        "j0", "j1", "jn", "y0", "y1", "yn", "gamma", "drem", "finite", "significand", "scalb", "sincos", "exp10",
-        "pow10", "matherr"};
-    for (const char* n : kNames)
-        if (name == n) return true;
-    for (const char* n : kMath) {
-        const std::size_t k = std::strlen(n);
-        if (name.compare(0, k, n) == 0 && (name.size() == k || (name.size() == k + 1 && (name[k] == 'f' || name[k] == 'l'))))
-            return true;
-    }
-    // The libraries' own prefixes and the generated code's.
-    for (const char* prefix : {"vrt", "vsh", "vha", "hst", "hqo", "qornu", "fn_", "VRT", "_"})
-        if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
-    // The headers' types (Matrix, int32_t, ...) and macros (NAN, INT32_MAX,
-    // HUGE_VAL, ...): every name ending in _t or without a lowercase letter.
-    if (name == "Matrix" || (name.size() > 2 && name.compare(name.size() - 2, 2, "_t") == 0)) return true;
-    for (char c : name)
-        if (c >= 'a' && c <= 'z') return false;
-    return true;
 }
 
 }  // namespace vrtc

@@ -136,12 +136,12 @@ Type realLikeAB(const std::vector<Type>& args, int k, int nout);       // scalar
 
 const KnownFunction* findKnown(const std::string& name);
 
+// Whether the known function of that name takes a function as its first
+// argument (the solvers: fzero, integral, ode45, ...).
+bool takesFunctionFirst(const std::string& name);
+
 // Every family in the order of the listing.
 const std::vector<const Family*>& knownFamilies();
-
-// Names a function of the build may not take: C keywords and names the
-// generated C or the libraries it includes already use.
-bool isReservedName(const std::string& name);
 
 }  // namespace vrtc
 

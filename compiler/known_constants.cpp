@@ -28,7 +28,7 @@ const KnownFunction kFunctions[] = {
     {"false", 0, 0, 1, rule::realScalar, constant, nullptr, "0.0"},
     {"i", 0, 0, 1, complexScalar, imaginaryUnit},
     {"j", 0, 0, 1, complexScalar, imaginaryUnit},
-    // The call's counts, which fn_NAME receives as nin and nout.
+    // The call's counts, which the body _fn_NAME receives as nin and nout.
     {"nargin", 0, 0, 1, rule::realScalar, constant, nullptr, "((double)nin)"},
     {"nargout", 0, 0, 1, rule::realScalar, constant, nullptr, "((double)nout)"},
 };

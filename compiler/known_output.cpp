@@ -58,6 +58,13 @@ Val warning(const Call& c, const Dest*) {
     return Val{};
 }
 
+// format, format short, format long: the display of the results and of
+// disp that follow; libvrtcrt keeps the style and reads the word.
+Val format(const Call& c, const Dest*) {
+    c.g.line("vrtcFormat(" + (c.a.empty() ? std::string("0") : c.g.operand(c.a[0])) + ");");
+    return Val{};
+}
+
 const KnownFunction kFunctions[] = {
     {"error", 1, kManyArgs, 0, rule::realMatrix, error},
     {"disp", 1, 1, 0, rule::realMatrix, disp},
@@ -68,6 +75,7 @@ const KnownFunction kFunctions[] = {
     {"hold", 0, 1, 0, rule::realMatrix, sessionCommand},
     {"more", 0, 1, 0, rule::realMatrix, sessionCommand},
     {"warning", 1, kManyArgs, 0, rule::realMatrix, warning},
+    {"format", 0, 1, 0, rule::realMatrix, format},
 };
 
 }  // namespace

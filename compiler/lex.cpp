@@ -36,10 +36,9 @@ constexpr std::size_t maxNameLength = 63;
 const char* const keywords[] = {
     "function", "end",    "if",       "elseif",   "else",     "for",   "while",
     "break",    "continue", "return", "switch",   "case",     "otherwise", "global",
-    "try",      "catch",
+    "try",      "catch",    "persistent", "do",     "until",
     // reserved for constructs the parser refuses by name
-    "parfor",   "classdef", "spmd",     "persistent",
-    "unwind_protect", "do", "until",
+    "parfor",   "classdef", "spmd",     "unwind_protect",
 };
 
 // Block ends of the dialect, lexed as the keyword 'end'.

@@ -120,7 +120,7 @@ std::unique_ptr<Function> liftedFunction(const std::string& name, const Loc& loc
 
 std::unique_ptr<Function> wrapperOf(const char* name, const Function& context) {
     auto fn = liftedFunction(name, context.loc, context.file);
-    fn->wraps = name;
+    fn->wraps = fn->shownAs = name;
     return fn;
 }
 
@@ -184,6 +184,7 @@ NodePtr cloneExpr(const Node& e) {
 std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std::vector<std::string>& captured,
                                      int outputs, int serial) {
     auto fn = liftedFunction("anonymous" + std::to_string(serial), lambda.loc, lambda.loc.file);
+    fn->shownAs = lambda.text;
     fn->inputs = captured;
     fn->inputs.insert(fn->inputs.end(), lambda.names.begin(), lambda.names.end());
     fn->inputLocs.assign(fn->inputs.size(), lambda.loc);

@@ -66,10 +66,7 @@ const Refused refusedWords[] = {
     {"parfor", "'parfor' is not supported"},
     {"classdef", "'classdef' is not supported"},
     {"spmd", "'spmd' is not supported"},
-    {"persistent", "'persistent' variables are not supported"},
     {"unwind_protect", "'unwind_protect' is not supported"},
-    {"do", "'do' is not supported"},
-    {"until", "'until' is not supported"},
     {"properties", "'properties' is not supported"},
     {"methods", "'methods' is not supported"},
 };
@@ -88,26 +85,24 @@ public:
         try {
             functionsOfFile(functions);
         } catch (const CompileError& e) {
-            reports += e.what();
+            errors.add(e);  // the report that ended the parse (none after recover's stop)
         }
-        if (!reports.empty()) throw CompileError(reports);
+        errors.raise();
         return functions;
     }
 
 private:
-    static constexpr int maxReports = 20;
-    std::string reports;
-    int reportCount = 0;
+    ErrorList errors;
 
     // A statement's report is kept and parsing goes on after the line it
-    // stands on; the maxReports-th ends the parse.
+    // stands on; a full list ends the parse.
     // A refused block construct (try, parfor, ...) ends the parse: its body
     // and its closing words would only give reports of their own.
     void recover(const CompileError& e, std::size_t statementStart) {
-        reports += e.what();
+        errors.add(e);
         const Token& opening = toks[statementStart];
-        if (++reportCount >= maxReports || (opening.kind == Tok::Keyword && isRefusedWord(opening)))
-            throw CompileError("");
+        if (errors.full() || (opening.kind == Tok::Keyword && isRefusedWord(opening)))
+            throw CompileError(std::vector<std::string>{});
         if (p == statementStart) next();
         while (cur().kind != Tok::Newline && cur().kind != Tok::Eof) next();
     }
@@ -162,6 +157,7 @@ private:
         fn->file = &file;
         fn->name = name;
         fn->loc = first.loc;
+        fn->script = true;
         return fn;
     }
 
@@ -196,7 +192,7 @@ private:
         if (t.kind == Tok::Eof) return true;
         if (t.kind != Tok::Keyword) return false;
         return t.text == "end" || t.text == "else" || t.text == "elseif" || t.text == "case" ||
-               t.text == "otherwise" || t.text == "function" || t.text == "catch";
+               t.text == "otherwise" || t.text == "function" || t.text == "catch" || t.text == "until";
     }
 
     void skipSeparators() {
@@ -405,8 +401,9 @@ private:
             if (t.text == "for") return forStatement();
             if (t.text == "while") return whileStatement();
             if (t.text == "switch") return switchStatement();
-            if (t.text == "global") return globalStatement();
+            if (t.text == "global" || t.text == "persistent") return globalStatement();
             if (t.text == "try") return tryStatement();
+            if (t.text == "do") return doStatement();
             if (t.text == "break" || t.text == "continue" || t.text == "return") {
                 NodePtr node = makeNode(t.text == "break"      ? NodeKind::Break
                                         : t.text == "continue" ? NodeKind::Continue
@@ -499,7 +496,9 @@ private:
             if (k.text == "(" || k.text == "[" || k.text == "{") {
                 ++level;
             } else if (k.text == ")" || k.text == "]" || k.text == "}") {
-                if (--level == 0) return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
+                // x(1)(2) = ... is an assignment (that target() refuses).
+                if (--level == 0 && !isOp(toks[i + 1], "("))
+                    return isOp(toks[i + 1], "=") || compoundOp(toks[i + 1]) != Op::None;
             }
         }
         return false;
@@ -589,7 +588,7 @@ private:
             tg.indexed = true;
             arguments(tg.args);
         }
-        refuseSuffix();
+        refuseSuffix("an assignment to a chained subscript is not supported");
         return tg;
     }
 
@@ -717,6 +716,25 @@ private:
         return node;
     }
 
+    // do ... until cond: the body runs once before each test of cond.
+    NodePtr doStatement() {
+        const Token& keyword = cur();
+        Nest nest(blockDepth, keyword, "blocks nested too deeply");
+        NodePtr node = makeNode(NodeKind::DoUntil, keyword.loc);
+        next();
+        block(node->body);
+        if (!isKeyword(cur(), "until")) {
+            if (cur().kind == Tok::Eof || isKeyword(cur(), "function")) errorAt(keyword.loc, "missing 'until' for 'do'");
+            unexpected(cur());
+        }
+        const std::size_t first = p;
+        next();
+        node->kids.push_back(expr());
+        place(*node, first);
+        endOfStatement();
+        return node;
+    }
+
     // case {a, b}: the only place braces are read.
     NodePtr cellList() {
         NodePtr node = makeNode(NodeKind::CellList, cur().loc);
@@ -739,7 +757,7 @@ private:
 
     NodePtr globalStatement() {
         std::size_t first = p;
-        NodePtr node = makeNode(NodeKind::Global, cur().loc);
+        NodePtr node = makeNode(cur().text == "global" ? NodeKind::Global : NodeKind::Persistent, cur().loc);
         next();
         while (cur().kind == Tok::Ident) {
             node->names.push_back(cur().text);
@@ -835,9 +853,21 @@ private:
         }
     }
 
-    // A primary with its transposes.
+    // A primary with its chained subscripts, then its transposes. The
+    // postfix loop reads each '(' after a value as a subscript of that
+    // value: size(x)(2), f(x)(i), x(2:3)(1).
     Expr suffixed() {
         Expr e = primary();
+        for (;;) {
+            if (isOp(cur(), "(")) {
+                NodePtr node = makeNode(NodeKind::Subscript, cur().loc);
+                node->kids.push_back(std::move(e.node));
+                const int below = std::max(e.height, arguments(node->kids));
+                e = grown(std::move(node), below);
+                continue;
+            }
+            break;
+        }
         while (isOp(cur(), "'") || isOp(cur(), ".'")) {
             NodePtr t = makeNode(NodeKind::Unary, cur().loc);
             t->op = cur().text == "'" ? Op::CTrans : Op::Trans;
@@ -845,14 +875,15 @@ private:
             e = grown(std::move(t), e.height, unaryCost);
             next();
         }
-        refuseSuffix();
+        refuseSuffix("a subscript after a transpose needs parentheses: (x')(k)");
         return e;
     }
 
-    // What may not follow a value: a second subscript, a brace subscript, a field.
-    void refuseSuffix() const {
+    // What may not follow a value here: a subscript (after a transpose, or
+    // a second one on the left of '='), a brace subscript, a field.
+    void refuseSuffix(const char* subscript) const {
         const Token& t = cur();
-        if (isOp(t, "(")) errorAt(t.loc, "chained subscripts are not supported");
+        if (isOp(t, "(")) errorAt(t.loc, subscript);
         if (isOp(t, "{")) errorAt(t.loc, "cell arrays are not supported");
         if (isOp(t, ".")) errorAt(t.loc, "structures are not supported");
     }

@@ -7,8 +7,11 @@
 // the build (the file's own local functions first, then the main functions
 // of all files). Anything else is a compile error, as are the constructs
 // the later stages do not take (':' or 'end' outside a subscript, 'break'
-// outside a loop, a deletion without ':', more outputs than a call gives).
+// outside a loop, a deletion without ':', more outputs than a call gives),
+// each statement's error kept and the next statement resolved; and the
+// warnings of hidden functions and of results never used.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "known.hpp"
@@ -51,27 +54,45 @@ struct Lifts {
 
 class FunctionResolver {
 public:
-    FunctionResolver(const FunctionIndex& functions, Function& f, Lifts& lifts)
-        : functions_(functions), f_(f), lifts_(lifts) {}
+    FunctionResolver(const FunctionIndex& functions, Function& f, ErrorList& errors, Lifts& lifts)
+        : functions_(functions), f_(f), errors_(errors), lifts_(lifts) {}
 
+    // Each statement's error is kept in the list and the next statement
+    // resolved; the list's stages stop once it is full.
     void run() {
-        findClears(f_.body);
-        collectVariables();
+        try {
+            findClears(f_.body);
+            collectVariables();
+        } catch (const CompileError& e) {
+            errors_.add(e);
+            return;
+        }
+        defined_.assign(f_.vars.size(), false);
+        for (const Variable& v : f_.vars) defined_[&v - f_.vars.data()] = v.input >= 0;
         resolveBody(f_.body);
+        if (!f_.script) warnUnused();
     }
 
 private:
     const FunctionIndex& functions_;
     Function& f_;
+    ErrorList& errors_;
     Lifts& lifts_;
     std::map<std::string, int> index_;
     std::vector<int> endStack_;  // innermost subscripted variable, for 'end'
+    // Per variable: assigned (or declared) earlier in the source. A name
+    // that is also a function stands for the function until then.
+    std::vector<bool> defined_;
     int loopDepth_ = 0;
 
 
-    int addVariable(const std::string& name) {
+    // A new variable is found where `loc` stands; its name may hide a
+    // function (not i and j, the usual names of loop variables).
+    int addVariable(const std::string& name, const Loc& loc) {
         auto it = index_.find(name);
         if (it != index_.end()) return it->second;
+        if (name != "i" && name != "j" && (findKnown(name) || findFunction(name)))
+            warningAt(loc, "variable '" + name + "' shadows the function '" + name + "'");
         Variable v;
         v.name = name;
         f_.vars.push_back(v);
@@ -82,11 +103,11 @@ private:
 
     void collectVariables() {
         for (std::size_t k = 0; k < f_.inputs.size(); ++k) {
-            const int v = addVariable(f_.inputs[k]);
+            const int v = addVariable(f_.inputs[k], f_.inputLocs[k]);
             f_.vars[v].input = static_cast<int>(k);
         }
         for (std::size_t k = 0; k < f_.outputs.size(); ++k) {
-            const int v = addVariable(f_.outputs[k]);
+            const int v = addVariable(f_.outputs[k], f_.outputLocs[k]);
             if (f_.vars[v].output >= 0 || f_.vars[v].input >= 0) {
                 // An output that is also an input keeps the input's value.
                 if (f_.vars[v].output >= 0) errorAt(f_.outputLocs[k], "'" + f_.outputs[k] + "' appears twice in the output list");
@@ -95,7 +116,7 @@ private:
         }
         for (const auto& s : f_.body) collect(*s);
         for (const auto& s : f_.body) findAns(*s);
-        if (f_.hasAns) addVariable("ans");
+        if (f_.hasAns) addVariable("ans", f_.loc);
     }
 
     // The variables a statement and the statements inside it make.
@@ -103,14 +124,18 @@ private:
         switch (s.kind) {
         case NodeKind::Assign:
             for (const Target& t : s.targets)
-                if (!t.name.empty()) addVariable(t.name);
+                if (!t.name.empty()) addVariable(t.name, t.loc);
             break;
-        case NodeKind::For: addVariable(s.text); break;
+        case NodeKind::For: addVariable(s.text, s.loc); break;
         case NodeKind::Try:
-            if (!s.text.empty()) f_.vars[addVariable(s.text)].caught = true;
+            if (!s.text.empty()) f_.vars[addVariable(s.text, s.nameLocs.empty() ? s.loc : s.nameLocs[0])].caught = true;
             break;
         case NodeKind::Global:
-            for (const std::string& name : s.names) f_.vars[addVariable(name)].global = true;
+            for (std::size_t k = 0; k < s.names.size(); ++k) f_.vars[addVariable(s.names[k], s.nameLocs[k])].global = true;
+            break;
+        case NodeKind::Persistent:
+            for (std::size_t k = 0; k < s.names.size(); ++k)
+                f_.vars[addVariable(s.names[k], s.nameLocs[k])].persistent = true;
             break;
         default: break;
         }
@@ -148,6 +173,62 @@ private:
         }
     }
 
+    // Results computed and never used: a variable assigned (not shown)
+    // and never read, and an expression statement ended by ';' that calls
+    // nothing with an effect, unless ans is read. Not in scripts, whose
+    // variables stay for the session. Inputs, outputs, globals,
+    // persistent and loop variables are used by their declaration.
+    void warnUnused() {
+        std::vector<bool> read(f_.vars.size(), false);
+        for (const auto& s : f_.body) markReads(*s, read);
+        const int ans = index_.count("ans") ? index_.at("ans") : -1;
+        std::vector<bool> warned(f_.vars.size(), false);
+        for (const auto& s : f_.body) warnUnusedIn(*s, read, warned, ans >= 0 && read[ans]);
+    }
+
+    static void markReads(const Node& n, std::vector<bool>& read) {
+        if ((n.kind == NodeKind::Name || n.kind == NodeKind::Apply) && n.ref == Ref::Variable) read[n.var] = true;
+        if (n.kind == NodeKind::End && n.var >= 0) read[n.var] = true;
+        forEachChild(n, [&](const Node& k) { markReads(k, read); });
+    }
+
+    void warnUnusedIn(const Node& s, const std::vector<bool>& read, std::vector<bool>& warned, bool ansRead) {
+        if (s.kind == NodeKind::Assign) {
+            for (const Target& t : s.targets) {
+                if (t.name.empty()) continue;
+                const int v = index_.at(t.name);
+                const Variable& x = f_.vars[v];
+                if (read[v] || warned[v] || x.input >= 0 || x.output >= 0 || x.global || x.persistent || x.loopVar ||
+                    t.name == "ans" || assignedShown(v))
+                    continue;
+                warned[v] = true;
+                warningAt(t.loc, "'" + t.name + "' is assigned but never used");
+            }
+        } else if (s.kind == NodeKind::ExprStmt && !s.display && !ansRead) {
+            const Node& e = *s.kids[0];
+            const bool call = (e.kind == NodeKind::Name || e.kind == NodeKind::Apply) &&
+                              (e.ref == Ref::Function || (e.ref == Ref::Builtin && e.known->maxOut == 0));
+            if (!call) warningAt(s.loc, "the result of this expression is never used");
+        }
+        for (const Clause& c : s.clauses)
+            for (const auto& k : c.body) warnUnusedIn(*k, read, warned, ansRead);
+        for (const auto& k : s.body) warnUnusedIn(*k, read, warned, ansRead);
+        for (const auto& k : s.elseBody) warnUnusedIn(*k, read, warned, ansRead);
+    }
+
+    // Some assignment of v shows its value.
+    bool assignedShown(int v) const {
+        bool shown = false;
+        std::function<void(const Node&)> walk = [&](const Node& s) {
+            if (s.kind == NodeKind::Assign && s.display)
+                for (const Target& t : s.targets)
+                    if (t.name == f_.vars[v].name) shown = true;
+            forEachChild(s, walk);
+        };
+        for (const auto& s : f_.body) walk(*s);
+        return shown;
+    }
+
     // With every variable known: does some statement set ans?
     void findAns(const Node& s) {
         if (s.kind == NodeKind::ExprStmt && producesValue(s.kids[0].get())) f_.hasAns = true;
@@ -175,7 +256,18 @@ private:
     }
 
     void resolveBody(Body& body) {
-        for (auto& s : body) resolveStatement(*s);
+        for (auto& s : body) {
+            if (errors_.full()) return;
+            try {
+                resolveStatement(*s);
+            } catch (const CompileError& e) {
+                errors_.add(e);
+                // A statement starts outside every subscript.
+                endStack_.clear();
+                endPos_.clear();
+                endChain_.clear();
+            }
+        }
     }
 
     void resolveStatement(Node& s) {
@@ -208,6 +300,8 @@ private:
             if (s.targets.size() == 1 && !s.targets[0].indexed && s.kids[0]->ref == Ref::Builtin &&
                 std::string(s.kids[0]->known->name) == "MException")
                 f_.vars[index_.at(s.targets[0].name)].caught = true;
+            for (const Target& t : s.targets)
+                if (!t.name.empty()) defined_[index_.at(t.name)] = true;
             break;
         }
         case NodeKind::ExprStmt:
@@ -225,6 +319,7 @@ private:
             f_.vars[v].loopVar = true;
             f_.vars[v].written = f_.vars[v].assigned = true;
             resolve(*s.kids[0]);
+            defined_[v] = true;
             break;
         }
         case NodeKind::Try:
@@ -243,6 +338,17 @@ private:
                 if (f_.vars[v].input >= 0 || f_.vars[v].output >= 0)
                     errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be global");
                 f_.vars[v].written = f_.vars[v].assigned = true;
+                defined_[v] = true;
+            }
+            break;
+        case NodeKind::Persistent:
+            for (std::size_t k = 0; k < s.names.size(); ++k) {
+                Variable& x = f_.vars[index_.at(s.names[k])];
+                if (x.input >= 0 || x.output >= 0)
+                    errorAt(s.nameLocs[k], "'" + s.names[k] + "' is an argument and cannot be persistent");
+                if (x.global) errorAt(s.nameLocs[k], "'" + s.names[k] + "' is global and cannot be persistent");
+                x.written = x.assigned = true;
+                defined_[index_.at(s.names[k])] = true;
             }
             break;
         case NodeKind::Switch:
@@ -261,7 +367,7 @@ private:
             break;
         }
         for (Clause& c : s.clauses) resolveBody(c.body);
-        const bool loop = s.kind == NodeKind::For || s.kind == NodeKind::While;
+        const bool loop = s.kind == NodeKind::For || s.kind == NodeKind::While || s.kind == NodeKind::DoUntil;
         loopDepth_ += loop ? 1 : 0;
         resolveBody(s.body);
         loopDepth_ -= loop ? 1 : 0;
@@ -288,15 +394,29 @@ private:
         errorAt(e->loc, "a multiple assignment needs a function call on the right");
     }
 
-    void resolveSubscript(Node& arg, int v, int pos, int count) {
+    // A subscript of variable v, or (v -1) of the value of `chain`.
+    void resolveSubscript(Node& arg, int v, int pos, int count, const Node* chain = nullptr) {
         if (arg.kind == NodeKind::Colon) return;
         endStack_.push_back(v);
         endPos_.push_back({pos, count});
+        endChain_.push_back(chain);
         resolve(arg);
+        endChain_.pop_back();
         endPos_.pop_back();
         endStack_.pop_back();
     }
     std::vector<std::pair<int, int>> endPos_;
+    std::vector<const Node*> endChain_;
+
+    // f(x)(i), size(x)(2): the value first, then its subscripts, where
+    // 'end' measures the value.
+    void resolveChain(Node& e) {
+        resolve(*e.kids[0]);
+        const int count = static_cast<int>(e.kids.size()) - 1;
+        if (count == 0) errorAt(e.loc, "a subscript of a value needs an index");
+        if (count > 2) errorAt(e.kids[3]->loc, "more than two subscripts are not supported");
+        for (int k = 1; k <= count; ++k) resolveSubscript(*e.kids[static_cast<std::size_t>(k)], -1, k - 1, count, &e);
+    }
 
     void resolve(Node& e, bool statement = false) {
         switch (e.kind) {
@@ -304,9 +424,11 @@ private:
         case NodeKind::End:
             if (endPos_.empty()) errorAt(e.loc, "'end' is only allowed inside a subscript");
             e.var = endStack_.back();
+            e.chain = endChain_.back();
             e.endPos = endPos_.back().first;
             e.endCount = endPos_.back().second;
             return;
+        case NodeKind::Subscript: resolveChain(e); return;
         case NodeKind::CellList: errorAt(e.loc, "cell arrays are not supported");
         case NodeKind::Field: {
             // The fields of a caught error; other structures are refused.
@@ -325,6 +447,9 @@ private:
 
     void resolveName(Node& e, bool statement) {
         auto it = index_.find(e.text);
+        // Before its first assignment a variable's name still calls the
+        // function of that name.
+        if (it != index_.end() && !defined_[it->second] && (findFunction(e.text) || findKnown(e.text))) it = index_.end();
         if (it != index_.end()) {
             e.ref = Ref::Variable;
             e.var = it->second;
@@ -348,6 +473,7 @@ private:
             nameOfFunction(e);
             if (e.kind == NodeKind::FuncHandle) return;
         }
+        solverFunctionName(e);
         // Arguments of calls: ':' is not a value there.
         for (auto& k : e.kids) {
             if (k->kind == NodeKind::Colon) errorAt(k->loc, "':' is only allowed as a subscript");
@@ -406,6 +532,14 @@ private:
             for (char& ch : option) ch = static_cast<char>(ch | 0x20);
             if (option == "errorhandler") errorAt(e.kids[k]->loc, "'ErrorHandler' of '" + e.text + "' is not supported");
         }
+    }
+
+    // fzero('cos', 1) and its kin: the function's name written as a text
+    // is the handle @cos (a name held in a variable is not looked up).
+    void solverFunctionName(Node& e) {
+        if (e.kids.empty() || findFunction(e.text) != nullptr || !takesFunctionFirst(e.text)) return;
+        Node& first = *e.kids[0];
+        if (first.kind == NodeKind::String && isName(first.text)) first.kind = NodeKind::FuncHandle;
     }
 
     // @name: a function of the build, else a known function (its wrapper).
@@ -476,15 +610,21 @@ private:
 };
 
 // In source order, so the first offending definition is the one reported.
-void checkFunctionNames(const Program& program, const FunctionIndex& index) {
+// Any valid name may name a function, also one the compiler knows (the
+// function of the build is called instead) or one C uses (lower.cpp
+// keeps the C names apart).
+void checkFunctionNames(const Program& program, const FunctionIndex& index, ErrorList& errors) {
     for (const auto& fp : program.functions) {
         const Function& f = *fp;
-        if (findKnown(f.name)) errorAt(f.loc, "'" + f.name + "' is a function the compiler knows; choose another name");
-        if (isReservedName(f.name)) errorAt(f.loc, "'" + f.name + "' is reserved in the generated C; choose another name");
+        if (findKnown(f.name) && !f.script)
+            warningAt(f.loc, "function '" + f.name + "' shadows the known function '" + f.name + "'");
         for (const Function* g : index.at(f.name)) {
             if (g == &f) break;
-            if (g->file == f.file || (g->isMain && f.isMain))
-                errorAt(f.loc, "function '" + f.name + "' is already defined at " + g->file->path + ":" + std::to_string(g->loc.line));
+            if (g->file == f.file || (g->isMain && f.isMain)) {
+                errors.add(CompileError(diagnosticText(f.loc, "error", "function '" + f.name + "' is already defined at " +
+                                                                             g->file->path + ":" + std::to_string(g->loc.line))));
+                break;
+            }
         }
     }
 }
@@ -497,7 +637,7 @@ std::vector<int> clearedBy(const Node& clear, const Function& f) {
         const Variable& x = f.vars[v];
         const bool named =
             clear.names.empty() || std::find(clear.names.begin(), clear.names.end(), x.name) != clear.names.end();
-        if (named && !x.global) vars.push_back(static_cast<int>(v));
+        if (named && !x.global && !x.persistent) vars.push_back(static_cast<int>(v));
     }
     return vars;
 }
@@ -505,14 +645,15 @@ std::vector<int> clearedBy(const Node& clear, const Function& f) {
 void resolveProgram(Program& program) {
     FunctionIndex index;
     for (const auto& f : program.functions) index[f->name].push_back(f.get());
-    checkFunctionNames(program, index);
+    ErrorList errors;
+    checkFunctionNames(program, index, errors);
     Lifts lifts{program.functions, {}, 0};
     // Lifted functions join the list as they are made and are resolved in
     // turn; a name known only at run time may be any known function's.
     for (std::size_t k = 0; k < program.functions.size(); ++k) {
         Function& f = *program.functions[k];
         f.vars.clear();
-        FunctionResolver(index, f, lifts).run();
+        if (!errors.full()) FunctionResolver(index, f, errors, lifts).run();
         if (k + 1 == program.functions.size() && lifts.namesAtRunTime && !program.namesAtRunTime) {
             program.namesAtRunTime = true;
             for (const Family* family : knownFamilies())
@@ -524,6 +665,7 @@ void resolveProgram(Program& program) {
             for (const OperatorFunction& op : operatorFunctions()) lifts.wrapper(op, *program.functions[0]);
         }
     }
+    errors.raise();
 }
 
 }  // namespace vrtc

@@ -143,7 +143,7 @@ private:
     Type varType(int v) const {
         const Variable& var = f_.vars[v];
         if (var.global) return kAnyMatrix;
-        if (var.input >= 0 && !scalarInputs_) return kAny;
+        if ((var.input >= 0 && !scalarInputs_) || var.persistent) return kAny;
         if (!scalarSeen_[v]) return kRealScalar;
         return Type{var.cScalar, var.real, var.text, var.boxed};
     }
@@ -203,6 +203,9 @@ private:
             break;
         case NodeKind::Try:
             if (s.var >= 0) join(s.var, kAny);  // the caught error: a structure
+            break;
+        case NodeKind::Persistent:
+            for (const std::string& name : s.names) join(index_.at(name), kAny);
             break;
         case NodeKind::Switch:
             typeOf(*s.kids[0]);
@@ -310,16 +313,25 @@ private:
         }
         case NodeKind::Name:
         case NodeKind::Apply: return typeName(e);
-        case NodeKind::FuncHandle:
-        case NodeKind::Lambda:
-            // A handle; a lambda's kids are the variables it captures.
-            for (auto& k : e.kids) typeOf(*k);
-            return kHandle;
         case NodeKind::Field:
             // A caught error's message and identifier are texts.
             typeOf(*e.kids[0]);
             if (e.text == "message" || e.text == "identifier") return Type{false, true, true};
             return kAny;
+        case NodeKind::Subscript: {
+            const Type base = typeOf(*e.kids[0]);
+            bool allScalar = true;
+            for (std::size_t k = 1; k < e.kids.size(); ++k) {
+                typeSubscript(*e.kids[k]);
+                if (e.kids[k]->kind == NodeKind::Colon || !e.kids[k]->type->scalar) allScalar = false;
+            }
+            return Type{allScalar && !base.text, base.real, base.text, base.boxed};
+        }
+        case NodeKind::FuncHandle:
+        case NodeKind::Lambda:
+            // A handle; a lambda's kids are the variables it captures.
+            for (auto& k : e.kids) typeOf(*k);
+            return kHandle;
         default: return kAny;
         }
     }
@@ -367,14 +379,20 @@ private:
             if (f_.vars[v].output >= 0 && !state[v]) f_.vars[v].checkDefined = true;
     }
 
-    void read(int v, const State& state, const std::vector<int>& loops) {
-        if (!state[v]) f_.vars[v].checkDefined = true;
+    // A read that may find v unassigned makes the reads check, and the
+    // first such read of a variable that is not an input is a warning.
+    void read(int v, const State& state, const std::vector<int>& loops, const Loc& at) {
+        if (!state[v]) {
+            if (!f_.vars[v].checkDefined && f_.vars[v].input < 0)
+                warningAt(at, "'" + f_.vars[v].name + "' may be used before it is assigned");
+            f_.vars[v].checkDefined = true;
+        }
         if (f_.vars[v].loopVar && std::find(loops.begin(), loops.end(), v) == loops.end()) readOutside_[v] = true;
     }
 
     void reads(const Node& e, const State& state, const std::vector<int>& loops) {
-        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops);
-        if (e.kind == NodeKind::End) read(e.var, state, loops);
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Variable) read(e.var, state, loops, e.loc);
+        if (e.kind == NodeKind::End && e.var >= 0) read(e.var, state, loops, e.loc);
         forEachChild(e, [&](const Node& k) { reads(k, state, loops); });
     }
 
@@ -434,6 +452,7 @@ private:
             }
             return;
         case NodeKind::Global:
+        case NodeKind::Persistent:
             for (const std::string& name : s.names) state[index_.at(name)] = true;
             return;
         case NodeKind::Clear:
@@ -471,7 +490,10 @@ private:
             loops.push_back(s.var);
             walk(s.body, body, bodyLive, loops);
             loops.pop_back();
-            return;  // the body may run no time: state stays
+            // The body may run no time, but the loop variable is set
+            // either way (to [] over an empty range).
+            state[s.var] = true;
+            return;
         }
         case NodeKind::While: {
             reads(*s.kids[0], state, loops);
@@ -491,8 +513,35 @@ private:
             joinBranches(state, live, out, anyLive);
             return;
         }
+        case NodeKind::DoUntil: {
+            // The body runs once before the test. A break or continue of
+            // the body leaves with less assigned: then the test and what
+            // follows see only what held before the loop.
+            State body = state;
+            bool bodyLive = true;
+            walk(s.body, body, bodyLive, loops);
+            if (bodyLive && !leavesLoop(s.body)) {
+                reads(*s.kids[0], body, loops);
+                state = body;
+            } else {
+                reads(*s.kids[0], state, loops);
+            }
+            return;
+        }
         default: return;
         }
+    }
+
+    // A break or continue of this loop's body (not of a loop inside it).
+    static bool leavesLoop(const Body& body) {
+        for (const auto& s : body) {
+            if (s->kind == NodeKind::Break || s->kind == NodeKind::Continue) return true;
+            if (s->kind == NodeKind::For || s->kind == NodeKind::While || s->kind == NodeKind::DoUntil) continue;
+            for (const Clause& c : s->clauses)
+                if (leavesLoop(c.body)) return true;
+            if (leavesLoop(s->elseBody)) return true;
+        }
+        return false;
     }
 
     void decideStorage() {
@@ -502,14 +551,14 @@ private:
                 // Never assigned a value (an output left unset, a global
                 // only declared): a record, real until known otherwise.
                 var.cScalar = false;
-                if (var.input >= 0 || var.global) var.real = false, var.text = true;
-                if (var.input >= 0) var.boxed = true;
+                if (var.input >= 0 || var.global || var.persistent) var.real = false, var.text = true;
+                if (var.input >= 0 || var.persistent) var.boxed = true;
                 continue;
             }
             // An input may arrive as any value at all.
-            if (var.input >= 0 && !scalarInputs_) var.boxed = true, var.real = false;
-            if ((var.input >= 0 && !scalarInputs_) || var.global || var.checkDefined || var.indexed ||
-                readOutside_[v] || var.text || !var.real)
+            if ((var.input >= 0 && !scalarInputs_) || var.persistent) var.boxed = true, var.real = false;
+            if ((var.input >= 0 && !scalarInputs_) || var.global || var.persistent || var.checkDefined ||
+                var.indexed || readOutside_[v] || var.text || !var.real)
                 var.cScalar = false;
         }
         // Record variables now read as non-scalar everywhere.

@@ -38,16 +38,62 @@ struct Loc {
     int column = 1;
 };
 
-// A compile error: what() is the whole report,
+// A compile error: what() is the whole report, one or more of
 //   FILE:LINE:COLUMN: error: MESSAGE\n
 //   <the source line>\n
 //   <blanks>^\n
-// The driver prints it and exits with status 1; the fuzz target catches it.
+// each of which is one of `reports`. The driver prints it and exits with
+// status 1; the fuzz target catches it.
 struct CompileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit CompileError(const std::string& report) : CompileError(std::vector<std::string>{report}) {}
+    explicit CompileError(std::vector<std::string> list) : std::runtime_error(joined(list)), reports(std::move(list)) {}
+    std::vector<std::string> reports;
+
+private:
+    static std::string joined(const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& r : list) text += r;
+        return text;
+    }
 };
 
 [[noreturn]] void errorAt(const Loc& loc, const std::string& message);
+
+// The one format of every diagnostic: "FILE:LINE:COLUMN: KIND: MESSAGE",
+// the source line and a caret under the column (kind "error" or
+// "warning").
+std::string diagnosticText(const Loc& loc, const char* kind, const std::string& message);
+
+// The errors of several statements, files or stages, reported together
+// in the order they were found, up to maxReports: the stages go on after a
+// statement's error and stop when the list is full.
+class ErrorList {
+public:
+    static constexpr int maxReports = 20;
+    // Keeps e's reports while the list has room.
+    void add(const CompileError& e) {
+        for (const std::string& r : e.reports)
+            if (!full()) reports_.push_back(r);
+    }
+    bool full() const { return reports_.size() >= static_cast<std::size_t>(maxReports); }
+    bool empty() const { return reports_.empty(); }
+    // Throws the list as one CompileError when it holds any.
+    void raise() const {
+        if (!reports_.empty()) throw CompileError(reports_);
+    }
+
+private:
+    std::vector<std::string> reports_;
+};
+
+// What is legal but likely wrong. warningAt keeps the warning for the
+// driver (which prints it, drops it for -w or makes it an error for
+// -Werror); compileToC starts with none.
+struct Warning {
+    Loc loc;
+    std::string message;
+};
+void warningAt(const Loc& loc, const std::string& message);
 
 // A state an earlier stage excludes (an assertion): throws std::logic_error,
 // which the driver reports as an internal error and the fuzz target as a
@@ -62,9 +108,9 @@ enum class Tok {
     String,     // 'it''s'       (text in text, quotes removed)
     Ident,      // name          (text in text)
     Keyword,    // function end if elseif else for while break continue return
-                // switch case otherwise global try catch (text in text); also the
-                // reserved words of refused constructs: parfor
-                // classdef spmd persistent unwind_protect do until
+                // switch case otherwise global try catch persistent do until
+                // (text in text); also the reserved words of refused
+                // constructs: parfor classdef spmd unwind_protect
     EndValue,   // 'end' inside a subscript or brackets
     Op,         // + - * / \ ^ .* ./ .\ .^ ' .' == ~= < <= > >= & | && || ~ ! = : ( ) [ ] { } @ . (text)
     Comma,      // ,  (also inserted between elements of [ ] separated by blanks)
@@ -133,6 +179,7 @@ enum class NodeKind {
     String,    // text
     Name,      // name: a variable, a constant (pi, Inf, ...) or a call without ( )
     Apply,     // name(args): subscript of a variable or call of a function (resolve.cpp decides)
+    Subscript, // kids[0](kids[1], ...): a subscript of a value, as in size(x)(2) or f(x)(i)
     Colon,     // ':' alone as a subscript
     End,       // 'end' inside a subscript
     Unary,     // op kids[0]
@@ -154,6 +201,8 @@ enum class NodeKind {
     Return,
     Switch,    // kids[0]; clauses: (case value, body) ...; elseBody (otherwise)
     Global,    // names
+    Persistent,// names: kept between calls of the function
+    DoUntil,   // body, then the test kids[0] (line and source: the 'until' part)
     Clear,     // clear a b: names (none: every variable of the function)
     Try,       // body; catch part elseBody (hasElse: written); text: the catch variable ("" for none)
     // ---- expressions again
@@ -203,8 +252,8 @@ struct Node {
     Body body;                               // For, While
     Body elseBody;                           // If, Switch
     bool hasElse = false;                    // If, Switch: an else/otherwise part was written
-    std::vector<std::string> names;          // Global
-    std::vector<Loc> nameLocs;               // Global: where each name stands
+    std::vector<std::string> names;          // Global, Persistent
+    std::vector<Loc> nameLocs;               // Global, Persistent: where each name stands
     bool display = false;                    // statement not ended by ';': show the result
     int line = 0;                            // statements: the source line (vshLineNumber)
     std::string source;                      // statements: the source text of the statement, for the C comment
@@ -215,6 +264,7 @@ struct Node {
     const Function* callee = nullptr; // Ref::Function
     const KnownFunction* known = nullptr;  // Ref::Builtin: its registry entry
     int endPos = 0, endCount = 0;     // End: which subscript of how many (var: the subscripted variable)
+    const Node* chain = nullptr;      // End in a Subscript's subscripts: that Subscript (var is -1)
     bool setsAns = false;             // ExprStmt: the value goes to ans
     // Set by types.cpp.
     const Type* type = nullptr;
@@ -255,6 +305,7 @@ struct Variable {
     bool assigned = false;   // assigned somewhere (an input counts)
     bool written = false;    // target of an assignment, a for, or global (inputs: copied on entry)
     bool global = false;
+    bool persistent = false;  // one record per function, kept between calls (starts as [])
     bool indexed = false;    // subscripted on the left: x(i) = ...
     bool loopVar = false;    // the variable of a for loop
     bool caught = false;     // a catch's variable or ME = MException(...): an error structure (its fields may be read)
@@ -262,8 +313,9 @@ struct Variable {
     int input = -1, output = -1;  // position in the header, or -1
 
     // An input the function never writes is read through the caller's
-    // record; every other variable not kept in a C double is a record of
-    // the function's frame.
+    // record; a persistent variable is a static record of the library;
+    // every other variable not kept in a C double is a record of the
+    // function's frame.
     bool readThroughCaller() const { return !cScalar && input >= 0 && !written; }
 };
 
@@ -276,11 +328,15 @@ struct Function {
     Body body;
     const SourceFile* file = nullptr;
     bool isMain = false;  // first function of its file
+    bool script = false;  // the statements of a script file
     // Made by resolve.cpp for a handle (lift.cpp): an anonymous function's
     // body, or the wrapper of a known function (wraps: its name). Never a
     // host entry point, and no call of the source names it.
     bool lifted = false;
     std::string wraps;
+    // What a traceback names it by: an anonymous function's text, a
+    // wrapper's function (empty: the name).
+    std::string shownAs;
 
     // Set by resolve.cpp (the decisions in them by types.cpp).
     std::vector<Variable> vars;
@@ -293,9 +349,11 @@ struct Function {
     bool scalarVersion = false;
 };
 
-// Parses one file's tokens: one or more functions. Refuses scripts (a file that
-// does not start with 'function'), and every construct outside the
-// compiled subset, with a diagnostic that names it.
+// Parses one file's tokens: one or more functions, the first of them the
+// script's when statements stand outside functions. Refuses every
+// construct outside the compiled subset, with a diagnostic that names it;
+// every statement that does not parse is reported (up to
+// ErrorList::maxReports) in one CompileError.
 std::vector<std::unique_ptr<Function>> parse(const SourceFile& file, std::vector<Token> tokens);
 
 // ---- lift.cpp -----------------------------------------------------------------
@@ -356,6 +414,10 @@ struct Program {
     bool namesAtRunTime = false;
 };
 
+// The warnings kept since the last call (diag.cpp), in the order of the
+// program's files and, within a file, of the source.
+std::vector<Warning> takeWarnings(const Program& program);
+
 // [] written with no element: the right side of a deletion A(S) = [].
 bool isEmptyMatrix(const Node* n);
 
@@ -370,19 +432,22 @@ bool isTruthValued(const Node* n);
 // ---- resolve.cpp --------------------------------------------------------------
 
 // Resolves every name and collects every function's variables (Function::
-// vars, Node::ref, var, callee, known). Throws CompileError.
+// vars, Node::ref, var, callee, known). Throws one CompileError with every
+// error found (up to ErrorList::maxReports).
 void resolveProgram(Program& program);
 
 // The variables a Clear statement of f clears: those it names, or every
-// variable when it names none; global variables keep their values.
+// variable when it names none; global and persistent variables keep their
+// values.
 std::vector<int> clearedBy(const Node& clear, const Function& f);
 
 // ---- types.cpp: the pass ------------------------------------------------------
 
 // Decides every variable and sets Node::type on every expression of a
-// resolved program, and which functions have a scalar version. Reports
-// nothing: what it could refuse, resolve did. The program is left typed
-// as the generic versions.
+// resolved program, and which functions have a scalar version. Refuses
+// nothing (what it could refuse, resolve did); warns of reads that may
+// find a variable unassigned. The program is left typed as the generic
+// versions.
 void typeProgram(Program& program);
 
 // Types f again, as its scalar version (its inputs real scalars in C
@@ -401,11 +466,15 @@ std::string describeDecisions(const Program& program);
 
 // ---- lower.cpp ----------------------------------------------------------------
 
-// The C shape of a typed program: each function's C body (fn_NAME, with
-// the function's position when two functions share the name) and whether
-// it is also a host entry point NAME.
+// The C shape of a typed program: each function's C body (_fn_NAME, or
+// _fnK_NAME with the function's position K when two functions share the
+// name) and its host entry point, the C function _ep_NAME (_epK_NAME),
+// exported as the symbol NAME when `exported` and as `qualified`
+// (FILE.NAME, the runner's FILE>NAME) when it has one.
 struct Lowered {
     std::map<const Function*, std::string> body;
+    std::map<const Function*, std::string> entry;
+    std::map<const Function*, std::string> qualified;
     std::map<const Function*, bool> exported;
 };
 

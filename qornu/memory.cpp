@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #include "entry.hpp"
@@ -33,6 +34,11 @@ constexpr int kMaxReportHooks = 16;
 QornuReportHook reportHooks[kMaxReportHooks];
 int reportHookCount = 0;
 int callocsBeforeFailure = -1;  // -1: never fail
+
+// The lines the hooks added to the report being raised, each ended by a
+// line feed; fixed storage, since the report may be "Out of memory".
+char reportLines[32768];
+std::size_t reportLinesUsed = 0;
 thread_local bool quietRefusal = false;  // set while qornu::tryCalloc asks
 
 // What hstCalloc does when it cannot give a block.
@@ -107,16 +113,27 @@ HST_API void qornuFailNextCalloc(void) { callocsBeforeFailure = 0; }
 
 HST_API void qornuFailCallocAfter(int k) { callocsBeforeFailure = k < 0 ? -1 : k; }
 
+HST_API void qornuAddReportLine(const char* line) {
+    const std::size_t length = std::strlen(line);
+    if (length + 2 > sizeof reportLines - reportLinesUsed) return;
+    std::memcpy(reportLines + reportLinesUsed, line, length);
+    reportLinesUsed += length;
+    reportLines[reportLinesUsed++] = '\n';
+    reportLines[reportLinesUsed] = '\0';
+}
+
 HST_API void hstErrMsgTxt(const char* text) {
     // The hooks first: a hook may leave by longjmp itself one day (a
     // try/catch of compiled code), so nothing the handler needs comes
     // before them. The count is read at each step: a hook may add one.
+    reportLinesUsed = 0;
+    reportLines[0] = '\0';
     for (int k = 0; k < reportHookCount; ++k) reportHooks[k](text);
     if (errorHandler != nullptr) {
         errorHandler(text);
         std::abort();  // a handler that returns has broken its contract
     }
-    std::fprintf(stderr, "%s\n", text);
+    std::fprintf(stderr, "%s\n%s", text, reportLines);
     std::fflush(stdout);
     std::exit(1);
 }

@@ -11,6 +11,13 @@
 // split into groups ("Columns 1 through 8") so that no line exceeds 80
 // characters. The display is handed to its writer piece by piece as it is
 // formed, in memory that does not grow with the matrix.
+//
+// The long style (format long in compiled code; the host's own printer
+// always shows the short one) keeps these rules and shows 16 significant
+// digits of the largest magnitude in place of 4 decimals: 15 decimals
+// below 10 (3.141592653589793, 0.333333333333333, and every value under a
+// scale line), one fewer for each further digit of the integer part
+// (314.1592653589793), and "%.15e" for a 1x1 value in exponent form.
 #pragma once
 
 #include <algorithm>
@@ -31,13 +38,16 @@ struct Values {
     std::size_t m, n;
 };
 
+enum class Style { Short, Long };
+
 struct Format {
     bool whole = true;  // every finite value is an integer
     int scaleExponent = 0;
     bool exponential = false;  // a 1x1 value: "%.4e", no scale line
+    int decimals = 4;          // of fixed and exponent forms
 };
 
-inline Format chooseFormat(const Values& a) {
+inline Format chooseFormat(const Values& a, Style style = Style::Short) {
     Format f;
     double largest = 0.0;
     const std::size_t count = a.m * a.n;
@@ -57,6 +67,11 @@ inline Format chooseFormat(const Values& a) {
             f.scaleExponent = static_cast<int>(std::floor(std::log10(largest)));
         }
     }
+    if (style == Style::Long) {
+        f.decimals = 15;
+        // Fixed point without a scale line: largest is below 1000.
+        if (!f.exponential && f.scaleExponent == 0 && largest >= 10.0) f.decimals = largest >= 100.0 ? 13 : 14;
+    }
     return f;
 }
 
@@ -72,10 +87,10 @@ inline double unscaled(double v, int e) {
 // under its scale, Inf or NaN), so it fits fixed storage.
 constexpr std::size_t kTextSize = 64;
 
-// "%.4e" with an exponent of at least two digits on every C library (some
-// print three).
-inline void exponentForm(double v, char* text) {
-    std::snprintf(text, kTextSize, "%.4e", v);
+// "%.4e" (or "%.15e") with an exponent of at least two digits on every C
+// library (some print three).
+inline void exponentForm(double v, int decimals, char* text) {
+    std::snprintf(text, kTextSize, "%.*e", decimals, v);
     char* digits = std::strchr(text, 'e') + 2;  // past the exponent's sign
     while (std::strlen(digits) > 2 && digits[0] == '0') std::memmove(digits, digits + 1, std::strlen(digits));
 }
@@ -86,11 +101,11 @@ inline void number(double v, const Format& f, char* text) {
     else if (std::isinf(v))
         std::snprintf(text, kTextSize, "%s", v < 0 ? "-Inf" : "Inf");
     else if (f.exponential)
-        exponentForm(v, text);
+        exponentForm(v, f.decimals, text);
     else if (f.whole)
         std::snprintf(text, kTextSize, "%.0f", v == 0.0 ? 0.0 : v);
     else
-        std::snprintf(text, kTextSize, "%.4f", unscaled(v, f.scaleExponent));
+        std::snprintf(text, kTextSize, "%.*f", f.decimals, unscaled(v, f.scaleExponent));
 }
 
 // The element as printed, without alignment: "3", "-1.5000", "1 + 2i".
@@ -120,8 +135,8 @@ inline Cell cellOf(const Values& a, std::size_t k, const Format& f) {
 // its column group is written: no more than one cell is held at a time,
 // whatever the size of the matrix.
 template <class Write>
-void writeNumbers(const Values& a, Write write) {
-    const Format f = chooseFormat(a);
+void writeNumbers(const Values& a, Write write, Style style = Style::Short) {
+    const Format f = chooseFormat(a, style);
     const bool complex = a.pi != nullptr;
     const std::size_t count = a.m * a.n;
     std::size_t realWidth = 0, imagWidth = 0;

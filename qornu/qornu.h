@@ -33,6 +33,12 @@ HST_API int qornuAddReportHook(QornuReportHook hook);
  * own out); a hook not in the table is ignored. */
 HST_API void qornuRemoveReportHook(QornuReportHook hook);
 
+/* A line a report hook adds to the report being raised (libvrtcrt's
+ * traceback of compiled calls): the standalone channel writes the hooks'
+ * lines after the text, one a line, in the order they were added. Each
+ * report starts without lines; lines beyond 32 KB in all are dropped. */
+HST_API void qornuAddReportLine(const char* line);
+
 /* Function handles as the stand-in host keeps them: a text row of the
  * handle's text as the language shows it ("@cos", "@(x)x.^2") whose
  * storage_tag is QORNU_HANDLE_TAG, released as any host matrix. The host

@@ -178,6 +178,12 @@ bool identifierOf(Matrix* a, char (&id)[kIdentifierSize]);
 // that the next call overwrites.
 const char* formatMessage(Matrix* format, int count, Matrix* args[]);
 
+// The traceback (trace.cpp): captureTrace takes the active frames (once
+// per report, before they are abandoned), sendTrace writes them through
+// addLine, innermost first, and forgets them.
+void captureTrace();
+void sendTrace(void (*addLine)(const char* line));
+
 extern const char kBadSubscript[];
 
 // The character a text element stands for: libvrt's character code.

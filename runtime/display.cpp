@@ -3,13 +3,74 @@
 // (qornu/number_display.hpp), written piece by piece through vrtPuts as it
 // is formed; an empty value prints nothing. The display of values that
 // are not matrices (showBox), by kind.
+//
+// The display format (format long / format short) is this library's state:
+// the host's printer, which libvrt's vrtPrint hands every result to, knows
+// only the short style. In the short style a result goes through vrtPrint
+// unchanged; in the long style a numeric result is written here, in the
+// host printer's layout ("NAME =", a blank line, the values, a blank line)
+// with the long style of the shared formatter. Texts and empty values look
+// the same in both styles and always go through vrtPrint.
+#include <cstring>
+
 #include "crt.hpp"
 #include "diag/message.hpp"
 #include "number_display.hpp"
 
 using namespace vrtc;
 
+namespace {
+
+qornu::display::Style style = qornu::display::Style::Short;
+
+void writeValues(Matrix* a, int m, int n) {
+    const qornu::display::Values values{a->pr, vrtcIsComplex(a) ? a->pi : nullptr, static_cast<std::size_t>(m),
+                                        static_cast<std::size_t>(n)};
+    qornu::display::writeNumbers(values, [](const char* piece) { vrtPuts(piece); }, style);
+}
+
+}  // namespace
+
 extern "C" {
+
+void vrtcFormat(Matrix* word) {
+    // The word in lower case, as far as it can be one of the four.
+    char text[8] = "short";
+    if (word != nullptr) {
+        const int count = countOf(word);
+        int k = 0;
+        for (; k < count && k + 1 < static_cast<int>(sizeof text); ++k) {
+            const char ch = charOf(word->pr[k]);
+            text[k] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        }
+        text[k] = '\0';
+        if (count >= static_cast<int>(sizeof text) || word->string_flag != 1) text[0] = '\0';
+    }
+    if (std::strcmp(text, "short") == 0)
+        style = qornu::display::Style::Short;
+    else if (std::strcmp(text, "long") == 0)
+        style = qornu::display::Style::Long;
+    else if (std::strcmp(text, "compact") != 0 && std::strcmp(text, "loose") != 0)
+        fail("format takes short, long, compact or loose");
+}
+
+void vrtcPrint(Matrix* a, const char* name) {
+    int m, n;
+    vrtGetMatrixSize(&m, &n, a);
+    if (style == qornu::display::Style::Short || m * n == 0 || a->string_flag == 1) {
+        vrtPrint(a, name);
+        return;
+    }
+    // The name as vrtPrint gives it to the host: cut to the record's field.
+    char label[sizeof a->name];
+    std::size_t k = 0;
+    for (; name[k] != '\0' && k + 1 < sizeof label; ++k) label[k] = name[k];
+    label[k] = '\0';
+    vrtPuts(label);
+    vrtPuts(" =\n\n");
+    writeValues(a, m, n);
+    vrtPuts("\n");
+}
 
 void vrtcDisp(Matrix* a) {
     if (vrtcIsBoxed(a)) {
@@ -36,9 +97,7 @@ void vrtcDisp(Matrix* a) {
         closeTexts();
         return;
     }
-    const qornu::display::Values values{a->pr, vrtcIsComplex(a) ? a->pi : nullptr, static_cast<std::size_t>(m),
-                                        static_cast<std::size_t>(n)};
-    qornu::display::writeNumbers(values, [](const char* piece) { vrtPuts(piece); });
+    writeValues(a, m, n);
 }
 
 }  // extern "C"

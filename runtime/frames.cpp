@@ -103,11 +103,17 @@ Chunk* roomFor(int count) {
     return current = c;
 }
 
+// The host's function for the lines that follow a report's text.
+void (*addReportLine)(const char*) = nullptr;
+
 // A report while a try frame is open goes to the try (try.cpp), which
-// releases only the frames opened after it.
+// releases only the frames opened after it; an uncaught one hands the host
+// the lines of the active calls first.
 void onReport(const char* text) {
+    captureTrace();
     reclaim();
     if (tryOpen()) catchReport(text, true);
+    if (addReportLine != nullptr) sendTrace(addReportLine);
     abandonFrames();
 }
 
@@ -141,6 +147,7 @@ void (*removeHook)(ReportHook) = nullptr;
 // otherwise.
 extern "C" __attribute__((weak)) int qornuAddReportHook(ReportHook hook);
 extern "C" __attribute__((weak)) void qornuRemoveReportHook(ReportHook hook);
+extern "C" __attribute__((weak)) void qornuAddReportLine(const char* line);
 #endif
 
 namespace {
@@ -152,7 +159,9 @@ __attribute__((destructor)) void unloadFrames() {
     if (removeHook != nullptr) removeHook(onReport);
     removeHook = nullptr;
     hookInTable = false;
-    if (first == nullptr || vrtcDepth != 0) return;
+    // After a host call the depth is -1 (the entry counts from -1); only a
+    // call still running (unloaded from inside) keeps its records.
+    if (first == nullptr || vrtcDepth > 0) return;
     freeChunksAfter(first);
     std::free(first);
     first = current = nullptr;
@@ -168,9 +177,11 @@ void hookReports() {
 #if defined(_WIN32)
     const auto add = reinterpret_cast<int (*)(ReportHook)>(hostFunction("qornuAddReportHook"));
     const auto remove = reinterpret_cast<void (*)(ReportHook)>(hostFunction("qornuRemoveReportHook"));
+    addReportLine = reinterpret_cast<void (*)(const char*)>(hostFunction("qornuAddReportLine"));
 #else
     int (*const add)(ReportHook) = qornuAddReportHook;
     void (*const remove)(ReportHook) = qornuRemoveReportHook;
+    addReportLine = qornuAddReportLine;
 #endif
     hookInTable = add != nullptr && add(onReport) != 0;
     if (hookInTable) removeHook = remove;
@@ -212,6 +223,7 @@ int vrtcDepth;
 // Under a host without the hook the frames go before the report, unless a
 // try catches it (which releases the frames it abandons itself).
 void vrtcTooDeep(void) {
+    captureTrace();
     if (!tryOpen()) abandonFrames();
     fail("Maximum recursion limit of 500 reached");
 }

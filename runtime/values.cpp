@@ -244,7 +244,7 @@ void vrtcResizeBox(Matrix* s, int m, int n) {
 
 void vrtcShow(Matrix* a, const char* name) {
     if (!(a->flags & VRTC_BOXED)) {
-        vrtPrint(a, name);
+        vrtcPrint(a, name);  // the display format's
         return;
     }
     showBox(a, name);

@@ -261,6 +261,14 @@ void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]);
 /* disp: texts line by line, numbers as the host displays them without the
  * name line; an empty value prints nothing. */
 void vrtcDisp(Matrix* a);
+/* The display of results and of disp: format WORD is vrtcFormat(WORD),
+ * format alone vrtcFormat(0) (the short style, the start); the word is
+ * short, long, compact or loose (the last two change nothing), in any
+ * case, otherwise a report. vrtcPrint shows a result
+ * as vrtPrint does in the short format (through the host's printer) and
+ * with 16 significant digits in the long one, writing through vrtPuts. */
+void vrtcFormat(Matrix* word);
+void vrtcPrint(Matrix* a, const char* name);
 /* case matching of switch: numbers equal to the switch value (a scalar), or
  * texts equal by strcmp. */
 int vrtcCaseMatch(Matrix* value, Matrix* candidate);
@@ -292,6 +300,16 @@ int vrtcCaseMatch(Matrix* value, Matrix* candidate);
  * vrtcEnter (count in, without a frame; out by --vrtcDepth) is the same
  * depth count; a host entry point starts the count at 0. */
 #define VRTC_MAX_DEPTH 500
+/* The traceback: every compiled function starts with vrtcTrace(&site),
+ * its name and source file; a report then shows, after its text, one line
+ * "  in FUNCTION at FILE:LINE" per active call, innermost first, through
+ * the host's qornuAddReportLine (looked up as qornuAddReportHook is; a
+ * host without it shows the report's text alone). */
+typedef struct VrtcSite {
+    const char* function;
+    const char* file;
+} VrtcSite;
+void vrtcTrace(const VrtcSite* site);
 typedef struct VrtcFrame {
     struct VrtcFrame* prev;
     Matrix* records;
@@ -304,7 +322,10 @@ void vrtcLeaveFrame(VrtcFrame* frame);
 extern int vrtcDepth;
 VRT_NORETURN void vrtcTooDeep(void);
 static inline void vrtcEnter(void) {
-    if (++vrtcDepth > VRTC_MAX_DEPTH) vrtcTooDeep();
+    /* Checked before the count, as vrtcEnterFrame does: the call refused
+     * is not one of the active calls a report's traceback shows. */
+    if (vrtcDepth >= VRTC_MAX_DEPTH) vrtcTooDeep();
+    ++vrtcDepth;
 }
 
 /* ---- Values that are not matrices -------------------------------------------
@@ -506,6 +527,41 @@ void vrtcRethrow(Matrix* err);
 void vrtcLastError(Matrix* dst);
 /* dst = a.name for a 1x1 structure a; dst may not be a. */
 void vrtcField(Matrix* dst, Matrix* a, const char* name);
+
+/* ---- Functions that take functions ------------------------------------------
+ * The language's solvers, quadratures and integrators, and the functions
+ * that make and hand out their options. Each has the form of a compiled
+ * function's body: nout outputs into out (at least one record, also when
+ * nout is 0), nin arguments in (a handle, numbers, an options structure,
+ * texts, as the language calls it). The function a solver calls is any
+ * record that carries a handle; it is called through vrtcCallHandle with
+ * records of the solver's own frame and must return real numbers. The
+ * outputs are written last, so an output may be one of the arguments.
+ * What a solver holds lives in a frame, so a report raised by the function
+ * it calls releases it with the frames of that call.
+ *
+ *   [x, fval, exitflag, output] = fzero(f, x0 or [a b], options)  (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fminbnd(f, a, b, options)  (TolX, MaxIter, MaxFunEvals)
+ *   [x, fval, exitflag, output] = fminsearch(f, x0, options) (TolX, TolFun, MaxIter, MaxFunEvals)
+ *   q = integral(f, a, b, 'AbsTol', t, 'RelTol', t)         (f called with a row of points)
+ *   [q, count] = quad(f, a, b, tol)                          (f called with a row of points)
+ *   z = trapz(y), trapz(x, y); z = cumtrapz(y), cumtrapz(x, y)
+ *   [t, y] = ode45(f, tspan, y0, options), ode23 (RelTol, AbsTol, MaxStep,
+ *            InitialStep, Refine); one output: a structure (solver, x, y)
+ *   options = optimset(old, 'Name', value, ...), odeset(...)
+ *   [a, b, ...] = deal(x) or deal(x, y, ...) */
+int vrtcFzero(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcFminbnd(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcFminsearch(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcIntegral(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcQuad(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcTrapz(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcCumtrapz(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOde45(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOde23(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOptimset(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcOdeset(int nout, Matrix* out[], int nin, Matrix* in[]);
+int vrtcDeal(int nout, Matrix* out[], int nin, Matrix* in[]);
 
 /* ---- Scalar helpers for values kept in C doubles ------------------------- */
 

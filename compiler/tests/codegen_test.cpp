@@ -151,7 +151,7 @@ TEST(Codegen, RecordsLiveInOneFrame) {
 
     // The host's entry point keeps the imported arguments and the results
     // in a frame of its own, left after the results went to the host.
-    const std::string entry = between(c, "VRTC_EXPORT void f(", "\n}\n");
+    const std::string entry = between(c, "void _ep_f(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {", "\n}\n");
     ASSERT_FALSE(entry.empty()) << c;
     EXPECT_NE(entry.find("a = vrtcEnterFrame(&frame, 3);"), std::string::npos) << entry;  // x; s, t
     EXPECT_LT(entry.find("vrtReturnValue(&plhs[k], &r[k]);"), entry.find("vrtcLeaveFrame(&frame);")) << entry;
@@ -218,9 +218,9 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         // A function the build calls with real scalars has a scalar
         // version called directly; called with records it has none, nor
         // with an output unset on some path.
-        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = fd_g(x1);", "fn_g(1,"},
-        {"function y = f(a)\n  y = g(a);\nfunction r = g(x)\n  r = x + 1;\n", "fn_g(1,", "fd_g"},
-        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "fn_g(1,", "fd_g"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = _fd_g(x1);", "_fn_g(1,"},
+        {"function y = f(a)\n  y = g(a);\nfunction r = g(x)\n  r = x + 1;\n", "_fn_g(1,", "_fd_g"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "_fn_g(1,", "_fd_g"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
@@ -295,7 +295,6 @@ TEST(Codegen, TypeErrorsNameTheConstruct) {
         {"function y = f(x)\n  y = g(x, 2);\nfunction z = g(a)\n  z = a;\n", "error: too many arguments for 'g': it takes 1"},
         {"function y = f(x)\n  [a, b, c] = g(x);\n  y = a;\nfunction [p, q] = g(a)\n  p = a; q = a;\n",
          "error: 'g' has 2 output(s), 3 requested"},
-        {"function y = sum(x)\n  y = x;\n", "error: 'sum' is a function the compiler knows; choose another name"},
         {"function y = f(x)\n  y = x(end);\n  z = abs(end);\n", "error: 'end' is only allowed inside a subscript"},
         {"function y = f(x)\n  break\n  y = x;\n", "error: 'break' outside a loop"},
         // fields are read of a caught error only
@@ -349,6 +348,30 @@ TEST(Registry, EveryEntryIsListedOnceAndCompiles) {
     }
     for (const char* line : {"size 1-2 -> 2 shape", "fprintf 1+ -> 0 output", "pi 0 -> 1 constants"})
         EXPECT_NE(vrtc::listKnownFunctions().find(std::string(line) + "\n"), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// A solver's function written as a name is the handle of that name; a '~'
+// of deal that may receive a handle lets it go at once, before a matrix
+// operation reuses the record.
+TEST(Codegen, SolversTakeNamesAsHandlesAndDealReleasesItsTildes) {
+    const std::string c = compile(
+        "function r = f(n)\n"
+        "  r = fzero('cos', n);\n"
+        "  [~, g] = deal(@sin, n);\n"
+        "  r = r + sqrt(-g);\n"
+        "end\n");
+    const std::string call = between(c, "vrtcFzero(", ";");
+    EXPECT_EQ(call.find("vrtCreateString"), std::string::npos) << call;
+    EXPECT_NE(between(c, "r = fzero", "vrtcFzero(").find("vrtcNewHandle("), std::string::npos) << c;
+    const std::string deal = between(c, "vrtcDeal(2, (Matrix*[]){", "}");
+    ASSERT_FALSE(deal.empty()) << c;
+    const std::size_t brace = deal.find('{');
+    const std::string tilde = deal.substr(brace + 1, deal.find(',', brace) - brace - 1);
+    EXPECT_NE(c.find("vrtcFree(" + tilde + ");"), std::string::npos) << c;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "vrt_test.hpp"
 #include "vrtc.hpp"
@@ -149,6 +150,33 @@ TEST(FailedCalls, AllocationFailuresCaughtOrNotLoseNothing) {
     EXPECT_GT(caught, 5);
     EXPECT_GT(escaped, 0);
     EXPECT_LT(caught + escaped, 399);
+}
+
+// A persistent variable lives in the library, outside every frame: it
+// keeps its value across calls, also across one that failed after
+// changing it, and its storage goes back when the library is unloaded.
+TEST(FailedCalls, PersistentValuesLastUntilTheLibraryIsUnloaded) {
+    const long before = qornuLiveBlocks();
+    {
+        const Compiled library("keep",
+                               "function y = keep(x)\n  persistent seen\n  seen = [seen, x];\n"
+                               "  if x < 0\n    error('negative');\n  end\n  y = seen;\nend\n");
+        ASSERT_NE(library.entry(), nullptr);
+        auto call = [&](double x) {
+            Matrix* in = vrt_test::hostReal(1, 1, {x});
+            Matrix* out = nullptr;
+            library.entry()(1, &out, 1, &in);
+            hstFreeMatrix(in);
+            std::vector<double> values(out->pr, out->pr + out->m * out->n);
+            hstFreeMatrix(out);
+            return values;
+        };
+        EXPECT_EQ(call(1), std::vector<double>({1}));
+        // [1, -1] took the place of [1]: as many blocks as before the call.
+        EXPECT_EQ(blocksLeftByFailedCalls(library.entry(), -1, "Runtime Error: negative", 1), 0);
+        EXPECT_EQ(call(2), std::vector<double>({1, -1, 2}));
+    }
+    EXPECT_EQ(qornuLiveBlocks(), before);
 }
 
 }  // namespace

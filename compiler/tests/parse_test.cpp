@@ -90,6 +90,11 @@ std::string show(const Node& n) {
     }
     case NodeKind::CellList: return "{" + list(n.kids) + "}";
     case NodeKind::Field: return show(*n.kids[0]) + "." + n.text;
+    case NodeKind::Subscript: {
+        std::string args;
+        for (std::size_t k = 1; k < n.kids.size(); ++k) args += (k > 1 ? ", " : "") + show(*n.kids[k]);
+        return "(sub " + show(*n.kids[0]) + " " + args + ")";
+    }
     default: return "<statement>";
     }
 }
@@ -162,12 +167,18 @@ void showStatement(const Node& n, const std::string& indent, std::string& out) {
     case NodeKind::Break: out += indent + "break\n"; break;
     case NodeKind::Continue: out += indent + "continue\n"; break;
     case NodeKind::Return: out += indent + "return\n"; break;
-    case NodeKind::Global: {
-        out += indent + "global";
+    case NodeKind::Global:
+    case NodeKind::Persistent: {
+        out += indent + (n.kind == NodeKind::Global ? "global" : "persistent");
         for (const std::string& name : n.names) out += " " + name;
         out += "\n";
         break;
     }
+    case NodeKind::DoUntil:
+        out += indent + "do\n";
+        showBody(n.body, in, out);
+        out += indent + "until " + show(*n.kids[0]) + "\n";
+        break;
     default: out += indent + "<expression " + show(n) + ">\n"; break;
     }
 }
@@ -408,6 +419,11 @@ TEST(Parse, ExpressionTrees) {
         {"a+1:b-1 == c", "(== (: (+ a 1) (- b 1)) c)"},
         {"(1:2):3", "(: (: 1 2) 3)"},
         {"x(1, :, end, 2:end-1)", "x(1, :, end, (: 2 (- end 1)))"},
+        {"size(x)(2)", "(sub size(x) 2)"},
+        {"f(x)(i)(end - 1)", "(sub (sub f(x) i) (- end 1))"},
+        {"(a')(1, :)", "(sub (' a) 1, :)"},
+        {"x(2:3)(1)'", "(' (sub x((: 2 3)) 1))"},
+        {"[1 2](2) + 1", "(+ (sub [1, 2] 2) 1)"},
         {"x(:)", "x(:)"},
         {"f()", "f()"},
         {"f (1)", "f(1)"},
@@ -477,6 +493,8 @@ TEST(Parse, StatementForms) {
         "      b = 1;\n"
         "  end\n"
         "  global G H\n"
+        "  persistent P\n"
+        "  do a++; until a > 3\n"
         "  disp(a), a;\n"
         "  a -1\n"
         "  methods(x); properties = 1;\n";
@@ -512,6 +530,10 @@ TEST(Parse, StatementForms) {
               "    b = 1;\n"
               "  end\n"
               "  global G H\n"
+              "  persistent P\n"
+              "  do\n"
+              "    a = (+ a 1);\n"
+              "  until (> a 3)\n"
               "  disp(a)\n"
               "  a;\n"
               "  (- a 1)\n"
@@ -709,12 +731,12 @@ TEST(Parse, Diagnostics) {
         {"function f\n  try\n    x = 1;\n  endif\n", "4:3: error: 'endif' does not close 'try'"},
         {"function f\nx = 1;\ncatch\n", "3:1: error: unexpected 'catch'"},
         {"function f\ntry\n  x = 1;\n", "2:1: error: missing 'end' for 'try'"},
-        {"function f\n  persistent n\n", "2:3: error: 'persistent' variables are not supported"},
+        {"function f\n  persistent\n", "2:13: error: unexpected end of line"},
         {"function f\n  parfor i = 1:3\n  end\n", "2:3: error: 'parfor' is not supported"},
         {"function f\n  spmd\n  end\n", "2:3: error: 'spmd' is not supported"},
         {"function f\n  unwind_protect\n", "2:3: error: 'unwind_protect' is not supported"},
-        {"function f\n  do\n    x = 1;\n  until x\n", "2:3: error: 'do' is not supported"},
-        {"function f\nx = until;\n", "2:5: error: 'until' is not supported"},
+        {"function f\n  do\n    x = 1;\n", "2:3: error: missing 'until' for 'do'"},
+        {"function f\nx = until;\n", "2:5: error: unexpected 'until'"},
         {"function f\nmethods\n", "2:1: error: 'methods' is not supported"},
         {"function f\nx = {1, 2};\n", "2:5: error: cell arrays are not supported"},
         {"function f\nx = a{1};\n", "2:6: error: cell arrays are not supported"},
@@ -725,8 +747,8 @@ TEST(Parse, Diagnostics) {
         {"function f\n!ls -l #\n", "2:1: error: shell escapes are not supported"},
         {"function f\nx = \"abc;\n", "2:5: error: text is not terminated"},
         {"function f\nx = \"ab\\\n", "2:5: error: text is not terminated"},
-        {"function f\nx = f(1)(2);\n", "2:9: error: chained subscripts are not supported"},
-        {"function f\nx = [1 2](1);\n", "2:10: error: chained subscripts are not supported"},
+        {"function f\nx(1)(2) = 3;\n", "2:5: error: an assignment to a chained subscript is not supported"},
+        {"function f\nx = a'(1);\n", "2:7: error: a subscript after a transpose needs parentheses: (x')(k)"},
         // lexical errors
         {"function f\nx = 1..2;\n", "2:5: error: malformed number"},
         {"function f\nx = 1e;\n", "2:5: error: malformed number"},
@@ -774,6 +796,32 @@ TEST(Parse, EveryErrorOfAFileIsReported) {
     for (int k = 0; k < 30; ++k) many += "x = );\n";
     const std::string reports = diagnostic(many);
     EXPECT_EQ(std::count(reports.begin(), reports.end(), '^'), 20) << reports;
+}
+
+// Every file of a build is parsed before it stops, within the one limit
+// of twenty reports; a build that parses reports every name that does not
+// resolve.
+TEST(Parse, EveryFileOfABuildIsReported) {
+    auto reportsOf = [](std::vector<std::pair<std::string, std::string>> files) {
+        Program program;
+        for (auto& f : files) program.files.push_back(std::make_unique<SourceFile>(SourceFile{f.first, f.second}));
+        try {
+            compileToC(program);
+        } catch (const CompileError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(reportsOf({{"a.qm", "function a\n  x = );\n"}, {"b.qm", "function b\n  y = (;\n"}}),
+              "a.qm:2:7: error: unexpected ')'\n  x = );\n      ^\n"
+              "b.qm:2:8: error: unexpected ';'\n  y = (;\n       ^\n");
+    std::string many = "function a\n";
+    for (int k = 0; k < 15; ++k) many += "x = );\n";
+    const std::string reports = reportsOf({{"a.qm", many}, {"b.qm", many}});
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '^'), 20) << reports;
+    EXPECT_EQ(reportsOf({{"a.qm", "function a\n  x = p;\n  y = q(1);\n"}}),
+              "a.qm:2:7: error: undefined function or variable 'p'\n  x = p;\n      ^\n"
+              "a.qm:3:7: error: undefined function or variable 'q'\n  y = q(1);\n      ^\n");
 }
 
 TEST(Parse, NamesUpToTheLimitAreAccepted) {

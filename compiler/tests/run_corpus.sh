@@ -6,7 +6,8 @@
 #                     quoting); all the runs in order are compared with
 #                     expected/NAME.txt, each as "=== ARGS", standard output,
 #                     "--- stderr", standard error, "--- exit N", formed as
-#                     examples/check.sh forms them.
+#                     examples/check.sh forms them; vrtc's warnings, when
+#                     it gives any, first, under "=== vrtc".
 #   errors/NAME.qm    must be refused: vrtc's standard error and
 #                     "--- exit N" are compared with expected/errors/NAME.txt,
 #                     and no file may have been written. vrtc runs in the
@@ -162,6 +163,12 @@ check_program() {
     touch "$results/$key.failed"
     return
   fi
+  # vrtc's warnings, if any, come first, under the file's bare name.
+  if [[ -s $dir/vrtc.log ]]; then
+    local log
+    log=$(<"$dir/vrtc.log")
+    printf '=== vrtc\n%s\n' "${log//"$(dirname "$source")/"/}"
+  fi >"$dir/actual"
   for line in "${runs[@]}"; do
     eval "args=($line)"
     # The runner's own options (--nargout N) stand before the library.
@@ -175,11 +182,13 @@ check_program() {
     status=$?
     echo "=== $line"
     record "$dir/out" "$dir/err" "$status"
-  done >"$dir/actual"
-  # Paths differ between machines; the library appears as LIBRARY.
+  done >>"$dir/actual"
+  # Paths differ between machines; the library appears as LIBRARY and the
+  # source (in tracebacks) under its bare name.
   local text
   text=$(<"$dir/actual")
-  printf '%s\n' "${text//"$library"/LIBRARY}" >"$dir/actual"
+  text=${text//"$library"/LIBRARY}
+  printf '%s\n' "${text//"$(dirname "$source")/"/}" >"$dir/actual"
   verdict "$key" "$dir/actual" "$here/expected/$name.txt"
 }
 
@@ -264,6 +273,11 @@ command_cases=(
   # Line ends of carriage returns alone, in a program and in a message.
   "printf 'function y = f(x)\\ry = x + 1;\\rend\\r' >cr.qm && vrtc cr.qm && run cr.so f 2 && rm cr.qm cr.so"
   "printf 'function y = f(x)\\ry = x +;\\rend\\r' >cr.qm && vrtc cr.qm || { rm cr.qm; false; }"
+  # Warnings: shown, dropped by -w, errors that stop the build with -Werror.
+  "printf 'function y = f(x)\\n  t = 2;\\n  y = x;\\nend\\n' >warn.qm && vrtc warn.qm && vrtc -w warn.qm && rm warn.so"
+  "printf 'function y = f(x)\\n  t = 2;\\n  y = x;\\nend\\n' >warn.qm && vrtc -Werror warn.qm || { rm warn.qm; false; }"
+  # Two files with local functions of the same name: each is FILE>NAME.
+  "printf 'function r = a(x)\\n  r = helper(x);\\nend\\nfunction r = helper(x)\\n  r = x + 1;\\nend\\n' >a.qm && sed 's/a(x)/b(x)/; s/x + 1/x * 10/' a.qm >b.qm && vrtc -o ab.so a.qm b.qm && run ab.so 'a>helper' 1 && run ab.so 'b>helper' 1 && run ab.so 'b>b' 2 && { run ab.so helper 1; rm a.qm b.qm ab.so; }"
   "interrupted_build TERM"
   "interrupted_build HUP"
 )

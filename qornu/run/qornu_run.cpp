@@ -5,7 +5,9 @@
 //   qornu-run --help | --version
 //
 // LIBRARY is a file name (one that exists is used as it is, also without a
-// folder) and FUNCTION a function the library itself defines. Each ARG is
+// folder) and FUNCTION a function the library itself defines, or FILE>NAME
+// for the function NAME of the source FILE.qm (a local function whose name
+// another function of the build shares). Each ARG is
 // a matrix-language literal, or a function handle ("@cos", "@(x) x.^2":
 // see handleArgument). The results are printed through
 // the host's printer. A raised error reaches the host's standalone error
@@ -42,7 +44,8 @@ using CompiledFunction = void (*)(int nlhs, Matrix* plhs[], int nrhs, Matrix* pr
 const char kUsage[] =
     "usage: qornu-run [--nargout N] LIBRARY FUNCTION [ARG ...]\n"
     "       qornu-run --help | --version\n"
-    "Calls FUNCTION of LIBRARY with each ARG (a literal) and prints its N results (default 1).\n"
+    "Calls FUNCTION of LIBRARY with each ARG (a literal) and prints its N results (default 1);\n"
+    "FUNCTION is a name, or FILE>NAME for the function NAME of the source FILE.qm.\n"
     "Exit status: 0 after the call, 1 when the function raised an error,\n"
     "2 for a bad command line, library, function or literal.\n";
 
@@ -76,7 +79,12 @@ void release_argument(Matrix* a) {
         hstFreeMatrix(a);
 }
 
+// FILE>NAME, the local function NAME of FILE.qm, is the library's symbol
+// FILE.NAME.
 CompiledFunction load(const char* library, const char* function) {
+    std::string symbolName = function;
+    const std::size_t mark = symbolName.find('>');
+    if (mark != std::string::npos) symbolName[mark] = '.';
 #if defined(_WIN32)
     HMODULE module = *library == '\0' ? nullptr : LoadLibraryA(library);
     if (module == nullptr) {
@@ -84,7 +92,7 @@ CompiledFunction load(const char* library, const char* function) {
                      GetLastError());
         std::exit(2);
     }
-    auto symbol = reinterpret_cast<CompiledFunction>(reinterpret_cast<void*>(GetProcAddress(module, function)));
+    auto symbol = reinterpret_cast<CompiledFunction>(reinterpret_cast<void*>(GetProcAddress(module, symbolName.c_str())));
     if (symbol == nullptr) {
         std::fprintf(stderr, "qornu-run: library '%s' has no function '%s'\n", library, function);
         std::exit(2);
@@ -103,7 +111,7 @@ CompiledFunction load(const char* library, const char* function) {
     // dlsym also finds what the library's dependencies define (libvrt's
     // data, the C library's functions): only a function symbol defined by
     // the named library itself is a compiled function.
-    void* address = dlsym(module, function);
+    void* address = dlsym(module, symbolName.c_str());
     Dl_info info{};
     void* extra = nullptr;
     link_map* own = nullptr;
