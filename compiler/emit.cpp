@@ -2295,7 +2295,7 @@ std::string emitC(Program& program, const Lowered& names) {
     c << "\n";
     // Each function's name and file, for the traceback of a report.
     for (const auto& f : program.functions)
-        c << "static const VrtcSite " << siteOf(program, *f) << " = {" << cString(f->name) << ", "
+        c << "static const VrtcSite " << siteOf(program, *f) << " = {" << cString(f->shownAs.empty() ? f->name : f->shownAs) << ", "
           << cString(f->file->path) << "};\n";
     c << "\n";
     // Persistent variables: one record per function and variable, zero

@@ -107,7 +107,60 @@ void outputChain(Body& body, int outputs, const Loc& loc, const std::string& sou
     body.push_back(std::move(chain));
 }
 
+// A function vrtc makes for a handle, named where no source name can be;
+// a wrapper's handle is known at run time by `wraps`.
+std::unique_ptr<Function> liftedFunction(const std::string& name, const Loc& loc, const SourceFile* file) {
+    auto fn = std::make_unique<Function>();
+    fn->loc = loc;
+    fn->file = file;
+    fn->name = "_" + name;
+    fn->lifted = true;
+    return fn;
+}
+
+std::unique_ptr<Function> wrapperOf(const char* name, const Function& context) {
+    auto fn = liftedFunction(name, context.loc, context.file);
+    fn->wraps = fn->shownAs = name;
+    return fn;
+}
+
 }  // namespace
+
+const std::vector<OperatorFunction>& operatorFunctions() {
+    static const std::vector<OperatorFunction> table = {
+        {"plus", Op::Add, 2},        {"minus", Op::Sub, 2},         {"times", Op::Mul, 2},
+        {"mtimes", Op::MatMul, 2},   {"rdivide", Op::Div, 2},       {"ldivide", Op::LeftDiv, 2},
+        {"mrdivide", Op::MatDiv, 2}, {"mldivide", Op::MatLeftDiv, 2}, {"power", Op::Pow, 2},
+        {"mpower", Op::MatPow, 2},   {"eq", Op::Eq, 2},             {"ne", Op::Ne, 2},
+        {"lt", Op::Lt, 2},           {"le", Op::Le, 2},             {"gt", Op::Gt, 2},
+        {"ge", Op::Ge, 2},           {"and", Op::And, 2},           {"or", Op::Or, 2},
+        {"not", Op::Not, 1},         {"uminus", Op::Neg, 1},        {"uplus", Op::Plus, 1},
+        {"transpose", Op::Trans, 1}, {"ctranspose", Op::CTrans, 1},
+    };
+    return table;
+}
+
+const OperatorFunction* findOperatorFunction(const std::string& name) {
+    for (const OperatorFunction& f : operatorFunctions())
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+std::unique_ptr<Function> wrapOperator(const OperatorFunction& op, const Function& context) {
+    auto fn = wrapperOf(op.name, context);
+    const Loc loc = context.loc;
+    NodePtr e = node(op.arity == 1 ? NodeKind::Unary : NodeKind::Binary, loc);
+    e->op = op.op;
+    for (int k = 1; k <= op.arity; ++k) {
+        fn->inputs.push_back("_a" + std::to_string(k));
+        fn->inputLocs.push_back(loc);
+        e->kids.push_back(name("_a" + std::to_string(k), loc));
+    }
+    fn->outputs.push_back(output(1));
+    fn->outputLocs.push_back(loc);
+    fn->body.push_back(assignOutputs(std::move(e), 1, std::string("@") + op.name));
+    return fn;
+}
 
 bool namedAtRunTime(const Node& function) {
     return function.kind != NodeKind::FuncHandle && function.kind != NodeKind::Lambda;
@@ -130,11 +183,8 @@ NodePtr cloneExpr(const Node& e) {
 
 std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std::vector<std::string>& captured,
                                      int outputs, int serial) {
-    auto fn = std::make_unique<Function>();
-    fn->loc = lambda.loc;
-    fn->file = lambda.loc.file;
-    fn->name = "_anonymous" + std::to_string(serial);
-    fn->lifted = true;
+    auto fn = liftedFunction("anonymous" + std::to_string(serial), lambda.loc, lambda.loc.file);
+    fn->shownAs = lambda.text;
     fn->inputs = captured;
     fn->inputs.insert(fn->inputs.end(), lambda.names.begin(), lambda.names.end());
     fn->inputLocs.assign(fn->inputs.size(), lambda.loc);
@@ -150,12 +200,7 @@ std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std
 }
 
 std::unique_ptr<Function> wrapKnown(const KnownFunction& known, const Function& context) {
-    auto fn = std::make_unique<Function>();
-    fn->loc = context.loc;
-    fn->file = context.file;
-    fn->name = std::string("_") + known.name;
-    fn->lifted = true;
-    fn->wraps = known.name;
+    auto fn = wrapperOf(known.name, context);
     const int most = known.maxIn == kManyArgs ? std::max(known.minIn, 1) + kWrappedArguments - 1
                                               : std::min(known.maxIn, known.minIn + kWrappedArguments);
     for (int k = 1; k <= most; ++k) {

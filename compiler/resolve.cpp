@@ -34,10 +34,17 @@ struct Lifts {
     bool namesAtRunTime = false;
 
     const Function* wrapper(const KnownFunction& known, const Function& context) {
-        auto it = wrappers.find(known.name);
+        return wrapper(known.name, [&] { return wrapKnown(known, context); });
+    }
+    const Function* wrapper(const OperatorFunction& op, const Function& context) {
+        return wrapper(op.name, [&] { return wrapOperator(op, context); });
+    }
+    template <class Make>
+    const Function* wrapper(const std::string& name, Make make) {
+        auto it = wrappers.find(name);
         if (it != wrappers.end()) return it->second;
-        functions.push_back(wrapKnown(known, context));
-        return wrappers[known.name] = functions.back().get();
+        functions.push_back(make());
+        return wrappers[name] = functions.back().get();
     }
     const Function* add(std::unique_ptr<Function> fn) {
         functions.push_back(std::move(fn));
@@ -510,6 +517,15 @@ private:
             }
             return;
         }
+        if (const OperatorFunction* op = findOperatorFunction(e.text)) {
+            // plus(a, b) is a + b.
+            if (nargs != op->arity)
+                errorAt(e.loc, "'" + e.text + "' takes " + std::to_string(op->arity) + " argument(s)");
+            e.kind = op->arity == 1 ? NodeKind::Unary : NodeKind::Binary;
+            e.op = op->op;
+            e.text.clear();
+            return;
+        }
         errorAt(e.loc, "undefined function or variable '" + e.text + "'");
     }
 
@@ -553,7 +569,12 @@ private:
             return;
         }
         const KnownFunction* b = findKnown(e.text);
-        if (b == nullptr) errorAt(e.loc, "undefined function '" + e.text + "' for a function handle");
+        if (b == nullptr) {
+            const OperatorFunction* op = findOperatorFunction(e.text);
+            if (op == nullptr) errorAt(e.loc, "undefined function '" + e.text + "' for a function handle");
+            e.callee = lifts_.wrapper(*op, f_);
+            return;
+        }
         if (b->maxIn == 0 && (e.text == "nargin" || e.text == "nargout"))
             errorAt(e.loc, "'" + e.text + "' cannot be called through a function handle");
         e.callee = lifts_.wrapper(*b, f_);
@@ -661,6 +682,7 @@ void resolveProgram(Program& program) {
                     if (std::string(known.name) != "nargin" && std::string(known.name) != "nargout")
                         lifts.wrapper(known, *program.functions[0]);
                 }
+            for (const OperatorFunction& op : operatorFunctions()) lifts.wrapper(op, *program.functions[0]);
         }
     }
     errors.raise();

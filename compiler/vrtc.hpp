@@ -350,6 +350,9 @@ struct Function {
     // host entry point, and no call of the source names it.
     bool lifted = false;
     std::string wraps;
+    // What a traceback names it by: an anonymous function's text, a
+    // wrapper's function (empty: the name).
+    std::string shownAs;
 
     // varargin, varargout: the last input or output of that name, which
     // takes the arguments or gives the outputs beyond the others.
@@ -390,6 +393,17 @@ std::unique_ptr<Function> liftLambda(const Node& lambda, NodePtr body, const std
 // The wrapper of a known function: its argument counts from minIn to
 // maxIn (at most kWrappedArguments), each with a chain on nargout.
 std::unique_ptr<Function> wrapKnown(const KnownFunction& fn, const Function& context);
+// The functions the language names its operators by (plus, times, not,
+// ...): a call of one is the operator's node, a handle of one calls a
+// wrapper whose body is that node.
+struct OperatorFunction {
+    const char* name;
+    Op op;
+    int arity;
+};
+const OperatorFunction* findOperatorFunction(const std::string& name);
+const std::vector<OperatorFunction>& operatorFunctions();
+std::unique_ptr<Function> wrapOperator(const OperatorFunction& op, const Function& context);
 // A copy of an expression tree before resolution.
 NodePtr cloneExpr(const Node& e);
 // The argument of feval, str2func, cellfun or arrayfun that names the

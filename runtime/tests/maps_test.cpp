@@ -2,7 +2,8 @@
 // vrtcrt.h): uniform results by element, cell results, several outputs,
 // and a failing element call that leaves nothing behind, under the
 // throwing handler and a longjmp host. (arrayfun and cellfun on matrices
-// run through compiled programs: compiler/tests/programs/maps.qm.)
+// run through compiled programs: compiler/tests/programs/maps.qm), and
+// handles across the host boundary as the stand-in host keeps them.
 #include <string>
 
 #include "vrt_test.hpp"
@@ -11,12 +12,6 @@
 using namespace vrt_test;
 
 namespace {
-
-class Maps : public ::testing::Test {
-protected:
-    void SetUp() override { vshLineNumber = 5; }
-    void TearDown() override { vshLineNumber = 0; }
-};
 
 // A body as vrtc writes one: [numel(x), rows(x)] of its one argument.
 int shapeBody(int nout, Matrix* out[], int nin, Matrix* in[]) {
@@ -39,7 +34,7 @@ void setUp(Matrix* r) {
     vrtcNewHandle(&r[1], shapeBody, "shape", 0);
 }
 
-TEST_F(Maps, CellfunGathersEachItemsResults) {
+TEST(Maps, CellfunGathersEachItemsResults) {
     const long baseline = qornuLiveBlocks();
     VrtcFrame frame;
     Matrix* r = vrtcEnterFrame(&frame, 5);
@@ -64,7 +59,9 @@ TEST_F(Maps, CellfunGathersEachItemsResults) {
     EXPECT_EQ(qornuLiveBlocks(), baseline);
 }
 
-TEST_F(Maps, BadCallsReportAndReleaseEverything) {
+// Reports name line 5.
+TEST(Maps, BadCallsReportAndReleaseEverything) {
+    vshLineNumber = 5;
     const struct {
         int cells, uniform;  // a cell whose item 2 is a handle: not uniform
         const char* text;
@@ -94,6 +91,57 @@ TEST_F(Maps, BadCallsReportAndReleaseEverything) {
         EXPECT_EQ(qornuLiveBlocks(), baseline) << k.text;
         EXPECT_EQ(vrtcDepth, 0);
     }
+    vshLineNumber = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// [x + 1] of its one argument.
+int incrementBody(int, Matrix* out[], int, Matrix* in[]) {
+    vrtcBinary(out[0], in[0], vrtTempMatrix(1.0, 0.0, 0), VRTC_ADD);
+    return 1;
+}
+
+// A handle returned to the host and passed back in calls the same body; one
+// that captured values goes back as its text alone, which no library can
+// call again.
+TEST(HostHandles, AReturnedHandleComesBackOnlyWithoutCapturedValues) {
+    vshLineNumber = 5;
+    const long baseline = qornuLiveBlocks();
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    vrtcNewHandle(&r[0], incrementBody, "@(x)x+1", 0);
+    Matrix* host = nullptr;
+    vrtcReturnHandle(&host, &r[0]);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->storage_tag, VRTC_HOST_HANDLE);
+    EXPECT_EQ(vrtcImportHandle(&r[1], host, nullptr, 0), 1);
+    vrtCreateRealScalar(&r[2], 41.0);
+    Matrix* in[] = {&r[2]};
+    Matrix* out[] = {&r[3]};
+    vrtcCall(&r[1], 1, out, 1, in);
+    EXPECT_EQ(vrtcScalar(&r[3]), 42.0);
+    hstFreeMatrix(host);
+    // A matrix of the host is no handle: the import leaves it to vrtImport.
+    Matrix* plain = hstCreateFull(1, 1, 0);
+    EXPECT_EQ(vrtcImportHandle(&r[1], plain, nullptr, 0), 0);
+    hstFreeMatrix(plain);
+    vrtcLeaveFrame(&frame);
+    static Matrix* captured;
+    const auto call = [] {
+        VrtcFrame f;
+        Matrix* h = vrtcEnterFrame(&f, 2);
+        VrtcBox* box = vrtcNewHandle(&h[0], incrementBody, "@(x)x+a", 1);
+        vrtCreateRealScalar(&box->items[0], 2.0);
+        vrtcReturnHandle(&captured, &h[0]);
+        vrtcImportHandle(&h[1], captured, nullptr, 0);
+    };
+    EXPECT_EQ(raised(call), "Runtime Error: The function handle @(x)x+a has no function here, line 5");
+    hstFreeMatrix(captured);
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+    vshLineNumber = 0;
 }
 
 }  // namespace
