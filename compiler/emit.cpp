@@ -193,14 +193,15 @@ public:
         s << "    if (nrhs > " << nin << ") vshError(\"Too many input arguments\");\n";
         s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
         s << "    for (k = 0; k < nrhs; ++k) {\n";
-        s << "        if (prhs[k] == 0) continue;\n";
+        s << "        if (prhs[k] == 0 || vrtcImportBox(&a[k], prhs[k])) continue;\n";
         s << "        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;\n";
         s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
         s << "    }\n";
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
         s << "    for (k = 0; k < " << outs << "; ++k) vrtcCheckReturn(&r[k]);\n";
-        s << "    vrtReturnFirstValue(&plhs[0], &r[0]);\n";
-        if (outs > 1) s << "    for (k = 1; k < nlhs; ++k) vrtReturnValue(&plhs[k], &r[k]);\n";
+        s << "    if (!vrtcReturnBox(&plhs[0], &r[0])) vrtReturnFirstValue(&plhs[0], &r[0]);\n";
+        if (outs > 1)
+            s << "    for (k = 1; k < nlhs; ++k)\n        if (!vrtcReturnBox(&plhs[k], &r[k])) vrtReturnValue(&plhs[k], &r[k]);\n";
         s << "    vrtcLeaveFrame(&frame);\n";
         s << "}\n";
         return s.str();

@@ -285,8 +285,16 @@ int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
- * host cannot take the value. */
+ * host cannot take the value (a host without cells and structures, or a
+ * handle). */
 void vrtcCheckReturn(Matrix* a);
+/* A host entry point's argument that is a cell or a structure of the
+ * stand-in host: dst (never set) takes a copy, and 1 is returned; 0 for
+ * any other argument. */
+int vrtcImportBox(Matrix* dst, Matrix* host);
+/* A result that carries a box becomes a new host value in *out (1);
+ * 0 for a matrix, which the caller returns. */
+int vrtcReturnBox(Matrix** out, Matrix* a);
 
 /* ---- Cells and structures: the forms of the language -----------------------
  * Subscripts follow the matrix subscripts' rules and errors (a null one
