@@ -240,16 +240,20 @@ public:
         s << "    for (k = 0; k < nrhs; ++k) {\n";
         s << "        if (prhs[k] == 0) continue;\n";
         s << "        if (vrtcImportHandle(&a[k], prhs[k], vrtcNames, (int)(sizeof vrtcNames / sizeof vrtcNames[0]))) continue;\n";
+        s << "        if (vrtcImportBox(&a[k], prhs[k])) continue;\n";
         s << "        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;\n";
         s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
         s << "    }\n";
         s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
         s << "    for (k = 0; k < " << outs << "; ++k) vrtcCheckReturn(&r[k]);\n";
-        // A handle goes back as the host's own (vrtcCheckReturn let it pass).
-        s << "    if (vrtcIsBoxed(&r[0])) vrtcReturnHandle(&plhs[0], &r[0]); else vrtReturnFirstValue(&plhs[0], &r[0]);\n";
+        // A handle goes back as the host's own (vrtcCheckReturn let it pass),
+        // a cell or a structure as the host's cell or structure.
+        s << "    if (vrtcKind(&r[0]) == VRTC_HANDLE) vrtcReturnHandle(&plhs[0], &r[0]);\n"
+             "    else if (!vrtcReturnBox(&plhs[0], &r[0])) vrtReturnFirstValue(&plhs[0], &r[0]);\n";
         if (outs > 1)
             s << "    for (k = 1; k < nlhs; ++k) {\n"
-                 "        if (vrtcIsBoxed(&r[k])) vrtcReturnHandle(&plhs[k], &r[k]); else vrtReturnValue(&plhs[k], &r[k]);\n"
+                 "        if (vrtcKind(&r[k]) == VRTC_HANDLE) vrtcReturnHandle(&plhs[k], &r[k]);\n"
+                 "        else if (!vrtcReturnBox(&plhs[k], &r[k])) vrtReturnValue(&plhs[k], &r[k]);\n"
                  "    }\n";
         s << "    vrtcLeaveFrame(&frame);\n";
         s << "}\n";

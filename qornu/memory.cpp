@@ -163,6 +163,14 @@ HST_API void hstFree(void* p) {
 
 HST_API void hstFreeMatrix(Matrix* a) {
     if (a == nullptr) return;
+    if (a->flags & (QORNU_CELL | QORNU_STRUCT)) {
+        // A cell's or a structure's values first, then its arrays and names.
+        const long count = static_cast<long>(a->m) * a->n * ((a->flags & QORNU_STRUCT) ? qornuFieldCount(a) : 1);
+        if (a->pr != nullptr)
+            for (long k = 0; k < count; ++k) hstFreeMatrix(qornuItems(a)[k]);
+        if (a->pi != nullptr)
+            for (char** name = qornuNames(a); *name != nullptr; ++name) hstFree(*name);
+    }
     hstFree(a->pr);
     hstFree(a->pi);
     hstFree(a);

@@ -59,6 +59,22 @@ HST_API long qornuLiveBlocks(void);
 HST_API void qornuFailNextCalloc(void);
 HST_API void qornuFailCallocAfter(int k);
 
+/* Cells and structures of the stand-in host. A host cell is a matrix
+ * record whose flags hold QORNU_CELL: m x n elements, pr pointing at m*n
+ * host values (Matrix*, column-major; a null one stands for []), pi null.
+ * A host structure holds QORNU_STRUCT: pr at m*n*fields host values
+ * (element k's field f at k * fields + f), pi at its field names, a list
+ * ended by a null name. Every array, name and value comes from hstCalloc,
+ * and hstFreeMatrix releases all of it; hqoPrintMatrix shows each element
+ * under its own name (c{2}, s.a, s(2).a). */
+enum { QORNU_CELL = 0x200, QORNU_STRUCT = 0x400 };
+HST_API Matrix* qornuCreateCell(int m, int n);
+/* names: `fields` field names, copied. */
+HST_API Matrix* qornuCreateStruct(int m, int n, int fields, const char* const names[]);
+HST_API int qornuFieldCount(const Matrix* a);
+static inline Matrix** qornuItems(const Matrix* a) { return (Matrix**)(void*)a->pr; }
+static inline char** qornuNames(const Matrix* a) { return (char**)(void*)a->pi; }
+
 #ifdef __cplusplus
 }
 #endif

@@ -308,13 +308,6 @@ void vrtcParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b) {
         vrtcAssign2(a, subs[0] ? vrtcNumeric(subs[0]) : nullptr, subs[1] ? vrtcNumeric(subs[1]) : nullptr, b);
 }
 
-void vrtcCheckReturn(Matrix* a) {
-    if (!(a->flags & VRTC_BOXED) || (vrtcKind(a) == VRTC_HANDLE && hostKeepsHandles())) return;
-    vrt::Message msg;
-    msg << "A value of class " << vrtcKindName(a) << " cannot be returned to the host";
-    fail(msg.text());
-}
-
 }  // extern "C"
 
 namespace vrtc {

@@ -474,9 +474,16 @@ void vrtcReturnHandle(Matrix** plhs, Matrix* a);
 /* Shows a value under its name as an unsuppressed assignment does. */
 void vrtcShow(Matrix* a, const char* name);
 /* A host entry point's result: raises an error naming the kind when the
- * host cannot take the value (a cell, a structure; a handle unless the
- * host keeps handles). */
+ * host cannot take the value (a cell or a structure under a host without
+ * them, a handle unless the host keeps handles). */
 void vrtcCheckReturn(Matrix* a);
+/* A host entry point's argument that is a cell or a structure of the
+ * stand-in host: dst (never set) takes a copy, and 1 is returned; 0 for
+ * any other argument. */
+int vrtcImportBox(Matrix* dst, Matrix* host);
+/* A result that carries a box becomes a new host value in *out (1);
+ * 0 for a matrix, which the caller returns. */
+int vrtcReturnBox(Matrix** out, Matrix* a);
 
 /* ---- Catching reports: try/catch ---------------------------------------------
  * A try statement of compiled code opens a try frame (VrtcTry, in the C

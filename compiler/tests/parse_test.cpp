@@ -89,19 +89,37 @@ std::string show(const Node& n) {
         return s + "]";
     }
     case NodeKind::CellList: return "{" + list(n.kids) + "}";
-    case NodeKind::Field: return show(*n.kids[0]) + "." + n.text;
     case NodeKind::Subscript: {
         std::string args;
         for (std::size_t k = 1; k < n.kids.size(); ++k) args += (k > 1 ? ", " : "") + show(*n.kids[k]);
         return "(sub " + show(*n.kids[0]) + " " + args + ")";
     }
+    case NodeKind::Cell: {
+        std::string s = "{";
+        for (std::size_t r = 0; r < n.rows.size(); ++r) s += (r ? "; " : "") + list(n.rows[r]);
+        return s + "}";
+    }
+    case NodeKind::Brace: {
+        std::string s = show(*n.kids[0]) + "{";
+        for (std::size_t k = 1; k < n.kids.size(); ++k) s += (k > 1 ? ", " : "") + show(*n.kids[k]);
+        return s + "}";
+    }
+    case NodeKind::Field:
+        return show(*n.kids[0]) + "." + (n.kids.size() > 1 ? "(" + show(*n.kids[1]) + ")" : n.text);
     default: return "<statement>";
     }
 }
 
 std::string target(const Target& t) {
     if (t.name.empty()) return "~";
-    return t.indexed ? t.name + "(" + list(t.args) + ")" : t.name;
+    std::string s = t.indexed ? t.name + "(" + list(t.args) + ")" : t.name;
+    for (const Step& st : t.steps) {
+        if (st.kind == Step::Kind::Field)
+            s += "." + (st.args.empty() ? st.name : "(" + list(st.args) + ")");
+        else
+            s += (st.kind == Step::Kind::Brace ? "{" : "(") + list(st.args) + (st.kind == Step::Kind::Brace ? "}" : ")");
+    }
+    return s;
 }
 
 void showBody(const Body& body, const std::string& indent, std::string& out);
@@ -414,6 +432,11 @@ TEST(Parse, ExpressionTrees) {
         {"a || b && c | d & e == f", "(|| a (&& b (| c (& d (== e f)))))"},
         {"a | b || c", "(|| (| a b) c)"},
         {"a < b + 1", "(< a (+ b 1))"},
+        // Cells and structures: literals, braces, fields and chains of them.
+        {"{1, 'a'; b, {}}", "{1, 'a'; b, {}}"},
+        {"c{end}(2) + s.a.b", "(+ (sub c{end} 2) s.a.b)"},
+        {"s(2).(f){1:end}'", "(' s(2).(f){(: 1 end)})"},
+        {"[c{:}, x.y]", "[c{:}, x.y]"},
         {"1:n", "(: 1 n)"},
         {"1:2:n", "(: 1 2 n)"},
         {"a+1:b-1 == c", "(== (: (+ a 1) (- b 1)) c)"},
@@ -477,6 +500,8 @@ TEST(Parse, StatementForms) {
         "  [a, ~] = g(x);\n"
         "  [b c] = g(y)\n"
         "  y(end+1) = 3;\n"
+        "  s.a{end+1}(2).b = 4;\n"
+        "  s.(f) += 1;\n"
         "  if x > 0, a = 1; elseif x < 0 a = 2; else a = 3; end\n"
         "  for k = 1:3\n"
         "    continue\n"
@@ -506,6 +531,8 @@ TEST(Parse, StatementForms) {
               "  [a, ~] = g(x);\n"
               "  [b, c] = g(y)\n"
               "  y((+ end 1)) = 3;\n"
+              "  s.a{(+ end 1)}(2).b = 4;\n"
+              "  s.(f) = (+ s.(f) 1);\n"
               "  if (> x 0)\n"
               "    a = 1;\n"
               "  elseif (< x 0)\n"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "libvrt.h"
+#include "qornu.h"
 
 namespace qornu {
 
@@ -44,10 +45,12 @@ public:
 
     Matrix* literal() {
         skipBlanks();
-        const Block b = value(0);
+        Owned owned;
+        Matrix* a = owned.keep(hostValue(0));
         skipBlanks();
         if (!atEnd()) fail("unexpected character after the literal");
-        return build(b);
+        owned.release();
+        return a;
     }
 
 private:
@@ -328,26 +331,33 @@ private:
     // result a text.
     Block brackets(int nesting) {
         if (nesting >= kMaxNesting) fail("brackets nested too deeply");
-        ++pos_;  // '['
         std::vector<Block> rows;
-        std::vector<Block> row;
-        auto endRow = [&] {
-            rows.push_back(beside(row));
-            row.clear();
-        };
+        for (const std::vector<Block>& row : rowsUpTo(']', [&] { return value(nesting + 1); })) rows.push_back(beside(row));
+        return above(rows);
+    }
+
+    // After an opening bracket: the rows up to `closer`, elements
+    // separated by commas or blanks, rows by ';' (an empty row stays, as
+    // brackets keep it).
+    template <class Read>
+    auto rowsUpTo(char closer, Read read) -> std::vector<std::vector<decltype(read())>> {
+        const std::string missing = std::string("missing '") + closer + "'";
+        const std::string after = std::string("expected a value after ','");
+        ++pos_;  // the opening bracket
+        std::vector<std::vector<decltype(read())>> rows(1);
         bool expectSeparator = false;
         for (;;) {
             const bool blank = peek() == ' ' || peek() == '\t';
             skipBlanks();
             const char c = peek();
-            if (atEnd()) fail("missing ']'");
-            if (c == ']') {
+            if (atEnd()) fail(missing);
+            if (c == closer) {
                 ++pos_;
-                break;
+                return rows;
             }
             if (c == ';') {
                 ++pos_;
-                endRow();
+                rows.emplace_back();
                 expectSeparator = false;
                 continue;
             }
@@ -355,16 +365,94 @@ private:
                 if (!expectSeparator) fail("expected a value before ','");
                 ++pos_;
                 skipBlanks();
-                if (peek() == ']' || peek() == ';' || peek() == ',') fail("expected a value after ','");
+                if (peek() == closer || peek() == ';' || peek() == ',') fail(after);
                 expectSeparator = false;
                 continue;
             }
             if (expectSeparator && !blank) fail("expected a separator between elements");
-            row.push_back(value(nesting + 1));
+            rows.back().push_back(read());
             expectSeparator = true;
         }
-        endRow();
-        return above(rows);
+    }
+
+    // ---- cells and structures: host values of their own
+
+    // Host values built so far, released when a refusal leaves the reader.
+    struct Owned {
+        std::vector<Matrix*> values;
+        ~Owned() {
+            for (Matrix* a : values) hstFreeMatrix(a);
+        }
+        Matrix* keep(Matrix* a) {
+            values.push_back(a);
+            return a;
+        }
+        void release() { values.clear(); }
+    };
+
+    // {a, b; c, d} (every value one element, rows of equal length, empty
+    // rows skipped), struct('name', value, ...) of one element, or a matrix.
+    Matrix* hostValue(int nesting) {
+        if (nesting >= kMaxNesting) fail("brackets nested too deeply");
+        if (peek() == '{') return cell(nesting);
+        if (word() == "struct" && peekCall()) return structure(nesting);
+        return build(value(nesting));
+    }
+
+    Matrix* cell(int nesting) {
+        Owned owned;
+        const std::size_t at = pos_;
+        auto rows = rowsUpTo('}', [&] { return owned.keep(hostValue(nesting + 1)); });
+        std::size_t width = 0, height = 0;
+        for (const auto& row : rows) {
+            if (row.empty()) continue;
+            if (height > 0 && row.size() != width) fail(at, "rows of a cell have different lengths");
+            width = row.size();
+            ++height;
+        }
+        Matrix* c = qornuCreateCell(static_cast<int>(height), static_cast<int>(width));
+        owned.release();
+        std::size_t i = 0;
+        for (const auto& row : rows) {
+            if (row.empty()) continue;
+            for (std::size_t j = 0; j < row.size(); ++j) qornuItems(c)[j * height + i] = row[j];
+            ++i;
+        }
+        return c;
+    }
+
+    Matrix* structure(int nesting) {
+        Owned owned;
+        pos_ += 6;  // "struct"
+        ++pos_;     // '('
+        std::vector<std::string> names;
+        std::vector<Matrix*> values;
+        skipBlanks();
+        while (peek() != ')') {
+            if (!names.empty()) {
+                if (peek() != ',') fail("expected ',' or ')'");
+                ++pos_;
+                skipBlanks();
+            }
+            if (peek() != '\'' && peek() != '"') fail("expected a field name as text");
+            const Block name = text(peek());
+            std::string field;
+            for (const Element& e : name.elements) field += static_cast<char>(e.re);
+            names.push_back(field);
+            skipBlanks();
+            if (peek() != ',') fail("expected ',' and the field's value");
+            ++pos_;
+            skipBlanks();
+            values.push_back(owned.keep(hostValue(nesting + 1)));
+            skipBlanks();
+        }
+        ++pos_;  // ')'
+        std::vector<const char*> list;
+        for (const std::string& n : names) list.push_back(n.c_str());
+        Matrix* s = qornuCreateStruct(1, 1, static_cast<int>(names.size()), list.data());
+        owned.release();
+        for (std::size_t f = 0; f < values.size(); ++f) qornuItems(s)[f] = values[f];
+        return s;
     }
 
     // The blocks of a row side by side.

@@ -4,7 +4,10 @@
 // 0:0.25:1), the constructors zeros, ones and eye (and the constants
 // above) with constant sizes (zeros(2), ones(2, 3), eye([2 3])), and
 // brackets that concatenate any of these ([1 2; 3 4], ['ab'; 'cd'],
-// [1:3 zeros(1, 2)], []). A literal becomes a new host matrix.
+// [1:3 zeros(1, 2)], []), cells ({1, 'two'; [3 4], {5}}, {}) and
+// structures of one element (struct('a', 1, 'b', {2, 3})), which become
+// the host's cells and structures (qornu.h). A literal becomes a new host
+// matrix.
 #pragma once
 
 #include <string>

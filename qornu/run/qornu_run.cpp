@@ -57,7 +57,9 @@ const char kHelp[] =
     "  ranges       1:5  0:0.25:1  10:-2:1\n"
     "  sizes        zeros(2)  ones(2, 3)  eye([2 3])  (also true, false, Inf, NaN, pi)\n"
     "  brackets     [1 2; 3 4]  [1, 2, 3]  ['ab'; 'cd']  [1:3 zeros(1, 2)]  []\n"
-    "  handles      @name (of the library or known to vrtc)  '@(x) x.^2' (compiled by vrtc)\n";
+    "  handles      @name (of the library or known to vrtc)  '@(x) x.^2' (compiled by vrtc)\n"
+    "  cells        {1, 'two'; [3 4], {5}}  {}\n"
+    "  structures   struct('a', 1, 'name', 'x')  (one element; a value may be a cell)\n";
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr, "qornu-run: %s\n%s", why, kUsage);
@@ -72,8 +74,10 @@ const char kHelp[] =
 // The runner never builds an all-zero imaginary part, whose adoption would
 // depend on the COMPLEX choice of the function's compiler.
 void release_argument(Matrix* a) {
-    // A function handle is read, never taken over.
-    if (static_cast<long long>(a->m) * a->n > 1 && a->storage_tag != QORNU_HANDLE_TAG)
+    // A function handle is read, never taken over; a cell or a structure
+    // is copied by the import: it stays the host's whole.
+    if (static_cast<long long>(a->m) * a->n > 1 && a->storage_tag != QORNU_HANDLE_TAG &&
+        (a->flags & (QORNU_CELL | QORNU_STRUCT)) == 0)
         hstFree(a);
     else
         hstFreeMatrix(a);

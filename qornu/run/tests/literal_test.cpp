@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "literal.hpp"
+#include "qornu.h"
 #include "vrt_test.hpp"
 
 namespace {
@@ -81,6 +82,27 @@ TEST(Literal, EachFormGivesTheLanguagesValue) {
 }
 
 // The range's elements are libvrt's own, as compiled code builds them.
+// Cells and structures become the host's own values, element by element.
+TEST(Literal, CellsAndStructuresAreHostValues) {
+    const long live = qornuLiveBlocks();
+    Matrix* c = qornu::parseLiteral("{1, 'two'; [3 4], {}}");
+    ASSERT_TRUE(c->flags & QORNU_CELL);
+    EXPECT_EQ(c->m, 2);
+    EXPECT_EQ(c->n, 2);
+    EXPECT_EQ(qornuItems(c)[1]->n, 2);                           // [3 4], column-major second
+    EXPECT_EQ(qornuItems(c)[2]->string_flag, 1);                 // 'two'
+    EXPECT_TRUE(qornuItems(c)[3]->flags & QORNU_CELL);           // {}
+    hstFreeMatrix(c);
+    Matrix* s = qornu::parseLiteral("struct('a', 1, 'name', {2, 'x'})");
+    ASSERT_TRUE(s->flags & QORNU_STRUCT);
+    ASSERT_EQ(qornuFieldCount(s), 2);
+    EXPECT_STREQ(qornuNames(s)[1], "name");
+    EXPECT_EQ(qornuItems(s)[0]->pr[0], 1.0);
+    EXPECT_TRUE(qornuItems(s)[1]->flags & QORNU_CELL);
+    hstFreeMatrix(s);
+    EXPECT_EQ(qornuLiveBlocks(), live);
+}
+
 TEST(Literal, RangesAreTheLibrarysRanges) {
     Matrix* a = qornu::parseLiteral("-1.5:0.7:3");
     vrt_test::Rec r;
@@ -117,6 +139,10 @@ TEST(Literal, RefusalsNameThePosition) {
         {"[1 2", 5, "missing ']'"},
         {"[1 2]x", 6, "unexpected character after the literal"},
         {"[1'a']", 3, "expected a separator between elements"},
+        {"{1, 2; 3}", 1, "rows of a cell have different lengths"},
+        {"{1, [2 3}", 9, "expected a separator between elements"},
+        {"struct('a')", 11, "expected ',' and the field's value"},
+        {"struct(1, 2)", 8, "expected a field name as text"},
     };
     for (const Refusal& r : kRefusals) {
         SCOPED_TRACE(r.literal);
@@ -128,6 +154,16 @@ TEST(Literal, RefusalsNameThePosition) {
             EXPECT_EQ(e.position, r.position);
         }
     }
+    // A refusal inside a cell or a structure releases what was built of it.
+    const long live = qornuLiveBlocks();
+    for (const char* text : {"{1, {2, 'x'}, struct('a', {3})", "struct('a', {1, 2}, 'b')"}) {
+        try {
+            hstFreeMatrix(qornu::parseLiteral(text));
+            ADD_FAILURE() << "read without a refusal: " << text;
+        } catch (const qornu::LiteralError&) {
+        }
+    }
+    EXPECT_EQ(qornuLiveBlocks(), live);
     // Brackets nest to a bound, never as deep as the input.
     try {
         hstFreeMatrix(qornu::parseLiteral(std::string(100000, '[')));

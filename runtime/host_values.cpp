@@ -1,0 +1,92 @@
+// Cells and structures across the host boundary. The stand-in host offers
+// values of its own for them (QORNU_CELL and QORNU_STRUCT, qornu.h): an
+// entry point copies such an argument into a box, and a cell or structure
+// it returns into a host value. A host without them (its functions are
+// looked up at run time, weak references on Linux; Windows hosts are
+// taken as hosts without them) gets the error that names the class.
+#include "crt.hpp"
+#include "diag/message.hpp"
+#include "qornu.h"
+
+#if !defined(_WIN32)
+extern "C" __attribute__((weak)) Matrix* qornuCreateCell(int m, int n);
+extern "C" __attribute__((weak)) Matrix* qornuCreateStruct(int m, int n, int fields, const char* const names[]);
+#endif
+
+namespace {
+
+bool hostTakesBoxes() {
+#if defined(_WIN32)
+    return false;
+#else
+    return qornuCreateCell != nullptr && qornuCreateStruct != nullptr;
+#endif
+}
+
+int hostFields(const Matrix* h) {
+    int f = 0;
+    while (qornuNames(h)[f] != nullptr) ++f;
+    return f;
+}
+
+// dst (never set) takes a copy of the host value h.
+void importValue(Matrix* dst, Matrix* h) {
+    if (!(h->flags & (QORNU_CELL | QORNU_STRUCT))) {
+        if (vrtIsImag(h)) dst->flags |= COMPLEX;
+        vrtImportCopy(dst, h, 0, 0);
+        vrtcSettle(dst);
+        return;
+    }
+    const bool cell = (h->flags & QORNU_CELL) != 0;
+    const int fields = cell ? 0 : hostFields(h);
+    VrtcBox* box = vrtcNewBox(dst, cell ? VRTC_CELL : VRTC_STRUCT, h->m, h->n, fields);
+    for (int f = 0; f < fields; ++f) vrtcNameField(box, f, qornuNames(h)[f]);
+    const int count = h->m * h->n * (cell ? 1 : fields);
+    for (int k = 0; k < count; ++k)
+        if (qornuItems(h)[k] != nullptr) importValue(&box->items[k], qornuItems(h)[k]);
+}
+
+// The host value of a record (which is left empty or shared).
+Matrix* exportValue(Matrix* a) {
+    Matrix* h = nullptr;
+    if (!vrtcIsBoxed(a)) {
+        vrtReturnValue(&h, a);
+        return h;
+    }
+    VrtcBox* box = vrtcBoxOf(a);
+    const bool cell = box->kind == VRTC_CELL;
+    const int fields = cell ? 1 : box->fields;
+    h = cell ? qornuCreateCell(box->m, box->n) : qornuCreateStruct(box->m, box->n, box->fields, box->names);
+    for (int k = 0; k < box->m * box->n * fields; ++k)
+        if (!(box->items[k].flags & NEVER_SET)) qornuItems(h)[k] = exportValue(&box->items[k]);
+    return h;
+}
+
+}  // namespace
+
+using namespace vrtc;
+
+extern "C" {
+
+int vrtcImportBox(Matrix* dst, Matrix* host) {
+    if (!(host->flags & (QORNU_CELL | QORNU_STRUCT))) return 0;
+    importValue(dst, host);
+    return 1;
+}
+
+void vrtcCheckReturn(Matrix* a) {
+    if (!(a->flags & VRTC_BOXED)) return;
+    if (vrtcKind(a) == VRTC_HANDLE ? hostKeepsHandles() : hostTakesBoxes()) return;
+    vrt::Message msg;
+    msg << "A value of class " << vrtcKindName(a) << " cannot be returned to the host";
+    fail(msg.text());
+}
+
+int vrtcReturnBox(Matrix** out, Matrix* a) {
+    if (!(a->flags & VRTC_BOXED)) return 0;
+    vrtcCheckReturn(a);
+    *out = exportValue(a);
+    return 1;
+}
+
+}  // extern "C"
