@@ -27,7 +27,14 @@ void dropPi(Matrix* a) {
     a->flags &= ~COMPLEX;
 }
 
+// A matrix result about to replace what dst holds: a box dst carried goes
+// first (the writers below keep dst's other flags).
+void unbox(Matrix* dst) {
+    if (dst->flags & VRTC_BOXED) releaseValue(dst);
+}
+
 void adopt(Matrix* dst, const Matrix& t) {
+    unbox(dst);
     (void)countOf(dst);
     vrtFreeStorage(dst, 3);
     dst->pr = t.pr;
@@ -40,6 +47,7 @@ void adopt(Matrix* dst, const Matrix& t) {
 }
 
 void discard(Matrix* dst, int c) {
+    unbox(dst);
     (void)countOf(dst);
     if (c ? ((dst->flags & COMPLEX) && (dst->pi || !dst->pr)) : !(dst->flags & COMPLEX)) return;
     vrtFreeStorage(dst, 3);
@@ -56,6 +64,7 @@ int anyImag(const Matrix* a, int count) {
 }
 
 Result::Result(Matrix* dst, bool alias, bool elementwise, int rows, int cols, int c) : dst_(dst) {
+    unbox(dst);  // never an operand: operands that may be boxes are checked
     int m, n;
     vrtGetMatrixSize(&m, &n, dst);
     if (rows < 1 || cols < 1) rows = cols = c = 0;
