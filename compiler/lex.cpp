@@ -68,7 +68,7 @@ public:
                 // A line break inside ( ) is the parser's error; the
                 // parentheses end with the line, so that the lines after
                 // it read as they would without the error.
-                while (!open.empty() && open.back() == '(') open.pop_back();
+                while (!open.empty() && (open.back() == '(' || open.back() == 'p')) open.pop_back();
                 push(Tok::Newline, pos, pos + 1, "", false);
                 ++pos;
                 newLine();
@@ -111,7 +111,8 @@ private:
     std::size_t pos = 0;
     std::size_t lineStart = 0;  // offset of the current line's first byte
     int line = 1;
-    std::vector<char> open;     // brackets ( [ { not yet closed, innermost last
+    std::vector<char> open;     // brackets ( [ { not yet closed, innermost last; p: @( parameters
+    std::size_t paramsEnd = static_cast<std::size_t>(-1);  // the token that closed the last @( ... )
     bool blank = false;         // blanks, a comment or a continuation since the last token
     std::vector<Token> toks;
 
@@ -133,6 +134,7 @@ private:
         case Tok::Number: case Tok::Imaginary: case Tok::String: case Tok::Ident: case Tok::EndValue:
             return true;
         case Tok::Op:
+            if (toks.size() - 1 == paramsEnd) return false;  // @(x): the body follows
             return t.text == ")" || t.text == "]" || t.text == "}" || t.text == "'" || t.text == ".'";
         default:
             return false;
@@ -379,15 +381,22 @@ private:
             ++pos;
             push(Tok::Semicolon, begin, pos, ";", false);
             return;
-        case '(': case '[': case '{':
+        case '(': case '[': case '{': {
+            // '(' right after '@' opens an anonymous function's parameters
+            // ('p'): its ')' ends no element, so {@(x) x + 1, 2} is two.
+            const bool params = c == '(' && !toks.empty() && toks.back().kind == Tok::Op && toks.back().text == "@";
             ++pos;
             push(Tok::Op, begin, pos, std::string(1, static_cast<char>(c)), true);
-            open.push_back(static_cast<char>(c));
+            open.push_back(params ? 'p' : static_cast<char>(c));
             return;
+        }
         case ')': case ']': case '}':
             ++pos;
             push(Tok::Op, begin, pos, std::string(1, static_cast<char>(c)), false);
-            if (!open.empty()) open.pop_back();  // a mismatch is the parser's to report
+            if (!open.empty()) {
+                if (open.back() == 'p') paramsEnd = toks.size() - 1;
+                open.pop_back();  // a mismatch is the parser's to report
+            }
             return;
         case '+': case '-': {
             // After a blank, "-2" starts an element and "- 2" continues one.
