@@ -199,7 +199,22 @@ int vrtcIsEqual(Matrix* a, Matrix* b) {
         // when they name the same function.
         return x == y || (named(x) && named(y) && x->code == y->code);
     }
-    if (kind != VRTC_MATRIX) fail("isequal of cells and structures is not supported yet");
+    if (kind == VRTC_CELL || kind == VRTC_STRUCT) {
+        // Same shape, the same fields in any order, and every element equal
+        // in turn (an element never set is []).
+        const VrtcBox* x = vrtcBoxOf(a);
+        const VrtcBox* y = vrtcBoxOf(b);
+        if (x == y) return 1;
+        if (x->m != y->m || x->n != y->n || x->fields != y->fields) return 0;
+        const int per = kind == VRTC_STRUCT ? x->fields : 1, count = x->m * x->n;
+        for (int f = 0; f < per; ++f) {
+            const int g = kind == VRTC_STRUCT ? vrtcFieldIndex(y, x->names[f]) : 0;
+            if (g < 0) return 0;
+            for (int k = 0; k < count; ++k)
+                if (!vrtcIsEqual(&x->items[k * per + f], &y->items[k * per + g])) return 0;
+        }
+        return 1;
+    }
     const int m = vrtcRows(a), n = vrtcColumns(a);
     if (m != vrtcRows(b) || n != vrtcColumns(b)) return 0;
     const int count = m * n;
