@@ -211,6 +211,17 @@ bool textIs(const Matrix* a, const char* s, bool fold);
 // dst = the text row of n character codes (1x0 when n is 0), whatever dst held.
 void rowText(Matrix* dst, const double* codes, int n);
 
+// The stand-in host's own values (qornu.h: handles, cells, structures),
+// looked up at run time as the report hook's table is (frames.cpp): null
+// under a host without them.
+struct HostValues {
+    Matrix* (*createHandle)(const char* text, void* code) = nullptr;
+    void* (*handleCode)(Matrix* h) = nullptr;
+    Matrix* (*createCell)(int m, int n) = nullptr;
+    Matrix* (*createStruct)(int m, int n, int fields, const char* const names[]) = nullptr;
+};
+const HostValues& hostValues();
+
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp);
 // true once the hook is in the table.
 void hookReports();

@@ -148,6 +148,10 @@ void (*removeHook)(ReportHook) = nullptr;
 extern "C" __attribute__((weak)) int qornuAddReportHook(ReportHook hook);
 extern "C" __attribute__((weak)) void qornuRemoveReportHook(ReportHook hook);
 extern "C" __attribute__((weak)) void qornuAddReportLine(const char* line);
+extern "C" __attribute__((weak)) Matrix* qornuCreateHandle(const char* text, void* code);
+extern "C" __attribute__((weak)) void* qornuHandleCode(Matrix* h);
+extern "C" __attribute__((weak)) Matrix* qornuCreateCell(int m, int n);
+extern "C" __attribute__((weak)) Matrix* qornuCreateStruct(int m, int n, int fields, const char* const names[]);
 #endif
 
 namespace {
@@ -188,6 +192,26 @@ void hookReports() {
 }
 
 bool reportsHooked() { return hookInTable; }
+
+const HostValues& hostValues() {
+    static HostValues values;  // constant-initialised: no guard
+    static bool found = false;
+    if (found) return values;
+    found = true;
+#if defined(_WIN32)
+    values.createHandle = reinterpret_cast<Matrix* (*)(const char*, void*)>(hostFunction("qornuCreateHandle"));
+    values.handleCode = reinterpret_cast<void* (*)(Matrix*)>(hostFunction("qornuHandleCode"));
+    values.createCell = reinterpret_cast<Matrix* (*)(int, int)>(hostFunction("qornuCreateCell"));
+    values.createStruct =
+        reinterpret_cast<Matrix* (*)(int, int, int, const char* const[])>(hostFunction("qornuCreateStruct"));
+#else
+    values.createHandle = qornuCreateHandle;
+    values.handleCode = qornuHandleCode;
+    values.createCell = qornuCreateCell;
+    values.createStruct = qornuCreateStruct;
+#endif
+    return values;
+}
 
 void markFrames(VrtcTry* t) {
     t->chunk = current;

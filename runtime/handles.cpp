@@ -32,17 +32,7 @@ void handleParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
 
 void handleParenAssign(Matrix*, int, Matrix*[], Matrix*) { fail("Function handles cannot be assigned by subscripts"); }
 
-#if !defined(_WIN32)
-}  // namespace vrtc
-// The stand-in host's handles (qornu.h); weak: null under a host without them.
-extern "C" __attribute__((weak)) Matrix* qornuCreateHandle(const char* text, void* code);
-extern "C" __attribute__((weak)) void* qornuHandleCode(Matrix* h);
-namespace vrtc {
-bool hostKeepsHandles() { return qornuCreateHandle != nullptr && qornuHandleCode != nullptr; }
-#else
-// The Windows build finds no host handles: a handle stops at the boundary.
-bool hostKeepsHandles() { return false; }
-#endif
+bool hostKeepsHandles() { return hostValues().createHandle != nullptr && hostValues().handleCode != nullptr; }
 
 namespace {
 
@@ -243,16 +233,14 @@ int vrtcImportHandle(Matrix* dst, Matrix* host, const VrtcNamed* names, int coun
                 vrtcNewHandle(dst, names[k].code, names[k].name, 0);
                 return 1;
             }
-#if !defined(_WIN32)
     if (hostKeepsHandles())
-        if (void* code = qornuHandleCode(host)) {
+        if (void* code = hostValues().handleCode(host)) {
             VrtcCode body;
             std::memcpy(&body, &code, sizeof body);
             vrtcNewHandle(dst, body, t[0] == '@' && t[1] != '(' ? t + 1 : t, 0);
             closeTexts();
             return 1;
         }
-#endif
     vrt::Message msg;
     msg << "The function handle " << t << " has no function here";
     fail(msg.text());  // gives the text back first
@@ -260,7 +248,6 @@ int vrtcImportHandle(Matrix* dst, Matrix* host, const VrtcNamed* names, int coun
 
 void vrtcReturnHandle(Matrix** plhs, Matrix* a) {
     vrtcCheckReturn(a);
-#if !defined(_WIN32)
     const VrtcBox* box = vrtcBoxOf(a);
     beginTexts();
     Text* text = openText();
@@ -270,11 +257,8 @@ void vrtcReturnHandle(Matrix** plhs, Matrix* a) {
     // Captured values stay behind: the host gets the text alone.
     void* code = nullptr;
     if (box->fields == 0) std::memcpy(&code, &box->code, sizeof code);
-    *plhs = qornuCreateHandle(text->text, code);
+    *plhs = hostValues().createHandle(text->text, code);
     closeTexts();
-#else
-    (void)plhs;
-#endif
 }
 
 }  // extern "C"

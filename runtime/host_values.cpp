@@ -2,26 +2,15 @@
 // values of its own for them (QORNU_CELL and QORNU_STRUCT, qornu.h): an
 // entry point copies such an argument into a box, and a cell or structure
 // it returns into a host value. A host without them (its functions are
-// looked up at run time, weak references on Linux; Windows hosts are
-// taken as hosts without them) gets the error that names the class.
+// looked up at run time as the report hook's table is) gets the error that
+// names the class.
 #include "crt.hpp"
 #include "diag/message.hpp"
 #include "qornu.h"
 
-#if !defined(_WIN32)
-extern "C" __attribute__((weak)) Matrix* qornuCreateCell(int m, int n);
-extern "C" __attribute__((weak)) Matrix* qornuCreateStruct(int m, int n, int fields, const char* const names[]);
-#endif
-
 namespace {
 
-bool hostTakesBoxes() {
-#if defined(_WIN32)
-    return false;
-#else
-    return qornuCreateCell != nullptr && qornuCreateStruct != nullptr;
-#endif
-}
+bool hostTakesBoxes() { return vrtc::hostValues().createCell != nullptr && vrtc::hostValues().createStruct != nullptr; }
 
 int hostFields(const Matrix* h) {
     int f = 0;
@@ -56,7 +45,8 @@ Matrix* exportValue(Matrix* a) {
     VrtcBox* box = vrtcBoxOf(a);
     const bool cell = box->kind == VRTC_CELL;
     const int fields = cell ? 1 : box->fields;
-    h = cell ? qornuCreateCell(box->m, box->n) : qornuCreateStruct(box->m, box->n, box->fields, box->names);
+    h = cell ? vrtc::hostValues().createCell(box->m, box->n)
+             : vrtc::hostValues().createStruct(box->m, box->n, box->fields, box->names);
     for (int k = 0; k < box->m * box->n * fields; ++k)
         if (!(box->items[k].flags & NEVER_SET)) qornuItems(h)[k] = exportValue(&box->items[k]);
     return h;
