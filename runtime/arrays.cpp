@@ -173,7 +173,7 @@ int relayout(Matrix* a, const Matrix* layout, Matrix* b) {
     const int m = layout->m, n = layout->n;
     checkSize(m, n);
     const int count = m * n;
-    auto* items = static_cast<Matrix*>(hstCalloc(static_cast<std::size_t>(count * per > 0 ? count * per : 1), sizeof(Matrix)));
+    auto* items = static_cast<Matrix*>(hostCalloc(static_cast<std::size_t>(count * per > 0 ? count * per : 1), sizeof(Matrix)));
     for (int k = 0; k < count * per; ++k) items[k].flags = NEVER_SET;
     int first = -1;
     for (int k = 0; k < count; ++k) {
@@ -189,7 +189,7 @@ int relayout(Matrix* a, const Matrix* layout, Matrix* b) {
     }
     // Nothing allocated from here to the attachment: the box owns all of it after.
     for (int k = 0; k < box->room; ++k) releaseValue(&box->items[k]);
-    hstFree(box->items);
+    hostFree(box->items);
     box->items = items;
     box->room = count * per > 0 ? count * per : 1;
     box->m = m;

@@ -219,8 +219,21 @@ struct HostValues {
     void* (*handleCode)(Matrix* h) = nullptr;
     Matrix* (*createCell)(int m, int n) = nullptr;
     Matrix* (*createStruct)(int m, int n, int fields, const char* const names[]) = nullptr;
+    // The host's allocator: never null (the C library's where a Windows
+    // host offers none).
+    void* (*calloc)(std::size_t count, std::size_t size) = nullptr;
+    void (*free)(void* p) = nullptr;
 };
 const HostValues& hostValues();
+
+// What libvrtcrt allocates itself (boxes and their arrays) comes from the
+// host allocator, so that the host's accounting and its allocation sweep
+// see it. A DLL's imports are bound when it is linked and a compiled
+// library links libvrt alone, so the Windows build finds hstCalloc and
+// hstFree at run time, as it finds the report hook. Out of memory is
+// reported, never returned.
+void* hostCalloc(std::size_t count, std::size_t size);
+void hostFree(void* p);
 
 // Adds libvrtcrt's report hook to the host's table, once (frames.cpp);
 // true once the hook is in the table.

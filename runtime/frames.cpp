@@ -193,18 +193,36 @@ void hookReports() {
 
 bool reportsHooked() { return hookInTable; }
 
+void* hostCalloc(std::size_t count, std::size_t size) {
+    void* p = hostValues().calloc(count, size);
+    if (p == nullptr) fail("Out of memory");  // the C library's calloc may return null
+    return p;
+}
+
+void hostFree(void* p) {
+    if (p != nullptr) hostValues().free(p);
+}
+
 const HostValues& hostValues() {
     static HostValues values;  // constant-initialised: no guard
     static bool found = false;
     if (found) return values;
     found = true;
 #if defined(_WIN32)
+    values.calloc = reinterpret_cast<void* (*)(std::size_t, std::size_t)>(hostFunction("hstCalloc"));
+    values.free = reinterpret_cast<void (*)(void*)>(hostFunction("hstFree"));
+    if (values.calloc == nullptr || values.free == nullptr) {
+        values.calloc = [](std::size_t count, std::size_t size) { return std::calloc(count ? count : 1, size ? size : 1); };
+        values.free = std::free;
+    }
     values.createHandle = reinterpret_cast<Matrix* (*)(const char*, void*)>(hostFunction("qornuCreateHandle"));
     values.handleCode = reinterpret_cast<void* (*)(Matrix*)>(hostFunction("qornuHandleCode"));
     values.createCell = reinterpret_cast<Matrix* (*)(int, int)>(hostFunction("qornuCreateCell"));
     values.createStruct =
         reinterpret_cast<Matrix* (*)(int, int, int, const char* const[])>(hostFunction("qornuCreateStruct"));
 #else
+    values.calloc = hstCalloc;
+    values.free = hstFree;
     values.createHandle = qornuCreateHandle;
     values.handleCode = qornuHandleCode;
     values.createCell = qornuCreateCell;

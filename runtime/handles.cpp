@@ -91,7 +91,7 @@ VrtcBox* vrtcNewHandle(Matrix* dst, VrtcCode code, const char* text, int capture
     box->code = code;
     box->text = nullptr;
     const std::size_t n = std::char_traits<char>::length(text);
-    box->text = static_cast<char*>(hstCalloc(n + 1, 1));
+    box->text = static_cast<char*>(hostCalloc(n + 1, 1));
     for (std::size_t k = 0; k < n; ++k) box->text[k] = text[k];
     return box;
 }

@@ -23,12 +23,12 @@ void unref(VrtcBox* box) {
     if (--box->refs > 0) return;
     const int count = box->room;
     for (int k = 0; k < count; ++k) releaseValue(&box->items[k]);
-    hstFree(box->items);
+    hostFree(box->items);
     if (box->names != nullptr)
-        for (int f = 0; f < box->fields; ++f) hstFree(box->names[f]);
-    hstFree(box->names);
-    hstFree(box->text);
-    hstFree(box);
+        for (int f = 0; f < box->fields; ++f) hostFree(box->names[f]);
+    hostFree(box->names);
+    hostFree(box->text);
+    hostFree(box);
 }
 
 // The carrying record of box: an empty real matrix to libvrt.
@@ -40,7 +40,7 @@ void carry(Matrix* a, VrtcBox* box) {
 
 Matrix* newItems(int count) {
     if (count <= 0) return nullptr;
-    auto* items = static_cast<Matrix*>(hstCalloc(static_cast<std::size_t>(count), sizeof(Matrix)));
+    auto* items = static_cast<Matrix*>(hostCalloc(static_cast<std::size_t>(count), sizeof(Matrix)));
     for (int k = 0; k < count; ++k) items[k].flags = NEVER_SET;
     return items;
 }
@@ -48,7 +48,7 @@ Matrix* newItems(int count) {
 char* duplicate(const char* text) {
     if (text == nullptr) return nullptr;
     const std::size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(hstCalloc(n + 1, 1));
+    char* copy = static_cast<char*>(hostCalloc(n + 1, 1));
     std::memcpy(copy, text, n);
     return copy;
 }
@@ -120,7 +120,7 @@ void vrtcClass(Matrix* dst, Matrix* a) {
 
 VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields) {
     dropValue(dst);
-    auto* box = static_cast<VrtcBox*>(hstCalloc(1, sizeof(VrtcBox)));
+    auto* box = static_cast<VrtcBox*>(hostCalloc(1, sizeof(VrtcBox)));
     box->kind = kind;
     box->refs = 1;
     box->m = m;
@@ -131,7 +131,7 @@ VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields) {
     box->items = newItems(count);
     box->room = count;
     if (kind == VRTC_STRUCT && fields > 0)
-        box->names = static_cast<char**>(hstCalloc(static_cast<std::size_t>(fields), sizeof(char*)));
+        box->names = static_cast<char**>(hostCalloc(static_cast<std::size_t>(fields), sizeof(char*)));
     return box;
 }
 
@@ -166,7 +166,7 @@ void vrtcFree(Matrix* a) {
 VrtcBox* vrtcUnshare(Matrix* a) {
     VrtcBox* old = vrtcBoxOf(a);
     if (old->refs == 1) return old;
-    auto* box = static_cast<VrtcBox*>(hstCalloc(1, sizeof(VrtcBox)));
+    auto* box = static_cast<VrtcBox*>(hostCalloc(1, sizeof(VrtcBox)));
     *box = *old;
     box->refs = 1;
     box->items = nullptr;
@@ -177,7 +177,7 @@ VrtcBox* vrtcUnshare(Matrix* a) {
     --old->refs;  // still held by another record
     // Items all zero (empty matrices owning nothing) until copied, so that
     // a report on the way releases what was copied so far.
-    if (old->room > 0) box->items = static_cast<Matrix*>(hstCalloc(static_cast<std::size_t>(old->room), sizeof(Matrix)));
+    if (old->room > 0) box->items = static_cast<Matrix*>(hostCalloc(static_cast<std::size_t>(old->room), sizeof(Matrix)));
     box->room = old->room;
     for (int k = 0; k < old->room; ++k) {
         if (old->items[k].flags & NEVER_SET)
@@ -186,7 +186,7 @@ VrtcBox* vrtcUnshare(Matrix* a) {
             vrtcCopy(&box->items[k], &old->items[k]);
     }
     if (old->names != nullptr) {
-        box->names = static_cast<char**>(hstCalloc(static_cast<std::size_t>(old->fields > 0 ? old->fields : 1), sizeof(char*)));
+        box->names = static_cast<char**>(hostCalloc(static_cast<std::size_t>(old->fields > 0 ? old->fields : 1), sizeof(char*)));
         for (int f = 0; f < old->fields; ++f) box->names[f] = duplicate(old->names[f]);
     }
     box->text = duplicate(old->text);
@@ -195,7 +195,7 @@ VrtcBox* vrtcUnshare(Matrix* a) {
 
 void vrtcNameField(VrtcBox* box, int f, const char* name) {
     char* copy = duplicate(name);
-    hstFree(box->names[f]);
+    hostFree(box->names[f]);
     box->names[f] = copy;
 }
 
@@ -213,14 +213,14 @@ int vrtcAddField(Matrix* s, const char* name) {
     // One allocation at a time, each attached before the next, so that a
     // failed one leaves a valid box that owns everything allocated so far
     // (at worst a field whose name is still null).
-    auto* names = static_cast<char**>(hstCalloc(static_cast<std::size_t>(fields + 1), sizeof(char*)));
+    auto* names = static_cast<char**>(hostCalloc(static_cast<std::size_t>(fields + 1), sizeof(char*)));
     for (int f = 0; f < fields; ++f) names[f] = box->names[f];
-    hstFree(box->names);
+    hostFree(box->names);
     box->names = names;
     Matrix* items = newItems(count * (fields + 1));
     for (int k = 0; k < count; ++k)
         for (int f = 0; f < fields; ++f) items[k * (fields + 1) + f] = box->items[k * fields + f];
-    hstFree(box->items);
+    hostFree(box->items);
     box->items = items;
     box->fields = fields + 1;
     box->room = count * (fields + 1);
@@ -247,7 +247,7 @@ void vrtcResizeBox(Matrix* s, int m, int n) {
             room = (room + 7) / 8 * 8;
             Matrix* items = newItems(static_cast<int>(room));
             for (int k = 0; k < had * per; ++k) items[k] = box->items[k];
-            hstFree(box->items);
+            hostFree(box->items);
             box->items = items;
             box->room = static_cast<int>(room);
         }
@@ -268,7 +268,7 @@ void vrtcResizeBox(Matrix* s, int m, int n) {
             }
     // What the new shape cuts off goes; the rest has moved.
     for (int k = 0; k < box->room; ++k) releaseValue(&box->items[k]);
-    hstFree(box->items);
+    hostFree(box->items);
     box->items = items;
     box->room = m * n * per;
     box->m = m;
