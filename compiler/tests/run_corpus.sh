@@ -2,6 +2,7 @@
 # The compiler's corpus, beside this script:
 #   programs/NAME.qm  compiled by vrtc into one library and run by the
 #                     runner once for each line "% run: ARGS..." in it
+#                     ("% run here: ARGS..." for the build's own target only)
 #                     (ARGS as for qornu-run after the library, in shell
 #                     quoting); all the runs in order are compared with
 #                     expected/NAME.txt, each as "=== ARGS", standard output,
@@ -152,7 +153,11 @@ check_program() {
   # The run lines are comments of their own, at the top of the file or
   # (to keep the line numbers of a program given elsewhere) at its end.
   local runs=()
-  mapfile -t runs < <(sed -n 's/^% run: *//p' "$source")
+  # "% run here:" runs for the build's own target only (the runner of
+  # another target may lack what the run needs, such as a vrtc to compile
+  # an anonymous function given on its command line); with --target their
+  # blocks are taken from the expected text unchecked.
+  mapfile -t runs < <(sed -n 's/^% run: *//p; s/^% run here: */here: /p' "$source")
   if ((${#runs[@]} == 0)); then
     echo "$key: no '% run:' line" >"$results/$key.report"
     touch "$results/$key.failed"
@@ -170,6 +175,13 @@ check_program() {
     printf '=== vrtc\n%s\n' "${log//"$(dirname "$source")/"/}"
   fi >"$dir/actual"
   for line in "${runs[@]}"; do
+    if [[ $line == "here: "* ]]; then
+      line=${line#here: }
+      if [[ -n $target ]]; then
+        awk -v head="=== $line" '$0 == head { on = 1; print; next } /^=== / { on = 0 } on' "$here/expected/$name.txt"
+        continue
+      fi
+    fi
     eval "args=($line)"
     # The runner's own options (--nargout N) stand before the library.
     options=()
