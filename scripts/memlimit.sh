@@ -4,8 +4,9 @@
 # (qornu/tests/limits/big_operands.qm) under ulimit -v of 200 MB, 300 MB,
 # 600 MB and 1 GB. Each run must end, within its time limit, either with the
 # right output and exit status 0 or with "Out of memory" alone on standard
-# error and exit status 1: a hang, a signal, an uncaught exception or any
-# other text fails the check.
+# error (followed by the traceback's "  in FUNCTION at FILE:LINE" lines)
+# and exit status 1: a hang, a signal, an uncaught exception or any other
+# text fails the check.
 #
 # Usage: memlimit.sh [BUILD]   (default build/linux-64; not a sanitizer
 # build, which reserves far more address space than any of the limits)
@@ -56,7 +57,7 @@ for mb in "${limits_mb[@]}"; do
     status=$?
     if ((status == 0)) && cmp -s "$work/out" "$work/$function.expected" && [[ ! -s $work/err ]]; then
       verdict=ok result="the result"
-    elif ((status == 1)) && cmp -s "$work/err" "$work/out_of_memory"; then
+    elif ((status == 1)) && grep -v '^  in ' "$work/err" | cmp -s - "$work/out_of_memory"; then
       verdict=ok result="Out of memory"
     else
       verdict=FAILED
