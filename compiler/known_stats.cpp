@@ -127,6 +127,8 @@ const KnownFunction kFunctions[] = {
     {"var", 1, 3, 1, realRows, onRecords, "VRTC_ST_VAR"},
     {"std", 1, 3, 1, realRows, onRecords, "VRTC_ST_STD"},
     {"cumprod", 1, 2, 1, sameOnScalar, onRecords, "VRTC_ST_CUMPROD"},
+    {"cummax", 1, 2, 1, realOnScalar, onRecords, "VRTC_ST_CUMMAX"},
+    {"cummin", 1, 2, 1, realOnScalar, onRecords, "VRTC_ST_CUMMIN"},
     {"linspace", 2, 3, 1, realRows, onRecords, "VRTC_ST_LINSPACE"},
     {"logspace", 2, 3, 1, realRows, onRecords, "VRTC_ST_LOGSPACE"},
     {"magic", 1, 1, 1, realRows, onRecords, "VRTC_ST_MAGIC"},

@@ -1,5 +1,5 @@
 // Statistics, construction and rearrangement (vrtcStat): mean, median,
-// mode, var, std and cumprod along a dimension; linspace, logspace, magic,
+// mode, var, std, cumprod, cummax and cummin along a dimension; linspace, logspace, magic,
 // repmat, meshgrid's grids; the flips, rot90, circshift, diag, triu, tril;
 // cat; logical and double; nnz (vrtcNnz).
 //
@@ -182,12 +182,14 @@ double variance(const Group& g, bool byN) {
 }
 
 // fn over each group along dim (0: the first non-singleton one, with
-// 0x0 giving one NaN); cumprod keeps the shape.
+// 0x0 giving one NaN); the cumulative ones keep the shape.
 void alongDim(Matrix* dst, Matrix* a, int fn, int dim, bool byN) {
     In x = in(a);
-    const bool cumulative = fn == VRTC_ST_CUMPROD;
+    const bool cumulative = fn == VRTC_ST_CUMPROD || fn == VRTC_ST_CUMMAX || fn == VRTC_ST_CUMMIN;
     if (fn == VRTC_ST_MEDIAN) refuseComplex(x, "median");
     if (fn == VRTC_ST_MODE) refuseComplex(x, "mode");
+    if (fn == VRTC_ST_CUMMAX) refuseComplex(x, "cummax");
+    if (fn == VRTC_ST_CUMMIN) refuseComplex(x, "cummin");
     if (dim == 0) {
         if (x.m == 0 && x.n == 0 && !cumulative) {
             Result r(dst, dst == a, false, 1, 1, 0);
@@ -204,7 +206,7 @@ void alongDim(Matrix* dst, Matrix* a, int fn, int dim, bool byN) {
     const long step = dim == 1 ? 1 : x.m, gstep = dim == 1 ? x.m : 1;
     const int rows = cumulative || dim > 2 ? x.m : dim == 1 ? 1 : x.m;
     const int cols = cumulative || dim > 2 ? x.n : dim == 1 ? x.n : 1;
-    const bool complexResult = x.im && (fn == VRTC_ST_MEAN || cumulative);
+    const bool complexResult = x.im && (fn == VRTC_ST_MEAN || fn == VRTC_ST_CUMPROD);
     Result r(dst, dst == a, false, rows, cols, complexResult);
     x = in(a);  // read after the result is made
     Matrix* d = r.get();
@@ -229,6 +231,17 @@ void alongDim(Matrix* dst, Matrix* a, int fn, int dim, bool byN) {
                 const std::size_t at = static_cast<std::size_t>(g * gstep + k * step);
                 d->pr[at] = pr;
                 if (complexResult) d->pi[at] = pi;
+            }
+            continue;
+        }
+        case VRTC_ST_CUMMAX:
+        case VRTC_ST_CUMMIN: {
+            // The extreme so far; NaN until the first number, which then wins.
+            double top = kNaN;
+            for (int k = 0; k < len; ++k) {
+                const double v = grp.at(k);
+                if (top != top || (fn == VRTC_ST_CUMMAX ? v > top : v < top)) top = v;
+                d->pr[static_cast<std::size_t>(g * gstep + k * step)] = top;
             }
             continue;
         }
@@ -381,6 +394,8 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
     case VRTC_ST_MEDIAN:
     case VRTC_ST_MODE:
     case VRTC_ST_CUMPROD:
+    case VRTC_ST_CUMMAX:
+    case VRTC_ST_CUMMIN:
         alongDim(dst, a, fn, arg(1) ? dimension(arg(1)) : 0, false);
         return;
     case VRTC_ST_VAR:

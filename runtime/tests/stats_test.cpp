@@ -132,6 +132,9 @@ TEST_F(Stats, AlongADimension) {
         {"cumprod of a row", VRTC_ST_CUMPROD, {row({1, 2, 3, 4})}, row({1, 2, 6, 24})},
         {"cumprod by columns", VRTC_ST_CUMPROD, {m23}, mat(2, 3, {1, 4, 2, 12, 3, 27})},
         {"cumprod by rows", VRTC_ST_CUMPROD, {m23, num(2)}, mat(2, 3, {1, 4, 2, 24, 6, 216})},
+        {"cummax, NaN until a number", VRTC_ST_CUMMAX, {row({kNaN, 1, kNaN, 3, 2})}, row({kNaN, 1, 1, 3, 3})},
+        {"cummin by rows", VRTC_ST_CUMMIN, {m23, num(2)}, mat(2, 3, {1, 4, 1, 4, 1, 4})},
+        {"cummin by columns", VRTC_ST_CUMMIN, {mat(2, 2, {3, 1, 2, 5})}, mat(2, 2, {3, 1, 2, 2})},
         {"cumprod of []", VRTC_ST_CUMPROD, {none(0, 0)}, none(0, 0)},
         {"cumprod of complex", VRTC_ST_CUMPROD, {Value{1, 2, {0, 0}, {1, 1}}}, Value{1, 2, {0, -1}, {1, 0}}},
     };
