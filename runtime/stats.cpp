@@ -121,12 +121,13 @@ double sumOf(const Group& g, bool imaginary) {
     return s;
 }
 
-// The values of a group sorted ascending, NaN last, in the scratch record.
+// The values of a group sorted ascending, NaN last, in the scratch record
+// (std::sort: in place, without the C++ run time a stable sort allocates from).
 double* sorted(const Group& g) {
     Matrix* s = scratch(0);
     vrtAllocateMatrix(s, g.len, 1);
     for (int k = 0; k < g.len; ++k) s->pr[k] = g.at(k);
-    std::stable_sort(s->pr, s->pr + g.len, [](double x, double y) { return x < y || (y != y && x == x); });
+    std::sort(s->pr, s->pr + g.len, [](double x, double y) { return x < y || (y != y && x == x); });
     return s->pr;
 }
 
