@@ -2,6 +2,7 @@
 // included) checked exactly against the language's answers, complex
 // operands where the function takes them, an operand that is also the
 // destination, and the reports of wrong arguments.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -169,6 +170,37 @@ TEST_F(Stats, Construction) {
         {"meshgrid(x) Y", VRTC_ST_MESHY, {row({1, 2})}, mat(2, 2, {1, 2, 1, 2})},
     };
     for (const Case& c : cases) check(c);
+}
+
+// Every order's square holds 1..n^2 once with equal row, column and
+// diagonal sums (orders 3 to 14 cover the three constructions).
+TEST_F(Stats, MagicSquares) {
+    for (int n = 3; n <= 14; ++n) {
+        Rec order = real(1, 1, {static_cast<double>(n)}), dst;
+        Matrix* args[] = {order.get()};
+        vrtcStat(dst, VRTC_ST_MAGIC, 1, args);
+        ASSERT_EQ(dst->m, n);
+        ASSERT_EQ(dst->n, n);
+        const double total = n * (n * n + 1) / 2.0;
+        std::vector<int> seen(n * n + 1, 0);
+        double d1 = 0, d2 = 0;
+        for (int i = 0; i < n; ++i) {
+            double r = 0, c = 0;
+            for (int j = 0; j < n; ++j) {
+                r += dst->pr[j * n + i];
+                c += dst->pr[i * n + j];
+                const double v = dst->pr[j * n + i];
+                if (v >= 1 && v <= n * n && v == std::floor(v)) ++seen[static_cast<int>(v)];
+            }
+            EXPECT_EQ(r, total) << "row " << i << " of magic(" << n << ")";
+            EXPECT_EQ(c, total) << "column " << i << " of magic(" << n << ")";
+            d1 += dst->pr[i * n + i];
+            d2 += dst->pr[i * n + (n - 1 - i)];
+        }
+        EXPECT_EQ(d1, total) << "magic(" << n << ")";
+        EXPECT_EQ(d2, total) << "magic(" << n << ")";
+        EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n * n) << "magic(" << n << ")";
+    }
 }
 
 TEST_F(Stats, Rearrangement) {
