@@ -1,6 +1,6 @@
 // Known functions, family stats: statistics along a dimension,
 // construction (linspace, logspace, magic, repmat, meshgrid),
-// rearrangement (flips, rot90, circshift, diag, triu, tril, cat), the
+// rearrangement (flips, rot90, circshift, diag, triu, tril, cat), histc, the
 // conversions logical and double, nnz, and the shape and class tests. The
 // matrix functions go through the support library's vrtcStat (runtime:
 // its operation); on a C double those that give the value itself give it.
@@ -144,6 +144,7 @@ const KnownFunction kFunctions[] = {
     {"cat", 1, kManyArgs, 1, catenated, onRecords, "VRTC_ST_CAT"},
     {"horzcat", 0, kManyArgs, 1, catenated, onRecords, "VRTC_ST_HORZCAT"},
     {"vertcat", 0, kManyArgs, 1, catenated, onRecords, "VRTC_ST_VERTCAT"},
+    {"histc", 2, 2, 1, realRows, onRecords, "VRTC_ST_HISTC"},
     {"logical", 1, 1, 1, realOnScalar, logical, "VRTC_ST_LOGICAL"},
     {"double", 1, 1, 1, sameOnScalar, onRecords, "VRTC_ST_DOUBLE"},
     {"nnz", 1, 1, 1, rule::realScalar, nnz},

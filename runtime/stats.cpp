@@ -1,7 +1,7 @@
 // Statistics, construction and rearrangement (vrtcStat): mean, median,
 // mode, var, std, cumprod, cummax and cummin along a dimension; linspace, logspace, magic,
 // repmat, meshgrid's grids; the flips, rot90, circshift, diag, triu, tril;
-// cat; logical and double; nnz (vrtcNnz).
+// cat; histc; logical and double; nnz (vrtcNnz).
 //
 // Sums run left to right in double, as sum does: mean is that sum over n,
 // var the sum of squared deviations from the mean (one pass each) over n
@@ -376,6 +376,39 @@ void catenate(Matrix* dst, int dim, int count, Matrix* parts[]) {
     dst->string_flag = text ? 1 : 0;
 }
 
+// ---- Counting --------------------------------------------------------------
+
+// histc(x, edges): count k holds the x with edges(k) <= x < edges(k+1),
+// the last the x equal to edges(end); others (NaN too) are not counted. A
+// vector gives counts in its own orientation, a matrix a column of counts
+// per column.
+void histc(Matrix* dst, Matrix* a, Matrix* edges) {
+    const In x = in(a), e = in(edges);
+    refuseComplex(x, "histc");
+    refuseComplex(e, "histc");
+    const int bins = e.count();
+    for (int k = 1; k < bins; ++k)
+        if (!(e.re[k - 1] <= e.re[k])) fail("Edge vector must be monotonically non-decreasing.");
+    const bool vector = x.m == 1 || x.n == 1;
+    const int len = vector ? x.count() : x.m, groups = vector ? 1 : x.n;
+    const int rows = vector && x.m == 1 ? 1 : bins, cols = vector ? (x.m == 1 ? bins : 1) : x.n;
+    Result r(dst, dst == a || dst == edges, false, rows, cols, 0);
+    const In y = in(a), f = in(edges);
+    double* d = r.get()->pr;
+    for (int k = 0; k < rows * cols; ++k) d[k] = 0.0;
+    for (int g = 0; g < groups; ++g)
+        for (int k = 0; k < len; ++k) {
+            const double v = y.re[static_cast<std::size_t>(g) * len + k];
+            if (bins == 0 || !(v >= f.re[0]) || v > f.re[bins - 1]) continue;
+            // the last edge not above v
+            const int bin = static_cast<int>(std::upper_bound(f.re, f.re + bins, v) - f.re) - 1;
+            d[static_cast<std::size_t>(g) * bins + bin] += 1.0;
+        }
+    r.finish();
+    shapeEmpty(dst, rows, cols);
+    dst->string_flag = 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -523,6 +556,7 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
     case VRTC_ST_HORZCAT: catenate(dst, 2, count, args); return;
     case VRTC_ST_VERTCAT: catenate(dst, 1, count, args); return;
     case VRTC_ST_CAT: catenate(dst, dimension(a), count - 1, args + 1); return;
+    case VRTC_ST_HISTC: histc(dst, a, arg(1)); return;
     case VRTC_ST_LOGICAL: {
         const In x = in(a);
         if (x.text) fail("Conversion to logical from char is not possible.");

@@ -249,6 +249,10 @@ TEST_F(Stats, Rearrangement) {
 
 TEST_F(Stats, Conversions) {
     const Case cases[] = {
+        {"histc of a row", VRTC_ST_HISTC, {row({1, 2, 2, 3, 4, 9, kNaN, -1}), col({0, 2, 4})}, row({1, 3, 1})},
+        {"histc of a column", VRTC_ST_HISTC, {col({0.5, 1.5}), row({0, 1, 2})}, col({1, 1, 0})},
+        {"histc by columns", VRTC_ST_HISTC, {mat(2, 2, {1, 1, 5, 2}), row({1, 2})}, mat(2, 2, {2, 0, 0, 1})},
+        {"histc, no edges", VRTC_ST_HISTC, {row({1, 2}), none(0, 0)}, none(1, 0)},
         {"logical", VRTC_ST_LOGICAL, {row({2, 0, -0.5, kInf})}, row({1, 0, 1, 1})},
         {"logical of 0x3", VRTC_ST_LOGICAL, {none(0, 3)}, none(0, 3)},
         {"double of text", VRTC_ST_DOUBLE, {chars("AB")}, row({65, 66})},
@@ -280,6 +284,7 @@ TEST_F(Stats, Errors) {
     EXPECT_EQ(error(VRTC_ST_ROT90, {row({1}), num(0.5)}), "The number of turns must be a whole number." + at);
     EXPECT_EQ(error(VRTC_ST_CIRCSHIFT, {row({1}), row({1, 1}), num(1)}),
               "A shift of two elements takes no dimension." + at);
+    EXPECT_EQ(error(VRTC_ST_HISTC, {row({1}), row({2, 1})}), "Edge vector must be monotonically non-decreasing." + at);
     EXPECT_EQ(error(VRTC_ST_DIAG, {row({1}), num(0.5)}), "The diagonal must be a whole number." + at);
 }
 
