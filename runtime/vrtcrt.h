@@ -720,6 +720,27 @@ static inline int vrtcLogical(double x) {
 }
 int vrtcIfCondition(Matrix* a);
 
+/* ---- Statistics, construction and rearrangement (stats.cpp) -------------- */
+
+/* vrtcStat(dst, fn, count, args): dst = fn(args[0..count-1]) with the
+ * language's calling forms: mean, median, mode, cumprod, cummax, cummin
+ * (x[, dim]); var,
+ * std (x[, w[, dim]], w 0, 1 or []); linspace (a, b[, n]), logspace; magic
+ * (n); repmat (a, m, n) or (a, [m n]) or (a, n); meshgrid's X and Y (x[,
+ * y]); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
+ * [r c]); diag, triu, tril (a[, k]); cat (dim, parts...), horzcat,
+ * vertcat (parts...); histc (x, edges); logical; double. */
+enum {
+    VRTC_ST_MEAN, VRTC_ST_MEDIAN, VRTC_ST_MODE, VRTC_ST_VAR, VRTC_ST_STD, VRTC_ST_CUMPROD,
+    VRTC_ST_LINSPACE, VRTC_ST_LOGSPACE, VRTC_ST_MAGIC, VRTC_ST_REPMAT, VRTC_ST_MESHX, VRTC_ST_MESHY,
+    VRTC_ST_FLIPLR, VRTC_ST_FLIPUD, VRTC_ST_ROT90, VRTC_ST_CIRCSHIFT, VRTC_ST_DIAG, VRTC_ST_TRIU,
+    VRTC_ST_TRIL, VRTC_ST_CAT, VRTC_ST_HORZCAT, VRTC_ST_VERTCAT, VRTC_ST_LOGICAL, VRTC_ST_DOUBLE,
+    VRTC_ST_CUMMAX, VRTC_ST_CUMMIN, VRTC_ST_HISTC
+};
+void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]);
+/* The number of nonzero elements (NaN is nonzero). */
+double vrtcNnz(Matrix* a);
+
 #ifdef __cplusplus
 }
 #endif
