@@ -1,0 +1,867 @@
+// The standard functions of numbers, small linear algebra, texts and time
+// (vrtcNumtext): inv, det, trace, dot, cross, kron, rank, log2, nthroot,
+// hypot, factorial, nchoosek, primes, isprime, gcd, lcm, mat2str,
+// int2str, str2double, str2num, strrep, strtrim, tic, toc, rand, randn
+// and randi. Arguments are real (a complex one is refused by name);
+// every sum runs left to right in double, as sum does.
+//
+// The random functions draw from a generator of this library's own
+// (xoshiro256**, seeded at a fixed value once per process): the same
+// numbers on every target, not the language's stream.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
+#include "crt.hpp"
+#include "diag/message.hpp"
+
+using namespace vrtc;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const char* const kNames[] = {"inv",      "det",    "trace",      "dot",     "cross",  "kron",   "rank",
+                              "log2",     "nthroot", "hypot",     "factorial", "nchoosek", "primes", "isprime",
+                              "gcd",      "lcm",    "mat2str",    "int2str", "str2double", "str2num", "strrep",
+                              "strtrim",  "tic",    "toc",        "rand",    "randn",  "randi"};
+static_assert(sizeof kNames / sizeof kNames[0] == VRTC_NT_COUNT, "a name per operation");
+
+[[noreturn]] void report(int op, const char* what) {
+    vrt::Message msg;
+    msg << kNames[op] << ": " << what;
+    fail(msg.text());
+}
+
+int rowsOf(Matrix* a) {
+    int m, n;
+    vrtGetMatrixSize(&m, &n, a);
+    return m;
+}
+int colsOf(Matrix* a) {
+    int m, n;
+    vrtGetMatrixSize(&m, &n, a);
+    return n;
+}
+
+// The operation's real argument (complex ones are refused).
+Matrix* realArg(int op, Matrix* a) {
+    if (vrtcIsComplex(a)) report(op, "complex arguments are not supported");
+    return a;
+}
+
+bool isInteger(double x) { return std::isfinite(x) && x == std::floor(x); }
+
+// A result of rows x cols (either may be 0: the empty keeps its shape).
+struct Out {
+    Result r;
+    int rows, cols;
+    Out(Matrix* dst, bool alias, int m, int n) : r(dst, alias, false, m, n, 0), rows(m), cols(n) {}
+    double* pr() const { return r.get()->pr; }
+    void finish() { r.finish(); }
+};
+
+// Writes an empty of rows x cols into dst (Result keeps 0x0 only).
+void emptyOf(Matrix* dst, int rows, int cols) {
+    vrtcFree(dst);
+    *dst = vrtInitialMatrix;
+    dst->m = rows;
+    dst->n = cols;
+}
+
+// ---- Linear algebra ------------------------------------------------------------
+
+int squareOrder(int op, Matrix* a) {
+    const int m = rowsOf(a), n = colsOf(a);
+    if (m != n) report(op, "Matrix must be square.");
+    return n;
+}
+
+// LU by partial pivoting of the n x n copy w (column-major) in place;
+// returns the sign of the row permutation, 0 when a pivot is zero.
+int factor(double* w, int n, int* perm) {
+    int sign = 1;
+    for (int k = 0; k < n; ++k) perm[k] = k;
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        for (int i = k + 1; i < n; ++i)
+            if (std::fabs(w[i + k * n]) > std::fabs(w[p + k * n])) p = i;
+        if (w[p + k * n] == 0.0) return 0;
+        if (p != k) {
+            for (int j = 0; j < n; ++j) {
+                const double t = w[k + j * n];
+                w[k + j * n] = w[p + j * n];
+                w[p + j * n] = t;
+            }
+            const int t = perm[k];
+            perm[k] = perm[p];
+            perm[p] = t;
+            sign = -sign;
+        }
+        for (int i = k + 1; i < n; ++i) {
+            const double l = w[i + k * n] / w[k + k * n];
+            w[i + k * n] = l;
+            for (int j = k + 1; j < n; ++j) w[i + j * n] = w[i + j * n] - l * w[k + j * n];
+        }
+    }
+    return sign;
+}
+
+// A scratch copy of a's n*n values, and room for n pivot positions.
+double* workCopy(Matrix* a, int n, int** perm) {
+    Matrix* w = scratch(0);
+    vrtAllocateMatrix(w, n * n + n, 1);
+    std::memcpy(w->pr, a->pr, sizeof(double) * static_cast<std::size_t>(n) * n);
+    *perm = reinterpret_cast<int*>(w->pr + static_cast<std::size_t>(n) * n);
+    return w->pr;
+}
+
+double det(Matrix* a) {
+    const int n = squareOrder(VRTC_NT_DET, realArg(VRTC_NT_DET, a));
+    if (n == 0) return 1.0;
+    beginScratch();
+    int* perm;
+    double* w = workCopy(a, n, &perm);
+    const int sign = factor(w, n, perm);
+    double d = sign;
+    if (sign != 0)
+        for (int k = 0; k < n; ++k) d = d * w[k + k * n];
+    else
+        d = 0.0;
+    releaseScratch();
+    return d;
+}
+
+void inv(Matrix* dst, Matrix* a) {
+    const int n = squareOrder(VRTC_NT_INV, realArg(VRTC_NT_INV, a));
+    if (n == 0) return emptyOf(dst, 0, 0);
+    beginScratch();
+    int* perm;
+    double* w = workCopy(a, n, &perm);
+    const int sign = factor(w, n, perm);
+    Out out(dst, dst == a, n, n);
+    double* x = out.pr();
+    if (sign == 0) {
+        vrtPuts("warning: Matrix is singular to working precision.\n");
+        for (int k = 0; k < n * n; ++k) x[k] = kInf;
+    } else {
+        // Column j of the inverse solves L U x = P e_j.
+        for (int j = 0; j < n; ++j) {
+            double* col = x + static_cast<std::size_t>(j) * n;
+            for (int i = 0; i < n; ++i) col[i] = perm[i] == j ? 1.0 : 0.0;
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < i; ++k) col[i] = col[i] - w[i + k * n] * col[k];
+            for (int i = n - 1; i >= 0; --i) {
+                for (int k = i + 1; k < n; ++k) col[i] = col[i] - w[i + k * n] * col[k];
+                col[i] = col[i] / w[i + i * n];
+            }
+        }
+    }
+    releaseScratch();
+    out.finish();
+}
+
+double trace(Matrix* a) {
+    const int n = squareOrder(VRTC_NT_TRACE, realArg(VRTC_NT_TRACE, a));
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) s = s + a->pr[k + k * n];
+    return s;
+}
+
+// dot of two vectors of one length, or column by column of two matrices
+// of one shape.
+void dot(Matrix* dst, Matrix* a, Matrix* b) {
+    realArg(VRTC_NT_DOT, a);
+    realArg(VRTC_NT_DOT, b);
+    const int m = rowsOf(a), n = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
+    const bool vectors = (m == 1 || n == 1) && (bm == 1 || bn == 1);
+    if (vectors ? m * n != bm * bn : (m != bm || n != bn)) report(VRTC_NT_DOT, "Vectors must be the same length.");
+    const int len = vectors ? m * n : m, groups = vectors ? 1 : n;
+    Out out(dst, dst == a || dst == b, 1, groups);
+    for (int g = 0; g < groups; ++g) {
+        double s = 0.0;
+        for (int k = 0; k < len; ++k) s = s + a->pr[g * len + k] * b->pr[g * len + k];
+        out.pr()[g] = s;
+    }
+    out.finish();
+}
+
+void cross(Matrix* dst, Matrix* a, Matrix* b) {
+    realArg(VRTC_NT_CROSS, a);
+    realArg(VRTC_NT_CROSS, b);
+    const int m = rowsOf(a), n = colsOf(a);
+    if (m * n != 3 || rowsOf(b) * colsOf(b) != 3 || (m != 1 && n != 1))
+        report(VRTC_NT_CROSS, "A and B must be of length 3 in the dimension in which the cross product is taken.");
+    const double *x = a->pr, *y = b->pr;
+    const double r[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    Out out(dst, dst == a || dst == b, m, n);
+    std::memcpy(out.pr(), r, sizeof r);
+    out.finish();
+}
+
+void kron(Matrix* dst, Matrix* a, Matrix* b) {
+    realArg(VRTC_NT_KRON, a);
+    realArg(VRTC_NT_KRON, b);
+    const int am = rowsOf(a), an = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
+    checkSize(static_cast<std::int64_t>(am) * bm, static_cast<std::int64_t>(an) * bn);
+    const int m = am * bm, n = an * bn;
+    if (m == 0 || n == 0) return emptyOf(dst, m, n);
+    Out out(dst, dst == a || dst == b, m, n);
+    for (int j = 0; j < an; ++j)
+        for (int i = 0; i < am; ++i)
+            for (int q = 0; q < bn; ++q)
+                for (int p = 0; p < bm; ++p)
+                    out.pr()[(i * bm + p) + static_cast<std::size_t>(j * bn + q) * m] =
+                        a->pr[i + j * am] * b->pr[p + q * bm];
+    out.finish();
+}
+
+// Gaussian elimination with complete pivoting; a pivot counts while it
+// exceeds max(m, n) * eps(the largest |element|).
+double rank(Matrix* a) {
+    realArg(VRTC_NT_RANK, a);
+    const int m = rowsOf(a), n = colsOf(a);
+    if (m == 0 || n == 0) return 0.0;
+    beginScratch();
+    Matrix* wm = scratch(0);
+    vrtAllocateMatrix(wm, m, n);
+    double* w = wm->pr;
+    std::memcpy(w, a->pr, sizeof(double) * static_cast<std::size_t>(m) * n);
+    double top = 0.0;
+    for (int k = 0; k < m * n; ++k) {
+        if (w[k] != w[k]) {
+            releaseScratch();
+            report(VRTC_NT_RANK, "the matrix holds NaN or Inf");
+        }
+        top = std::fabs(w[k]) > top ? std::fabs(w[k]) : top;
+    }
+    if (top == kInf) {
+        releaseScratch();
+        report(VRTC_NT_RANK, "the matrix holds NaN or Inf");
+    }
+    const double tol = (m > n ? m : n) * (std::nextafter(top, kInf) - top);
+    int r = 0;
+    const int steps = m < n ? m : n;
+    for (int k = 0; k < steps; ++k) {
+        int pi = k, pj = k;
+        for (int j = k; j < n; ++j)
+            for (int i = k; i < m; ++i)
+                if (std::fabs(w[i + j * m]) > std::fabs(w[pi + pj * m])) pi = i, pj = j;
+        if (!(std::fabs(w[pi + pj * m]) > tol)) break;
+        for (int j = 0; j < n; ++j) std::swap(w[k + j * m], w[pi + j * m]);
+        for (int i = 0; i < m; ++i) std::swap(w[i + k * m], w[i + pj * m]);
+        for (int i = k + 1; i < m; ++i) {
+            const double l = w[i + k * m] / w[k + k * m];
+            for (int j = k; j < n; ++j) w[i + j * m] = w[i + j * m] - l * w[k + j * m];
+        }
+        ++r;
+    }
+    releaseScratch();
+    return r;
+}
+
+// ---- Numbers, element by element ---------------------------------------------
+
+// One element of a function of one number.
+double log2Of(double x) { return std::log2(x); }
+
+double factorialOf(double x) {
+    if (!(isInteger(x) && x >= 0.0)) report(VRTC_NT_FACTORIAL, "N must be an array of real non-negative integers.");
+    double p = 1.0;
+    for (double k = 2.0; k <= x && p != kInf; k = k + 1.0) p = p * k;
+    return p;
+}
+
+double isprimeOf(double x) {
+    if (!(isInteger(x) && x >= 0.0)) report(VRTC_NT_ISPRIME, "All entries of X must be nonnegative integers.");
+    if (x < 2.0) return 0.0;
+    for (double d = 2.0; d * d <= x; d = d + 1.0)
+        if (std::fmod(x, d) == 0.0) return 0.0;
+    return 1.0;
+}
+
+double gcdOf(double x, double y) {
+    if (!isInteger(x) || !isInteger(y)) report(VRTC_NT_GCD, "Inputs must be real integers.");
+    x = std::fabs(x);
+    y = std::fabs(y);
+    while (y != 0.0) {
+        const double t = std::fmod(x, y);
+        x = y;
+        y = t;
+    }
+    return x;
+}
+
+double lcmOf(double x, double y) {
+    if (!(isInteger(x) && isInteger(y) && x >= 0.0 && y >= 0.0))
+        report(VRTC_NT_LCM, "Input arguments must contain positive integers.");
+    if (x == 0.0 || y == 0.0) return 0.0;
+    return x * (y / gcdOf(x, y));
+}
+
+double hypotOf(double x, double y) { return vshHypot(x, y); }
+
+// The real n-th root, refined by one Newton step so that exact roots come out exact.
+double nthrootOf(double x, double n) {
+    if (x < 0.0 && !(isInteger(n) && std::fmod(n, 2.0) != 0.0))
+        report(VRTC_NT_NTHROOT, "If X is negative, N must be an odd integer.");
+    double y = std::pow(std::fabs(x), 1.0 / n);
+    if (x < 0.0) y = -y;
+    if (std::isfinite(y) && y != 0.0 && x != 0.0 && std::isfinite(x)) {
+        const double yn = std::pow(y, n);
+        y = y - (yn - x) / (n * (yn / y));
+    }
+    return y;
+}
+
+void eachOf(Matrix* dst, Matrix* a, int op, double (*f)(double)) {
+    realArg(op, a);
+    const int m = rowsOf(a), n = colsOf(a);
+    if (m == 0 || n == 0) return emptyOf(dst, m, n);
+    Result r(dst, dst == a, true, m, n, 0);
+    for (int k = 0; k < m * n; ++k) r.get()->pr[k] = f(a->pr[k]);
+    r.finish();
+}
+
+// log2 of negative numbers leaves the reals: log2|x| + i pi / log 2.
+void log2All(Matrix* dst, Matrix* a) {
+    realArg(VRTC_NT_LOG2, a);
+    const int count = countOf(a);
+    bool negative = false;
+    for (int k = 0; k < count; ++k) negative = negative || a->pr[k] < 0.0;
+    if (!negative) return eachOf(dst, a, VRTC_NT_LOG2, log2Of);
+    const int m = rowsOf(a), n = colsOf(a);
+    Result r(dst, dst == a, false, m, n, 1);
+    const double turn = 3.14159265358979323846 / std::log(2.0);
+    for (int k = 0; k < count; ++k) {
+        const double x = a->pr[k];
+        r.get()->pr[k] = std::log2(std::fabs(x));
+        r.get()->pi[k] = x < 0.0 ? turn : 0.0;
+    }
+    r.finish();
+}
+
+// Two operands of one shape, or one a scalar.
+void pairOf(Matrix* dst, Matrix* a, Matrix* b, int op, double (*f)(double, double)) {
+    realArg(op, a);
+    realArg(op, b);
+    const int am = rowsOf(a), an = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
+    const bool sa = am * an == 1, sb = bm * bn == 1;
+    if (!sa && !sb && (am != bm || an != bn)) report(op, "Matrix dimensions must agree.");
+    const int m = sa ? bm : am, n = sa ? bn : an;
+    if (m == 0 || n == 0) return emptyOf(dst, m, n);
+    Result r(dst, dst == a || dst == b, false, m, n, 0);
+    for (int k = 0; k < m * n; ++k) r.get()->pr[k] = f(a->pr[sa ? 0 : k], b->pr[sb ? 0 : k]);
+    r.finish();
+}
+
+double scalarArg(int op, Matrix* a, const char* what) {
+    realArg(op, a);
+    if (countOf(a) != 1) report(op, what);
+    return a->pr[0];
+}
+
+double nchoosek(Matrix* nm, Matrix* km) {
+    const double n = scalarArg(VRTC_NT_NCHOOSEK, nm, "N must be a scalar (the vector form is not supported).");
+    const double k = scalarArg(VRTC_NT_NCHOOSEK, km, "K must be a scalar.");
+    if (!(isInteger(n) && n >= 0.0)) report(VRTC_NT_NCHOOSEK, "N must be a non-negative integer.");
+    if (!(isInteger(k) && k >= 0.0 && k <= n)) report(VRTC_NT_NCHOOSEK, "K must be an integer between 0 and N.");
+    const double j = k > n - k ? n - k : k;
+    // Each partial product is a binomial coefficient, an integer: rounding
+    // keeps it one while it stays below 2^53.
+    double r = 1.0;
+    for (double i = 1.0; i <= j; i = i + 1.0) r = std::round(r * (n - j + i) / i);
+    return r;
+}
+
+void primes(Matrix* dst, Matrix* nm) {
+    const double n = std::floor(scalarArg(VRTC_NT_PRIMES, nm, "N must be a scalar."));
+    int count = 0;
+    for (double x = 2.0; x <= n; x = x + 1.0) count += isprimeOf(x) != 0.0;
+    if (count == 0) return emptyOf(dst, 1, 0);
+    Out out(dst, dst == nm, 1, count);
+    int k = 0;
+    for (double x = 2.0; k < count; x = x + 1.0)
+        if (isprimeOf(x) != 0.0) out.pr()[k++] = x;
+    out.finish();
+}
+
+// ---- Texts ---------------------------------------------------------------------
+
+bool isText(Matrix* a) { return !vrtcIsBoxed(a) && !(a->flags & NEVER_SET) && a->string_flag; }
+
+Matrix* textArg(int op, Matrix* a, const char* what) {
+    if (!isText(a) && countOf(a) != 0) report(op, what);
+    if (vrtcIsBoxed(a) || (countOf(a) > 0 && rowsOf(a) != 1)) report(op, what);
+    return a;
+}
+
+// dst = the text t (dst may be an operand: t is built apart).
+void textResult(Matrix* dst, Text* t) {
+    const int n = static_cast<int>(t->length);
+    Matrix* codes = scratch(0);
+    vrtAllocateMatrix(codes, 1, n > 0 ? n : 1);
+    for (int k = 0; k < n; ++k) codes->pr[k] = static_cast<unsigned char>(t->text[k]);
+    releaseText(t);
+    closeTexts();
+    rowText(dst, codes->pr, n);
+    releaseScratch();
+}
+
+void putNumber(Text* t, double x, int digits) {
+    if (x != x)
+        putText(t, "NaN", 3);
+    else if (x == kInf)
+        putText(t, "Inf", 3);
+    else if (x == -kInf)
+        putText(t, "-Inf", 4);
+    else
+        printText(t, "%.*g", digits, x == 0.0 ? 0.0 : x);
+}
+
+void mat2str(Matrix* dst, Matrix* a, Matrix* precision) {
+    realArg(VRTC_NT_MAT2STR, a);
+    if (vrtcIsBoxed(a)) report(VRTC_NT_MAT2STR, "Input matrix must be numeric, char, or logical.");
+    int digits = 15;
+    if (precision) {
+        const double p = scalarArg(VRTC_NT_MAT2STR, precision, "The precision must be a positive integer.");
+        if (!(isInteger(p) && p >= 1.0 && p <= 100.0)) report(VRTC_NT_MAT2STR, "The precision must be a positive integer.");
+        digits = static_cast<int>(p);
+    }
+    const int m = rowsOf(a), n = colsOf(a);
+    const bool text = isText(a);
+    beginScratch();
+    beginTexts();
+    Text* t = openText();
+    if (m * n == 0 && text) {
+        putText(t, "''", 2);
+    } else if (m * n == 0) {
+        printText(t, "zeros(%d,%d)", m, n);
+    } else {
+        const bool brackets = m * n != 1 && !(text && m == 1);
+        if (brackets) putChar(t, '[');
+        for (int i = 0; i < m; ++i) {
+            if (i > 0) putChar(t, ';');
+            if (text) {
+                putChar(t, '\'');
+                for (int j = 0; j < n; ++j) {
+                    const char c = static_cast<char>(a->pr[i + j * m]);
+                    putChar(t, c);
+                    if (c == '\'') putChar(t, c);
+                }
+                putChar(t, '\'');
+                continue;
+            }
+            for (int j = 0; j < n; ++j) {
+                if (j > 0) putChar(t, ' ');
+                putNumber(t, a->pr[i + j * m], digits);
+            }
+        }
+        if (brackets) putChar(t, ']');
+    }
+    textResult(dst, t);
+}
+
+void int2str(Matrix* dst, Matrix* a) {
+    realArg(VRTC_NT_INT2STR, a);
+    beginScratch();
+    Matrix* rounded = scratch(0);
+    vrtcFunction(rounded, a, VRTC_ROUND);
+    vrtcNum2str(dst, rounded);
+    releaseScratch();
+}
+
+// The number a whole text spells ("1.5", "-2e3", "Inf", "nan", with blanks
+// around), or NaN.
+double parseNumber(const char* s, const char** end) {
+    const char* p = s;
+    while (*p == ' ' || *p == '\t') ++p;
+    int sign = 1;
+    if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
+    if ((p[0] == 'I' || p[0] == 'i') && (p[1] == 'n' || p[1] == 'N') && (p[2] == 'f' || p[2] == 'F')) {
+        *end = p + 3;
+        if (std::strncmp(p + 3, "inity", 5) == 0) *end = p + 8;
+        return sign * kInf;
+    }
+    if ((p[0] == 'N' || p[0] == 'n') && (p[1] == 'a' || p[1] == 'A') && (p[2] == 'N' || p[2] == 'n')) {
+        *end = p + 3;
+        return kNaN;
+    }
+    if (!((*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9'))) {
+        *end = s;
+        return kNaN;
+    }
+    char* stop;
+    const double x = std::strtod(p, &stop);
+    // strtod takes hexadecimal and other spellings the language's literals do not.
+    for (const char* q = p; q < stop; ++q)
+        if (!((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E' || *q == '+' || *q == '-')) {
+            *end = s;
+            return kNaN;
+        }
+    *end = stop;
+    return sign * x;
+}
+
+// A text record's characters, NUL-terminated, in a text of the pool.
+const char* cText(Text* t, Matrix* a) {
+    const int count = countOf(a);
+    for (int k = 0; k < count; ++k) putChar(t, static_cast<char>(a->pr[k]));
+    putChar(t, '\0');
+    return t->text;
+}
+
+double str2doubleOf(Matrix* a) {
+    if (!isText(a) || rowsOf(a) != 1) return kNaN;
+    beginTexts();
+    Text* t = openText();
+    const char* end;
+    const char* s = cText(t, a);
+    double x = parseNumber(s, &end);
+    if (end == s) x = kNaN;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0') x = kNaN;
+    releaseText(t);
+    closeTexts();
+    return x;
+}
+
+void str2double(Matrix* dst, Matrix* a) {
+    if (vrtcKind(a) == VRTC_CELL) {
+        VrtcBox* box = vrtcBoxOf(a);
+        const int m = box->m, n = box->n;
+        if (m * n == 0) return emptyOf(dst, m, n);
+        Matrix* values = holdSpare();
+        vrtAllocateMatrix(values, m, n);
+        for (int k = 0; k < m * n; ++k) values->pr[k] = str2doubleOf(&box->items[k]);
+        vrtcMove(dst, values);
+        releasePositions();
+        return;
+    }
+    const double x = str2doubleOf(a);
+    vrtcFree(dst);
+    vrtCreateRealScalar(dst, x);
+}
+
+// str2num of a literal: numbers separated by blanks or commas, rows by
+// semicolons or line ends, inside optional brackets; anything else (an
+// expression, a name) is refused.
+void str2num(Matrix* dst, Matrix* a) {
+    textArg(VRTC_NT_STR2NUM, a, "The input must be a character vector.");
+    beginTexts();
+    Text* t = openText();
+    const char* s = cText(t, a);
+    // Two passes: the shape first, then the values.
+    int rows = 0, cols = 0, inRow = 0;
+    Matrix* values = nullptr;
+    for (int pass = 0; pass < 2; ++pass) {
+        const char* p = s;
+        int row = 0;
+        inRow = 0;
+        bool open = false;
+        while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
+        if (*p == '[') open = true, ++p;
+        for (;;) {
+            while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+            if (*p == ';' || *p == '\n' || *p == '\0' || (open && *p == ']')) {
+                if (inRow > 0) {
+                    if (pass == 0 && rows > 0 && inRow != cols) {
+                        releaseText(t);
+                        closeTexts();
+                        report(VRTC_NT_STR2NUM, "Dimensions of arrays being concatenated are not consistent.");
+                    }
+                    cols = inRow;
+                    if (pass == 0) ++rows;
+                    ++row;
+                }
+                inRow = 0;
+                if (*p == '\0') break;
+                if (*p == ']') {
+                    ++p;
+                    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == ';') ++p;
+                    if (*p != '\0') p = nullptr;  // text after the closing bracket
+                    open = false;
+                    break;
+                }
+                ++p;
+                continue;
+            }
+            const char* end;
+            const double x = parseNumber(p, &end);
+            // A number ends at a separator; "1-2" or "2*x" is an expression.
+            if (end == p || !(*end == ' ' || *end == '\t' || *end == ',' || *end == ';' || *end == '\n' ||
+                              *end == '\0' || *end == ']')) {
+                p = nullptr;
+                break;
+            }
+            if (pass == 1) values->pr[row + static_cast<std::size_t>(inRow) * rows] = x;
+            ++inRow;
+            p = end;
+        }
+        if (p == nullptr || open) {
+            releaseText(t);
+            closeTexts();
+            report(VRTC_NT_STR2NUM, "only numbers, rows and matrices written as literals are supported");
+        }
+        if (pass == 0) {
+            if (rows == 0) {
+                releaseText(t);
+                closeTexts();
+                return emptyOf(dst, 0, 0);
+            }
+            values = holdSpare();
+            vrtAllocateMatrix(values, rows, cols);
+        }
+    }
+    releaseText(t);
+    closeTexts();
+    vrtcMove(dst, values);
+    releasePositions();
+}
+
+bool matchAt(Matrix* s, int i, Matrix* old) {
+    const int n = countOf(old);
+    if (i + n > countOf(s)) return false;
+    for (int k = 0; k < n; ++k)
+        if (s->pr[i + k] != old->pr[k]) return false;
+    return true;
+}
+
+// Every occurrence of old, overlapping ones too, becomes new: a character
+// that starts a match gives new, one inside a match gives nothing.
+void strrep(Matrix* dst, Matrix* s, Matrix* old, Matrix* repl) {
+    const char* what = "Char inputs must be row vectors (cells of texts are not supported).";
+    textArg(VRTC_NT_STRREP, s, what);
+    textArg(VRTC_NT_STRREP, old, what);
+    textArg(VRTC_NT_STRREP, repl, what);
+    const int n = countOf(s), len = countOf(old), rn = countOf(repl);
+    if (len == 0) {
+        if (dst != s) vrtcCopy(dst, s);
+        return;
+    }
+    beginScratch();
+    beginTexts();
+    Text* t = openText();
+    int covered = 0;
+    for (int i = 0; i < n; ++i) {
+        if (matchAt(s, i, old)) {
+            for (int k = 0; k < rn; ++k) putChar(t, static_cast<char>(repl->pr[k]));
+            covered = i + len;
+        } else if (i >= covered) {
+            putChar(t, static_cast<char>(s->pr[i]));
+        }
+    }
+    textResult(dst, t);
+}
+
+bool isBlank(double c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0.0; }
+
+void strtrim(Matrix* dst, Matrix* s) {
+    textArg(VRTC_NT_STRTRIM, s, "Input should be a string or a cell array of strings (cells are not supported).");
+    const int n = countOf(s);
+    int first = 0, last = n;
+    while (first < n && isBlank(s->pr[first])) ++first;
+    while (last > first && isBlank(s->pr[last - 1])) --last;
+    if (first == 0 && last == n) {
+        if (dst != s) vrtcCopy(dst, s);
+        return;
+    }
+    beginScratch();
+    Matrix* codes = scratch(0);
+    vrtAllocateMatrix(codes, 1, last > first ? last - first : 1);
+    std::memcpy(codes->pr, s->pr + first, sizeof(double) * static_cast<std::size_t>(last - first));
+    rowText(dst, codes->pr, last - first);
+    releaseScratch();
+}
+
+// ---- Time ----------------------------------------------------------------------
+
+double clockSeconds() {
+#ifdef _WIN32
+    LARGE_INTEGER count, rate;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&rate);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(rate.QuadPart);
+#else
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+#endif
+}
+
+double ticTime = -1.0;
+
+// ---- Random numbers --------------------------------------------------------------
+
+std::uint64_t state[4];
+bool seeded = false;
+
+std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+std::uint64_t next64() {
+    if (!seeded) {
+        // splitmix64 from a fixed seed fills the state.
+        std::uint64_t z = 0x5eed;
+        for (std::uint64_t& s : state) {
+            z += 0x9e3779b97f4a7c15ull;
+            std::uint64_t x = z;
+            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+            x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+            s = x ^ (x >> 31);
+        }
+        seeded = true;
+    }
+    const std::uint64_t r = rotl(state[1] * 5, 7) * 9, t = state[1] << 17;
+    state[2] ^= state[0];
+    state[3] ^= state[1];
+    state[1] ^= state[2];
+    state[0] ^= state[3];
+    state[2] ^= t;
+    state[3] = rotl(state[3], 45);
+    return r;
+}
+
+// Uniform in the open interval (0, 1).
+double uniform() {
+    double u;
+    do u = static_cast<double>(next64() >> 11) * (1.0 / 9007199254740992.0);
+    while (u == 0.0);
+    return u;
+}
+
+// Standard normal by the polar method (sqrt is exact in every libm; the
+// logarithm is libvrt's).
+double normal() {
+    static bool spare = false;
+    static double kept = 0.0;
+    if (spare) {
+        spare = false;
+        return kept;
+    }
+    double x, y, s;
+    do {
+        x = 2.0 * uniform() - 1.0;
+        y = 2.0 * uniform() - 1.0;
+        s = x * x + y * y;
+    } while (s >= 1.0 || s == 0.0);
+    double lr, li;
+    vshLog(&lr, &li, s, 0.0);
+    const double f = std::sqrt(-2.0 * lr / s);
+    kept = y * f;
+    spare = true;
+    return x * f;
+}
+
+int sizeArg(int op, Matrix* a) {
+    const double x = scalarArg(op, a, "Size inputs must be scalar.");
+    if (x != x) report(op, "Size inputs must be integers.");
+    if (!isInteger(x) && std::isfinite(x)) report(op, "Size inputs must be integers.");
+    return x < 0.0 ? 0 : x > 2147483647.0 ? 2147483647 : static_cast<int>(x);
+}
+
+void random(Matrix* dst, int op, int count, Matrix* args[]) {
+    int first = 0;
+    double low = 1.0, high = 1.0;
+    if (op == VRTC_NT_RANDI) {
+        Matrix* range = realArg(op, args[0]);
+        const int c = countOf(range);
+        if (c == 1) {
+            high = range->pr[0];
+        } else if (c == 2) {
+            low = range->pr[0];
+            high = range->pr[1];
+        }
+        if ((c != 1 && c != 2) || !isInteger(low) || !isInteger(high) || high < low || (c == 1 && high < 1.0))
+            report(op, "The first input must be a positive integer scalar or a range [IMIN IMAX] of integers.");
+        first = 1;
+    }
+    int m = 1, n = 1;
+    if (count - first == 1) m = n = sizeArg(op, args[first]);
+    if (count - first >= 2) {
+        m = sizeArg(op, args[first]);
+        n = sizeArg(op, args[first + 1]);
+    }
+    checkSize(m, n);
+    if (m == 0 || n == 0) return emptyOf(dst, m, n);
+    Result r(dst, false, false, m, n, 0);
+    for (int k = 0; k < m * n; ++k) {
+        double x;
+        if (op == VRTC_NT_RAND)
+            x = uniform();
+        else if (op == VRTC_NT_RANDN)
+            x = normal();
+        else
+            x = low + std::floor(uniform() * (high - low + 1.0));
+        r.get()->pr[k] = x;
+    }
+    r.finish();
+}
+
+void scalarResult(Matrix* dst, double x) {
+    vrtcFree(dst);
+    vrtCreateRealScalar(dst, x);
+}
+
+}  // namespace
+
+extern "C" {
+
+void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
+    Matrix* a = count > 0 ? args[0] : nullptr;
+    Matrix* b = count > 1 ? args[1] : nullptr;
+    switch (op) {
+    case VRTC_NT_INV: inv(dst, a); break;
+    case VRTC_NT_DET: scalarResult(dst, det(a)); break;
+    case VRTC_NT_TRACE: scalarResult(dst, trace(a)); break;
+    case VRTC_NT_DOT: dot(dst, a, b); break;
+    case VRTC_NT_CROSS: cross(dst, a, b); break;
+    case VRTC_NT_KRON: kron(dst, a, b); break;
+    case VRTC_NT_RANK: scalarResult(dst, rank(a)); break;
+    case VRTC_NT_LOG2: log2All(dst, a); break;
+    case VRTC_NT_NTHROOT: pairOf(dst, a, b, op, nthrootOf); break;
+    case VRTC_NT_HYPOT: pairOf(dst, a, b, op, hypotOf); break;
+    case VRTC_NT_FACTORIAL: eachOf(dst, a, op, factorialOf); break;
+    case VRTC_NT_NCHOOSEK: scalarResult(dst, nchoosek(a, b)); break;
+    case VRTC_NT_PRIMES: primes(dst, a); break;
+    case VRTC_NT_ISPRIME: eachOf(dst, a, op, isprimeOf); break;
+    case VRTC_NT_GCD: pairOf(dst, a, b, op, gcdOf); break;
+    case VRTC_NT_LCM: pairOf(dst, a, b, op, lcmOf); break;
+    case VRTC_NT_MAT2STR: mat2str(dst, a, b); break;
+    case VRTC_NT_INT2STR: int2str(dst, a); break;
+    case VRTC_NT_STR2DOUBLE: str2double(dst, a); break;
+    case VRTC_NT_STR2NUM: str2num(dst, a); break;
+    case VRTC_NT_STRREP: strrep(dst, a, b, args[2]); break;
+    case VRTC_NT_STRTRIM: strtrim(dst, a); break;
+    case VRTC_NT_TIC: ticTime = clockSeconds(); break;
+    case VRTC_NT_TOC: {
+        if (ticTime < 0.0)
+            report(op, "You must call TIC without an output argument before calling TOC without an input argument.");
+        const double elapsed = clockSeconds() - ticTime;
+        if (dst == nullptr) {
+            char line[80];
+            std::snprintf(line, sizeof line, "Elapsed time is %.6f seconds.\n", elapsed);
+            vrtPuts(line);
+        } else {
+            scalarResult(dst, elapsed);
+        }
+        break;
+    }
+    case VRTC_NT_RAND:
+    case VRTC_NT_RANDN:
+    case VRTC_NT_RANDI: random(dst, op, count, args); break;
+    default: fail("vrtcNumtext: unknown operation");
+    }
+}
+
+}  // extern "C"
