@@ -770,7 +770,7 @@ int sizeArg(int op, Matrix* a) {
     return x < 0.0 ? 0 : x > 2147483647.0 ? 2147483647 : static_cast<int>(x);
 }
 
-void random(Matrix* dst, int op, int count, Matrix* args[]) {
+void randomMatrix(Matrix* dst, int op, int count, Matrix* args[]) {
     int first = 0;
     double low = 1.0, high = 1.0;
     if (op == VRTC_NT_RANDI) {
@@ -859,7 +859,7 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     }
     case VRTC_NT_RAND:
     case VRTC_NT_RANDN:
-    case VRTC_NT_RANDI: random(dst, op, count, args); break;
+    case VRTC_NT_RANDI: randomMatrix(dst, op, count, args); break;
     default: fail("vrtcNumtext: unknown operation");
     }
 }
