@@ -45,14 +45,20 @@ Val tic(const Call& c, const Dest*) {
 
 // log2 of a negative number is complex.
 Type complexMatrix(const std::vector<Type>&, int, int) { return Type{false, false, false}; }
+// The linear algebra is complex when an operand is.
+Type realWhenAllAre(const std::vector<Type>& args, int, int) {
+    bool real = true;
+    for (const Type& t : args) real = real && t.real;
+    return Type{false, real, false};
+}
 
 const KnownFunction kFunctions[] = {
-    {"inv", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_INV"},
-    {"det", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_DET"},
-    {"trace", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_TRACE"},
-    {"dot", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_DOT"},
-    {"cross", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_CROSS"},
-    {"kron", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_KRON"},
+    {"inv", 1, 1, 1, realWhenAllAre, numeric, "VRTC_NT_INV"},
+    {"det", 1, 1, 1, realWhenAllAre, numeric, "VRTC_NT_DET"},
+    {"trace", 1, 1, 1, realWhenAllAre, numeric, "VRTC_NT_TRACE"},
+    {"dot", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_DOT"},
+    {"cross", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_CROSS"},
+    {"kron", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_KRON"},
     {"rank", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_RANK"},
     {"log2", 1, 1, 1, complexMatrix, numeric, "VRTC_NT_LOG2"},
     {"nthroot", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_NTHROOT"},

@@ -2,8 +2,8 @@
 // (vrtcNumtext): inv, det, trace, dot, cross, kron, rank, log2, nthroot,
 // hypot, factorial, nchoosek, primes, isprime, gcd, lcm, mat2str,
 // int2str, str2double, str2num, strrep, strtrim, tic, toc, rand, randn
-// and randi. Arguments are real (a complex one is refused by name);
-// every sum runs left to right in double, as sum does.
+// and randi. The linear algebra takes complex operands; the others
+// refuse them by name. Every sum runs left to right in double, as sum does.
 //
 // The random functions draw from a generator of this library's own
 // (xoshiro256**, seeded at a fixed value once per process): the same
@@ -63,15 +63,6 @@ Matrix* realArg(int op, Matrix* a) {
 
 bool isInteger(double x) { return std::isfinite(x) && x == std::floor(x); }
 
-// A result of rows x cols (either may be 0: the empty keeps its shape).
-struct Out {
-    Result r;
-    int rows, cols;
-    Out(Matrix* dst, bool alias, int m, int n) : r(dst, alias, false, m, n, 0), rows(m), cols(n) {}
-    double* pr() const { return r.get()->pr; }
-    void finish() { r.finish(); }
-};
-
 // Writes an empty of rows x cols into dst (Result keeps 0x0 only).
 void emptyOf(Matrix* dst, int rows, int cols) {
     vrtcFree(dst);
@@ -82,35 +73,91 @@ void emptyOf(Matrix* dst, int rows, int cols) {
 
 // ---- Linear algebra ------------------------------------------------------------
 
+// The operations run on double for real operands and on Cx for complex
+// ones: one algorithm each, in the element type's arithmetic.
+struct Cx {
+    double re, im;
+};
+Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+// Smith's division: the divisor's squared magnitude is never formed, so
+// it neither overflows nor vanishes. Never called with a zero divisor.
+Cx operator/(Cx a, Cx b) {
+    if (std::fabs(b.re) >= std::fabs(b.im)) {
+        const double r = b.im / b.re, d = b.re + b.im * r;
+        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
+    }
+    const double r = b.re / b.im, d = b.re * r + b.im;
+    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
+}
+double mag(double x) { return std::fabs(x); }
+double mag(Cx x) { return magnitude(x.re, x.im); }
+double conjOf(double x) { return x; }
+Cx conjOf(Cx x) { return {x.re, -x.im}; }
+
+template <class T>
+T num(double re);
+template <>
+double num<double>(double re) { return re; }
+template <>
+Cx num<Cx>(double re) { return {re, 0.0}; }
+
+// Element k of a record (a real one read as complex has zero imaginary parts).
+template <class T>
+T at(Matrix* a, int k);
+template <>
+double at<double>(Matrix* a, int k) { return a->pr[k]; }
+template <>
+Cx at<Cx>(Matrix* a, int k) { return {a->pr[k], vrtcIsComplex(a) ? a->pi[k] : 0.0}; }
+
+void put(Matrix* r, int k, double x) { r->pr[k] = x; }
+void put(Matrix* r, int k, Cx x) {
+    r->pr[k] = x.re;
+    r->pi[k] = x.im;
+}
+
+bool anyComplex(Matrix* a, Matrix* b) { return vrtcIsComplex(a) || (b != nullptr && vrtcIsComplex(b)); }
+template <class T>
+constexpr int complexity() { return sizeof(T) == sizeof(Cx) ? 1 : 0; }
+
 int squareOrder(int op, Matrix* a) {
     const int m = rowsOf(a), n = colsOf(a);
     if (m != n) report(op, "Matrix must be square.");
     return n;
 }
 
-// LU by partial pivoting of the n x n copy w (column-major) in place;
-// returns the sign of the row permutation, 0 when a pivot is zero.
-int factor(double* w, int n, int* perm) {
+// A scratch copy of a's m*n elements, and room for `extra` pivot positions after them.
+template <class T>
+T* workCopy(Matrix* a, int count, int extra, int** perm) {
+    Matrix* w = scratch(0);
+    const int doubles = count * static_cast<int>(sizeof(T) / sizeof(double));
+    vrtAllocateMatrix(w, doubles + extra + 1, 1);
+    T* v = reinterpret_cast<T*>(w->pr);
+    for (int k = 0; k < count; ++k) v[k] = at<T>(a, k);
+    if (perm) *perm = reinterpret_cast<int*>(w->pr + doubles);
+    return v;
+}
+
+// LU by partial pivoting of the n x n copy w (column-major) in place (the
+// largest magnitude in the column, the first of equals); returns the sign
+// of the row permutation, 0 when a pivot is zero.
+template <class T>
+int factor(T* w, int n, int* perm) {
     int sign = 1;
     for (int k = 0; k < n; ++k) perm[k] = k;
     for (int k = 0; k < n; ++k) {
         int p = k;
         for (int i = k + 1; i < n; ++i)
-            if (std::fabs(w[i + k * n]) > std::fabs(w[p + k * n])) p = i;
-        if (w[p + k * n] == 0.0) return 0;
+            if (mag(w[i + k * n]) > mag(w[p + k * n])) p = i;
+        if (mag(w[p + k * n]) == 0.0) return 0;
         if (p != k) {
-            for (int j = 0; j < n; ++j) {
-                const double t = w[k + j * n];
-                w[k + j * n] = w[p + j * n];
-                w[p + j * n] = t;
-            }
-            const int t = perm[k];
-            perm[k] = perm[p];
-            perm[p] = t;
+            for (int j = 0; j < n; ++j) std::swap(w[k + j * n], w[p + j * n]);
+            std::swap(perm[k], perm[p]);
             sign = -sign;
         }
         for (int i = k + 1; i < n; ++i) {
-            const double l = w[i + k * n] / w[k + k * n];
+            const T l = w[i + k * n] / w[k + k * n];
             w[i + k * n] = l;
             for (int j = k + 1; j < n; ++j) w[i + j * n] = w[i + j * n] - l * w[k + j * n];
         }
@@ -118,48 +165,45 @@ int factor(double* w, int n, int* perm) {
     return sign;
 }
 
-// A scratch copy of a's n*n values, and room for n pivot positions.
-double* workCopy(Matrix* a, int n, int** perm) {
-    Matrix* w = scratch(0);
-    vrtAllocateMatrix(w, n * n + n, 1);
-    std::memcpy(w->pr, a->pr, sizeof(double) * static_cast<std::size_t>(n) * n);
-    *perm = reinterpret_cast<int*>(w->pr + static_cast<std::size_t>(n) * n);
-    return w->pr;
+// The product of the pivots, left to right, times the permutation's sign.
+template <class T>
+void det(Matrix* dst, Matrix* a) {
+    const int n = squareOrder(VRTC_NT_DET, a);
+    T d = num<T>(1.0);
+    if (n > 0) {
+        beginScratch();
+        int* perm;
+        T* w = workCopy<T>(a, n * n, n, &perm);
+        const int sign = factor(w, n, perm);
+        d = num<T>(sign);
+        if (sign != 0)
+            for (int k = 0; k < n; ++k) d = d * w[k + k * n];
+        releaseScratch();
+    }
+    Result r(dst, dst == a, false, 1, 1, complexity<T>());
+    put(r.get(), 0, d);
+    r.finish();
 }
 
-double det(Matrix* a) {
-    const int n = squareOrder(VRTC_NT_DET, realArg(VRTC_NT_DET, a));
-    if (n == 0) return 1.0;
-    beginScratch();
-    int* perm;
-    double* w = workCopy(a, n, &perm);
-    const int sign = factor(w, n, perm);
-    double d = sign;
-    if (sign != 0)
-        for (int k = 0; k < n; ++k) d = d * w[k + k * n];
-    else
-        d = 0.0;
-    releaseScratch();
-    return d;
-}
-
+template <class T>
 void inv(Matrix* dst, Matrix* a) {
-    const int n = squareOrder(VRTC_NT_INV, realArg(VRTC_NT_INV, a));
+    const int n = squareOrder(VRTC_NT_INV, a);
     if (n == 0) return emptyOf(dst, 0, 0);
     beginScratch();
     int* perm;
-    double* w = workCopy(a, n, &perm);
+    T* w = workCopy<T>(a, n * n, n, &perm);
     const int sign = factor(w, n, perm);
-    Out out(dst, dst == a, n, n);
-    double* x = out.pr();
+    // The columns are solved in a copy of their own: dst may be a, whose
+    // elements workCopy has already read.
+    T* x = workCopy<T>(a, n * n, 0, nullptr);
     if (sign == 0) {
         vrtPuts("warning: Matrix is singular to working precision.\n");
-        for (int k = 0; k < n * n; ++k) x[k] = kInf;
+        for (int k = 0; k < n * n; ++k) x[k] = num<T>(kInf);
     } else {
         // Column j of the inverse solves L U x = P e_j.
         for (int j = 0; j < n; ++j) {
-            double* col = x + static_cast<std::size_t>(j) * n;
-            for (int i = 0; i < n; ++i) col[i] = perm[i] == j ? 1.0 : 0.0;
+            T* col = x + static_cast<std::size_t>(j) * n;
+            for (int i = 0; i < n; ++i) col[i] = num<T>(perm[i] == j ? 1.0 : 0.0);
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k < i; ++k) col[i] = col[i] - w[i + k * n] * col[k];
             for (int i = n - 1; i >= 0; --i) {
@@ -168,87 +212,83 @@ void inv(Matrix* dst, Matrix* a) {
             }
         }
     }
+    Result r(dst, dst == a, false, n, n, complexity<T>());
+    for (int k = 0; k < n * n; ++k) put(r.get(), k, x[k]);
     releaseScratch();
-    out.finish();
+    r.finish();
 }
 
-double trace(Matrix* a) {
-    const int n = squareOrder(VRTC_NT_TRACE, realArg(VRTC_NT_TRACE, a));
-    double s = 0.0;
-    for (int k = 0; k < n; ++k) s = s + a->pr[k + k * n];
-    return s;
+template <class T>
+void trace(Matrix* dst, Matrix* a) {
+    const int n = squareOrder(VRTC_NT_TRACE, a);
+    T s = num<T>(0.0);
+    for (int k = 0; k < n; ++k) s = s + at<T>(a, k + k * n);
+    Result r(dst, dst == a, false, 1, 1, complexity<T>());
+    put(r.get(), 0, s);
+    r.finish();
 }
 
 // dot of two vectors of one length, or column by column of two matrices
-// of one shape.
+// of one shape: the sum of conj(a) .* b, left to right.
+template <class T>
 void dot(Matrix* dst, Matrix* a, Matrix* b) {
-    realArg(VRTC_NT_DOT, a);
-    realArg(VRTC_NT_DOT, b);
     const int m = rowsOf(a), n = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
     const bool vectors = (m == 1 || n == 1) && (bm == 1 || bn == 1);
     if (vectors ? m * n != bm * bn : (m != bm || n != bn)) report(VRTC_NT_DOT, "Vectors must be the same length.");
     const int len = vectors ? m * n : m, groups = vectors ? 1 : n;
-    Out out(dst, dst == a || dst == b, 1, groups);
+    Result r(dst, dst == a || dst == b, false, 1, groups, complexity<T>());
     for (int g = 0; g < groups; ++g) {
-        double s = 0.0;
-        for (int k = 0; k < len; ++k) s = s + a->pr[g * len + k] * b->pr[g * len + k];
-        out.pr()[g] = s;
+        T s = num<T>(0.0);
+        for (int k = 0; k < len; ++k) s = s + conjOf(at<T>(a, g * len + k)) * at<T>(b, g * len + k);
+        put(r.get(), g, s);
     }
-    out.finish();
+    r.finish();
 }
 
+template <class T>
 void cross(Matrix* dst, Matrix* a, Matrix* b) {
-    realArg(VRTC_NT_CROSS, a);
-    realArg(VRTC_NT_CROSS, b);
     const int m = rowsOf(a), n = colsOf(a);
     if (m * n != 3 || rowsOf(b) * colsOf(b) != 3 || (m != 1 && n != 1))
         report(VRTC_NT_CROSS, "A and B must be of length 3 in the dimension in which the cross product is taken.");
-    const double *x = a->pr, *y = b->pr;
-    const double r[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    Out out(dst, dst == a || dst == b, m, n);
-    std::memcpy(out.pr(), r, sizeof r);
-    out.finish();
+    const T x0 = at<T>(a, 0), x1 = at<T>(a, 1), x2 = at<T>(a, 2);
+    const T y0 = at<T>(b, 0), y1 = at<T>(b, 1), y2 = at<T>(b, 2);
+    const T c[3] = {x1 * y2 - x2 * y1, x2 * y0 - x0 * y2, x0 * y1 - x1 * y0};
+    Result r(dst, dst == a || dst == b, false, m, n, complexity<T>());
+    for (int k = 0; k < 3; ++k) put(r.get(), k, c[k]);
+    r.finish();
 }
 
+template <class T>
 void kron(Matrix* dst, Matrix* a, Matrix* b) {
-    realArg(VRTC_NT_KRON, a);
-    realArg(VRTC_NT_KRON, b);
     const int am = rowsOf(a), an = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
     checkSize(static_cast<std::int64_t>(am) * bm, static_cast<std::int64_t>(an) * bn);
     const int m = am * bm, n = an * bn;
     if (m == 0 || n == 0) return emptyOf(dst, m, n);
-    Out out(dst, dst == a || dst == b, m, n);
+    Result r(dst, dst == a || dst == b, false, m, n, complexity<T>());
     for (int j = 0; j < an; ++j)
         for (int i = 0; i < am; ++i)
             for (int q = 0; q < bn; ++q)
                 for (int p = 0; p < bm; ++p)
-                    out.pr()[(i * bm + p) + static_cast<std::size_t>(j * bn + q) * m] =
-                        a->pr[i + j * am] * b->pr[p + q * bm];
-    out.finish();
+                    put(r.get(), (i * bm + p) + (j * bn + q) * m, at<T>(a, i + j * am) * at<T>(b, p + q * bm));
+    r.finish();
 }
 
-// Gaussian elimination with complete pivoting; a pivot counts while it
-// exceeds max(m, n) * eps(the largest |element|).
+// Gaussian elimination with complete pivoting; a pivot counts while its
+// magnitude exceeds max(m, n) * eps(the largest magnitude).
+template <class T>
 double rank(Matrix* a) {
-    realArg(VRTC_NT_RANK, a);
     const int m = rowsOf(a), n = colsOf(a);
     if (m == 0 || n == 0) return 0.0;
     beginScratch();
-    Matrix* wm = scratch(0);
-    vrtAllocateMatrix(wm, m, n);
-    double* w = wm->pr;
-    std::memcpy(w, a->pr, sizeof(double) * static_cast<std::size_t>(m) * n);
+    T* w = workCopy<T>(a, m * n, 0, nullptr);
     double top = 0.0;
     for (int k = 0; k < m * n; ++k) {
-        if (w[k] != w[k]) {
+        const double x = mag(w[k]);
+        if (!std::isfinite(x)) {
             releaseScratch();
             report(VRTC_NT_RANK, "the matrix holds NaN or Inf");
         }
-        top = std::fabs(w[k]) > top ? std::fabs(w[k]) : top;
-    }
-    if (top == kInf) {
-        releaseScratch();
-        report(VRTC_NT_RANK, "the matrix holds NaN or Inf");
+        top = x > top ? x : top;
     }
     const double tol = (m > n ? m : n) * (std::nextafter(top, kInf) - top);
     int r = 0;
@@ -257,12 +297,12 @@ double rank(Matrix* a) {
         int pi = k, pj = k;
         for (int j = k; j < n; ++j)
             for (int i = k; i < m; ++i)
-                if (std::fabs(w[i + j * m]) > std::fabs(w[pi + pj * m])) pi = i, pj = j;
-        if (!(std::fabs(w[pi + pj * m]) > tol)) break;
+                if (mag(w[i + j * m]) > mag(w[pi + pj * m])) pi = i, pj = j;
+        if (!(mag(w[pi + pj * m]) > tol)) break;
         for (int j = 0; j < n; ++j) std::swap(w[k + j * m], w[pi + j * m]);
         for (int i = 0; i < m; ++i) std::swap(w[i + k * m], w[i + pj * m]);
         for (int i = k + 1; i < m; ++i) {
-            const double l = w[i + k * m] / w[k + k * m];
+            const T l = w[i + k * m] / w[k + k * m];
             for (int j = k; j < n; ++j) w[i + j * m] = w[i + j * m] - l * w[k + j * m];
         }
         ++r;
@@ -390,11 +430,11 @@ void primes(Matrix* dst, Matrix* nm) {
     int count = 0;
     for (double x = 2.0; x <= n; x = x + 1.0) count += isprimeOf(x) != 0.0;
     if (count == 0) return emptyOf(dst, 1, 0);
-    Out out(dst, dst == nm, 1, count);
+    Result r(dst, dst == nm, false, 1, count, 0);
     int k = 0;
     for (double x = 2.0; k < count; x = x + 1.0)
-        if (isprimeOf(x) != 0.0) out.pr()[k++] = x;
-    out.finish();
+        if (isprimeOf(x) != 0.0) r.get()->pr[k++] = x;
+    r.finish();
 }
 
 // ---- Texts ---------------------------------------------------------------------
@@ -820,14 +860,16 @@ extern "C" {
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     Matrix* a = count > 0 ? args[0] : nullptr;
     Matrix* b = count > 1 ? args[1] : nullptr;
+    // The linear algebra takes complex operands; the rest refuse them.
+    const bool complexAware = op <= VRTC_NT_RANK && a != nullptr && anyComplex(a, b);
     switch (op) {
-    case VRTC_NT_INV: inv(dst, a); break;
-    case VRTC_NT_DET: scalarResult(dst, det(a)); break;
-    case VRTC_NT_TRACE: scalarResult(dst, trace(a)); break;
-    case VRTC_NT_DOT: dot(dst, a, b); break;
-    case VRTC_NT_CROSS: cross(dst, a, b); break;
-    case VRTC_NT_KRON: kron(dst, a, b); break;
-    case VRTC_NT_RANK: scalarResult(dst, rank(a)); break;
+    case VRTC_NT_INV: complexAware ? inv<Cx>(dst, a) : inv<double>(dst, a); break;
+    case VRTC_NT_DET: complexAware ? det<Cx>(dst, a) : det<double>(dst, a); break;
+    case VRTC_NT_TRACE: complexAware ? trace<Cx>(dst, a) : trace<double>(dst, a); break;
+    case VRTC_NT_DOT: complexAware ? dot<Cx>(dst, a, b) : dot<double>(dst, a, b); break;
+    case VRTC_NT_CROSS: complexAware ? cross<Cx>(dst, a, b) : cross<double>(dst, a, b); break;
+    case VRTC_NT_KRON: complexAware ? kron<Cx>(dst, a, b) : kron<double>(dst, a, b); break;
+    case VRTC_NT_RANK: scalarResult(dst, complexAware ? rank<Cx>(a) : rank<double>(a)); break;
     case VRTC_NT_LOG2: log2All(dst, a); break;
     case VRTC_NT_NTHROOT: pairOf(dst, a, b, op, nthrootOf); break;
     case VRTC_NT_HYPOT: pairOf(dst, a, b, op, hypotOf); break;

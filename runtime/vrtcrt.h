@@ -732,8 +732,8 @@ enum {
 };
 /* dst = the function op of the count arguments args (the counts the
  * compiler checks); tic writes nothing, toc with dst null prints the
- * elapsed time. Arguments are real (complex ones are refused); the
- * random functions draw from libvrtcrt's own generator, seeded at a fixed
+ * elapsed time. inv ... rank take complex operands, the others refuse
+ * them; the random functions draw from libvrtcrt's own generator, seeded at a fixed
  * value per process. */
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
 

@@ -48,11 +48,13 @@ protected:
         return &r_[k];
     }
     Matrix* rec(int k) { return &r_[k]; }
-    Matrix* cplxOf(int k) {
+    Matrix* cplxOf(int k) { return cmat(k, 1, 1, {1.0}, {2.0}); }
+    Matrix* cmat(int k, int m, int n, const std::vector<double>& re, const std::vector<double>& im) {
         vrtcFree(&r_[k]);
         r_[k] = vrtInitialMatrix;
-        r_[k].flags = COMPLEX;  // a record that may take an imaginary part
-        vrtCreateScalar(&r_[k], 1.0, 2.0);
+        r_[k].flags = COMPLEX;  // a record that takes imaginary parts
+        vrtAllocateMatrix(&r_[k], m, n);
+        for (std::size_t i = 0; i < re.size(); ++i) r_[k].pr[i] = re[i], r_[k].pi[i] = im[i];
         return &r_[k];
     }
     Matrix* run(int op, std::vector<Matrix*> args, int into = 0) {
@@ -145,6 +147,38 @@ TEST_F(Numtext, SingularInverseIsInfAndLog2OfNegativesComplex) {
     EXPECT_EQ(r->pi[0], 3.14159265358979323846 / std::log(2.0));
     EXPECT_EQ(r->pr[1], 1.0);
     EXPECT_EQ(r->pi[1], 0.0);
+}
+
+// The linear algebra of complex operands: exact cases, a result whose
+// imaginary parts all vanish comes back real.
+TEST_F(Numtext, LinearAlgebraTakesComplexOperands) {
+    struct ComplexCase {
+        const char* what;
+        int op;
+        Matrix* a;
+        Matrix* b;
+        Shape re, im;  // im.v empty: a real result
+    } cases[] = {
+        {"det with a row exchange", VRTC_NT_DET, cmat(1, 2, 2, {0, 3, 2, 4}, {1, 0, 0, 0}), nullptr, {1, 1, {-6}}, {1, 1, {4}}},
+        {"inv", VRTC_NT_INV, cmat(2, 2, 2, {0, 0, 0, 4}, {2, 0, 0, 0}), nullptr, {2, 2, {0, 0, 0, 0.25}}, {2, 2, {-0.5, 0, 0, 0}}},
+        {"dot conjugates a", VRTC_NT_DOT, cmat(3, 1, 2, {0, 2}, {1, 0}), cmat(4, 1, 2, {0, 3}, {1, 0}), {1, 1, {7}}, {1, 1, {}}},
+        {"trace", VRTC_NT_TRACE, cmat(5, 2, 2, {0, 0, 0, 2}, {1, 0, 0, 0}), nullptr, {1, 1, {2}}, {1, 1, {1}}},
+        {"kron with a real b", VRTC_NT_KRON, cmat(6, 1, 2, {1, 0}, {0, 1}), num(7, 2), {1, 2, {2, 0}}, {1, 2, {0, 2}}},
+    };
+    for (const ComplexCase& c : cases) {
+        std::vector<Matrix*> args{c.a};
+        if (c.b) args.push_back(c.b);
+        Matrix* r = run(c.op, args);
+        ASSERT_EQ(vrtcRows(r), c.re.m) << c.what;
+        ASSERT_EQ(vrtcColumns(r), c.re.n) << c.what;
+        const int count = c.re.m * c.re.n;
+        EXPECT_TRUE(bitsEqual(c.re.v, std::vector<double>(r->pr, r->pr + count))) << c.what;
+        ASSERT_EQ(vrtcIsComplex(r) != 0, !c.im.v.empty()) << c.what;
+        if (!c.im.v.empty()) {
+            EXPECT_TRUE(bitsEqual(c.im.v, std::vector<double>(r->pi, r->pi + count))) << c.what;
+        }
+    }
+    expectMatrix(run(VRTC_NT_RANK, {cmat(1, 2, 2, {1, 0, 0, -1}, {0, 1, 1, 0})}), {1, 1, {1}}, "rank of [1 i; i -1]");
 }
 
 TEST_F(Numtext, TextsAreWrittenAndReadAsTheLanguageDoes) {
@@ -252,7 +286,7 @@ TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
     // A matrix of two rows is not a text row.
     EXPECT_RAISES(run(VRTC_NT_STRREP, {mat(1, 2, 2, {97, 98, 99, 100}), text(2, "a"), text(3, "b")}),
                   "Runtime Error: strrep: Char inputs must be row vectors (cells of texts are not supported)., line 3");
-    EXPECT_RAISES(run(VRTC_NT_DET, {cplxOf(1)}), "Runtime Error: det: complex arguments are not supported, line 3");
+    EXPECT_RAISES(run(VRTC_NT_GCD, {cplxOf(1), num(2, 2)}), "Runtime Error: gcd: complex arguments are not supported, line 3");
 }
 
 TEST_F(Numtext, TocCountsFromTicOnAMonotonicClock) {
