@@ -35,7 +35,18 @@ Val numeric(const Call& c, const Dest* hint) {
 Val anyValue(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
     c.g.writeReal(d, callOf(c, d.ptr, &Emitter::passRecord));
-    return recordVal(d, true);
+    return Val{false, d.ptr, true, false};
+}
+
+// strrep and strtrim of a cell of texts give a cell.
+Type textOrCell(const std::vector<Type>& args, int k, int nout) {
+    return args[0].boxed ? Type{false, false, true, true} : rule::text(args, k, nout);
+}
+Val texts(const Call& c, const Dest* hint) {
+    if (!c.e.type->boxed) return anyValue(c, hint);
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.line(callOf(c, d.ptr, &Emitter::passRecord));
+    return Val{false, d.ptr, false, true};
 }
 
 Val tic(const Call& c, const Dest*) {
@@ -73,8 +84,8 @@ const KnownFunction kFunctions[] = {
     {"int2str", 1, 1, 1, rule::text, numeric, "VRTC_NT_INT2STR"},
     {"str2double", 1, 1, 1, rule::realMatrix, anyValue, "VRTC_NT_STR2DOUBLE"},
     {"str2num", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_STR2NUM"},
-    {"strrep", 3, 3, 1, rule::text, numeric, "VRTC_NT_STRREP"},
-    {"strtrim", 1, 1, 1, rule::text, numeric, "VRTC_NT_STRTRIM"},
+    {"strrep", 3, 3, 1, textOrCell, texts, "VRTC_NT_STRREP"},
+    {"strtrim", 1, 1, 1, textOrCell, texts, "VRTC_NT_STRTRIM"},
     {"tic", 0, 0, 0, rule::realMatrix, tic},
     {"toc", 0, 0, 1, rule::realMatrix, numeric, "VRTC_NT_TOC"},
     {"rand", 0, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RAND"},

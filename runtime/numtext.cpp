@@ -681,7 +681,7 @@ bool matchAt(Matrix* s, int i, Matrix* old) {
 // Every occurrence of old, overlapping ones too, becomes new: a character
 // that starts a match gives new, one inside a match gives nothing.
 void strrep(Matrix* dst, Matrix* s, Matrix* old, Matrix* repl) {
-    const char* what = "Char inputs must be row vectors (cells of texts are not supported).";
+    const char* what = "Char inputs must be row vectors.";
     textArg(VRTC_NT_STRREP, s, what);
     textArg(VRTC_NT_STRREP, old, what);
     textArg(VRTC_NT_STRREP, repl, what);
@@ -708,7 +708,7 @@ void strrep(Matrix* dst, Matrix* s, Matrix* old, Matrix* repl) {
 bool isBlank(double c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0.0; }
 
 void strtrim(Matrix* dst, Matrix* s) {
-    textArg(VRTC_NT_STRTRIM, s, "Input should be a string or a cell array of strings (cells are not supported).");
+    textArg(VRTC_NT_STRTRIM, s, "Input should be a string or a cell array of strings.");
     const int n = countOf(s);
     int first = 0, last = n;
     while (first < n && isBlank(s->pr[first])) ++first;
@@ -723,6 +723,28 @@ void strtrim(Matrix* dst, Matrix* s) {
     std::memcpy(codes->pr, s->pr + first, sizeof(double) * static_cast<std::size_t>(last - first));
     rowText(dst, codes->pr, last - first);
     releaseScratch();
+}
+
+// f(item result, item) for each text of a cell, into a cell of its shape
+// (dst may be the cell: the result is built apart).
+template <class F>
+void eachText(Matrix* dst, Matrix* cell, F f) {
+    VrtcBox* in = vrtcBoxOf(cell);
+    Matrix* out = holdSpare();
+    VrtcBox* box = vrtcNewBox(out, VRTC_CELL, in->m, in->n, 0);
+    for (int k = 0; k < in->m * in->n; ++k) f(&box->items[k], &in->items[k]);
+    vrtcMove(dst, out);
+    releasePositions();
+}
+
+void strrepAny(Matrix* dst, Matrix* s, Matrix* old, Matrix* repl) {
+    if (vrtcKind(s) != VRTC_CELL) return strrep(dst, s, old, repl);
+    eachText(dst, s, [old, repl](Matrix* d, Matrix* item) { strrep(d, item, old, repl); });
+}
+
+void strtrimAny(Matrix* dst, Matrix* s) {
+    if (vrtcKind(s) != VRTC_CELL) return strtrim(dst, s);
+    eachText(dst, s, strtrim);
 }
 
 // ---- Time ----------------------------------------------------------------------
@@ -883,8 +905,8 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     case VRTC_NT_INT2STR: int2str(dst, a); break;
     case VRTC_NT_STR2DOUBLE: str2double(dst, a); break;
     case VRTC_NT_STR2NUM: str2num(dst, a); break;
-    case VRTC_NT_STRREP: strrep(dst, a, b, args[2]); break;
-    case VRTC_NT_STRTRIM: strtrim(dst, a); break;
+    case VRTC_NT_STRREP: strrepAny(dst, a, b, args[2]); break;
+    case VRTC_NT_STRTRIM: strtrimAny(dst, a); break;
     case VRTC_NT_TIC: ticTime = clockSeconds(); break;
     case VRTC_NT_TOC: {
         if (ticTime < 0.0)

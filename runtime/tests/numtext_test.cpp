@@ -237,12 +237,29 @@ TEST_F(Numtext, TextsAreWrittenAndReadAsTheLanguageDoes) {
     EXPECT_TRUE(blank->string_flag);
 }
 
-TEST_F(Numtext, Str2doubleOfACellKeepsItsShape) {
+TEST_F(Numtext, CellsOfTextsKeepTheirShape) {
     VrtcBox* box = vrtcNewBox(rec(1), VRTC_CELL, 1, 3, 0);
-    vrtCreateString(&box->items[0], "1.5");
-    vrtCreateString(&box->items[1], "x");
+    vrtCreateString(&box->items[0], " 1.5");
+    vrtCreateString(&box->items[1], "x ");
     vrtCreateRealScalar(&box->items[2], 2.0);
-    expectMatrix(run(VRTC_NT_STR2DOUBLE, {rec(1)}), {1, 3, {1.5, kNaN, kNaN}}, "cell");
+    expectMatrix(run(VRTC_NT_STR2DOUBLE, {rec(1)}), {1, 3, {1.5, kNaN, kNaN}}, "str2double");
+    EXPECT_RAISES(run(VRTC_NT_STRTRIM, {rec(1)}),
+                  "Runtime Error: strtrim: Input should be a string or a cell array of strings., line 3");
+    vrtCreateString(&box->items[2], "");
+    // Written over the cell itself, and into another record.
+    for (int into : {2, 1}) {
+        Matrix* r = run(VRTC_NT_STRTRIM, {rec(1)}, into);
+        ASSERT_EQ(vrtcKind(r), VRTC_CELL);
+        VrtcBox* out = vrtcBoxOf(r);
+        ASSERT_EQ(out->m, 1);
+        ASSERT_EQ(out->n, 3);
+        EXPECT_EQ(textOf(&out->items[0]), "1.5");
+        EXPECT_EQ(textOf(&out->items[1]), "x");
+        EXPECT_EQ(vrtcColumns(&out->items[2]), 0);
+    }
+    run(VRTC_NT_STRREP, {rec(1), text(3, "x"), text(4, "yz")}, 2);
+    EXPECT_EQ(textOf(&vrtcBoxOf(rec(2))->items[1]), "yz");
+    EXPECT_EQ(textOf(&vrtcBoxOf(rec(2))->items[0]), "1.5");
 }
 
 TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
@@ -285,7 +302,7 @@ TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
     }
     // A matrix of two rows is not a text row.
     EXPECT_RAISES(run(VRTC_NT_STRREP, {mat(1, 2, 2, {97, 98, 99, 100}), text(2, "a"), text(3, "b")}),
-                  "Runtime Error: strrep: Char inputs must be row vectors (cells of texts are not supported)., line 3");
+                  "Runtime Error: strrep: Char inputs must be row vectors., line 3");
     EXPECT_RAISES(run(VRTC_NT_GCD, {cplxOf(1), num(2, 2)}), "Runtime Error: gcd: complex arguments are not supported, line 3");
 }
 
