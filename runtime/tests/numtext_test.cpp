@@ -3,6 +3,7 @@
 // the errors, and no block left behind by a report.
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,9 @@ TEST_F(Numtext, NumbersAndMatricesGiveExactValuesAndShapes) {
 }
 
 TEST_F(Numtext, SingularInverseIsInfAndLog2OfNegativesComplex) {
+    ::testing::internal::CaptureStdout();
     expectMatrix(run(VRTC_NT_INV, {mat(1, 2, 2, {1, 2, 2, 4})}), {2, 2, {kInf, kInf, kInf, kInf}}, "singular");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "warning: Matrix is singular to working precision.\n");
     Matrix* r = run(VRTC_NT_LOG2, {mat(1, 1, 2, {-4, 2})});
     ASSERT_TRUE(vrtcIsComplex(r));
     EXPECT_EQ(r->pr[0], 2.0);
@@ -313,6 +316,11 @@ TEST_F(Numtext, TocCountsFromTicOnAMonotonicClock) {
     EXPECT_GE(first, 0.0);
     EXPECT_GE(second, first);
     EXPECT_LT(second, 60.0);
+    // Without a destination, toc prints.
+    ::testing::internal::CaptureStdout();
+    vrtcNumtext(nullptr, VRTC_NT_TOC, 0, nullptr);
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(line, std::regex("Elapsed time is [0-9]+\\.[0-9]{6} seconds\\.\n"))) << line;
 }
 
 TEST_F(Numtext, RandomFormsGiveTheirShapesAndRanges) {
