@@ -71,6 +71,12 @@ void emptyOf(Matrix* dst, int rows, int cols) {
     dst->n = cols;
 }
 
+// dst = the real number x, whatever dst held.
+void scalarResult(Matrix* dst, double x) {
+    vrtcFree(dst);
+    vrtCreateRealScalar(dst, x);
+}
+
 // ---- Linear algebra ------------------------------------------------------------
 
 // The operations run on double for real operands and on Cx for complex
@@ -412,17 +418,53 @@ double scalarArg(int op, Matrix* a, const char* what) {
     return a->pr[0];
 }
 
-double nchoosek(Matrix* nm, Matrix* km) {
-    const double n = scalarArg(VRTC_NT_NCHOOSEK, nm, "N must be a scalar (the vector form is not supported).");
-    const double k = scalarArg(VRTC_NT_NCHOOSEK, km, "K must be a scalar.");
-    if (!(isInteger(n) && n >= 0.0)) report(VRTC_NT_NCHOOSEK, "N must be a non-negative integer.");
-    if (!(isInteger(k) && k >= 0.0 && k <= n)) report(VRTC_NT_NCHOOSEK, "K must be an integer between 0 and N.");
+// The binomial coefficient: each partial product is one too, an integer,
+// which rounding keeps exact while it stays below 2^53.
+double binomial(double n, double k) {
     const double j = k > n - k ? n - k : k;
-    // Each partial product is a binomial coefficient, an integer: rounding
-    // keeps it one while it stays below 2^53.
     double r = 1.0;
     for (double i = 1.0; i <= j; i = i + 1.0) r = std::round(r * (n - j + i) / i);
     return r;
+}
+
+// nchoosek(n, k) of a number, or of a vector v: the combinations of k of
+// its elements, one a row, in the order of their positions.
+void nchoosek(Matrix* dst, Matrix* nm, Matrix* km) {
+    realArg(VRTC_NT_NCHOOSEK, nm);
+    const double k = scalarArg(VRTC_NT_NCHOOSEK, km, "K must be a scalar.");
+    const int count = countOf(nm);
+    if (count == 1) {
+        const double n = nm->pr[0];
+        if (!(isInteger(n) && n >= 0.0)) report(VRTC_NT_NCHOOSEK, "N must be a non-negative integer.");
+        if (!(isInteger(k) && k >= 0.0 && k <= n)) report(VRTC_NT_NCHOOSEK, "K must be an integer between 0 and N.");
+        return scalarResult(dst, binomial(n, k));
+    }
+    if (rowsOf(nm) != 1 && colsOf(nm) != 1) report(VRTC_NT_NCHOOSEK, "The first input must be a vector or a scalar.");
+    if (!(isInteger(k) && k >= 0.0)) report(VRTC_NT_NCHOOSEK, "K must be a non-negative integer.");
+    const int picks = k > count ? -1 : static_cast<int>(k);
+    if (picks < 0) return emptyOf(dst, 0, k > 2147483647.0 ? 2147483647 : static_cast<int>(k));
+    const double rows = binomial(count, picks);
+    checkSize(rows > 2147483647.0 ? 2147483648LL : static_cast<std::int64_t>(rows), picks);
+    if (picks == 0) return emptyOf(dst, 1, 0);
+    const int m = static_cast<int>(rows);
+    beginScratch();
+    Matrix* positions = scratch(0);
+    vrtAllocateMatrix(positions, picks, 1);
+    double* at = positions->pr;
+    for (int j = 0; j < picks; ++j) at[j] = j;
+    Result r(dst, dst == nm, false, m, picks, 0);
+    for (int row = 0; row < m; ++row) {
+        for (int j = 0; j < picks; ++j) r.get()->pr[row + static_cast<std::size_t>(j) * m] = nm->pr[static_cast<int>(at[j])];
+        // The next combination: the last position that can move moves on
+        // by one, and those after it follow it.
+        int i = picks - 1;
+        while (i >= 0 && at[i] == count - picks + i) --i;
+        if (i < 0) break;
+        at[i] = at[i] + 1.0;
+        for (int j = i + 1; j < picks; ++j) at[j] = at[j - 1] + 1.0;
+    }
+    releaseScratch();
+    r.finish();
 }
 
 void primes(Matrix* dst, Matrix* nm) {
@@ -870,11 +912,6 @@ void randomMatrix(Matrix* dst, int op, int count, Matrix* args[]) {
     r.finish();
 }
 
-void scalarResult(Matrix* dst, double x) {
-    vrtcFree(dst);
-    vrtCreateRealScalar(dst, x);
-}
-
 }  // namespace
 
 extern "C" {
@@ -896,7 +933,7 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     case VRTC_NT_NTHROOT: pairOf(dst, a, b, op, nthrootOf); break;
     case VRTC_NT_HYPOT: pairOf(dst, a, b, op, hypotOf); break;
     case VRTC_NT_FACTORIAL: eachOf(dst, a, op, factorialOf); break;
-    case VRTC_NT_NCHOOSEK: scalarResult(dst, nchoosek(a, b)); break;
+    case VRTC_NT_NCHOOSEK: nchoosek(dst, a, b); break;
     case VRTC_NT_PRIMES: primes(dst, a); break;
     case VRTC_NT_ISPRIME: eachOf(dst, a, op, isprimeOf); break;
     case VRTC_NT_GCD: pairOf(dst, a, b, op, gcdOf); break;
