@@ -67,7 +67,7 @@ const KnownFunction kFunctions[] = {
     {"inv", 1, 1, 1, realWhenAllAre, numeric, "VRTC_NT_INV"},
     {"det", 1, 1, 1, realWhenAllAre, numeric, "VRTC_NT_DET"},
     {"trace", 1, 1, 1, realWhenAllAre, numeric, "VRTC_NT_TRACE"},
-    {"dot", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_DOT"},
+    {"dot", 2, 3, 1, realWhenAllAre, numeric, "VRTC_NT_DOT"},
     {"cross", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_CROSS"},
     {"kron", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_KRON"},
     {"rank", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_RANK"},

@@ -234,18 +234,27 @@ void trace(Matrix* dst, Matrix* a) {
     r.finish();
 }
 
-// dot of two vectors of one length, or column by column of two matrices
-// of one shape: the sum of conj(a) .* b, left to right.
+// dot of two vectors of one length, or of two matrices of one shape along
+// dim (1: column by column, 2: row by row; 0: the first, or a vector's
+// own): the sum of conj(a) .* b, left to right.
 template <class T>
-void dot(Matrix* dst, Matrix* a, Matrix* b) {
+void dot(Matrix* dst, Matrix* a, Matrix* b, int dim) {
     const int m = rowsOf(a), n = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
-    const bool vectors = (m == 1 || n == 1) && (bm == 1 || bn == 1);
+    const bool vectors = dim == 0 && (m == 1 || n == 1) && (bm == 1 || bn == 1);
     if (vectors ? m * n != bm * bn : (m != bm || n != bn)) report(VRTC_NT_DOT, "Vectors must be the same length.");
-    const int len = vectors ? m * n : m, groups = vectors ? 1 : n;
-    Result r(dst, dst == a || dst == b, false, 1, groups, complexity<T>());
+    if (vectors) dim = m == 1 && bm == 1 ? 2 : 1;
+    if (dim == 0) dim = 1;
+    // Element k of group g is at g * groupStep + k * step.
+    const int len = vectors ? m * n : dim == 1 ? m : n, groups = vectors ? 1 : dim == 1 ? n : m;
+    const int step = vectors || dim == 1 ? 1 : m, groupStep = vectors ? 0 : dim == 1 ? m : 1;
+    Result r(dst, dst == a || dst == b, false, dim == 1 || vectors ? 1 : groups, dim == 1 || vectors ? groups : 1,
+             complexity<T>());
     for (int g = 0; g < groups; ++g) {
         T s = num<T>(0.0);
-        for (int k = 0; k < len; ++k) s = s + conjOf(at<T>(a, g * len + k)) * at<T>(b, g * len + k);
+        for (int k = 0; k < len; ++k) {
+            const int at0 = g * groupStep + k * step;
+            s = s + conjOf(at<T>(a, at0)) * at<T>(b, at0);
+        }
         put(r.get(), g, s);
     }
     r.finish();
@@ -867,11 +876,23 @@ double normal() {
     return x * f;
 }
 
-int sizeArg(int op, Matrix* a) {
-    const double x = scalarArg(op, a, "Size inputs must be scalar.");
-    if (x != x) report(op, "Size inputs must be integers.");
-    if (!isInteger(x) && std::isfinite(x)) report(op, "Size inputs must be integers.");
+// One extent of a size argument (negative ones count as 0).
+int extent(int op, double x) {
+    if (!isInteger(x) && !(x == kInf || x == -kInf)) report(op, "Size inputs must be integers.");
     return x < 0.0 ? 0 : x > 2147483647.0 ? 2147483647 : static_cast<int>(x);
+}
+
+// The shape of rand(n), rand(m, n) and rand([m n]) from the size arguments.
+void shapeOf(int op, int count, Matrix* sizes[], int* m, int* n) {
+    *m = *n = 1;
+    if (count == 1 && !vrtcIsComplex(sizes[0]) && countOf(sizes[0]) == 2 &&
+        (rowsOf(sizes[0]) == 1 || colsOf(sizes[0]) == 1)) {
+        *m = extent(op, sizes[0]->pr[0]);
+        *n = extent(op, sizes[0]->pr[1]);
+        return;
+    }
+    if (count >= 1) *m = *n = extent(op, scalarArg(op, sizes[0], "Size inputs must be scalar."));
+    if (count >= 2) *n = extent(op, scalarArg(op, sizes[1], "Size inputs must be scalar."));
 }
 
 void randomMatrix(Matrix* dst, int op, int count, Matrix* args[]) {
@@ -890,12 +911,8 @@ void randomMatrix(Matrix* dst, int op, int count, Matrix* args[]) {
             report(op, "The first input must be a positive integer scalar or a range [IMIN IMAX] of integers.");
         first = 1;
     }
-    int m = 1, n = 1;
-    if (count - first == 1) m = n = sizeArg(op, args[first]);
-    if (count - first >= 2) {
-        m = sizeArg(op, args[first]);
-        n = sizeArg(op, args[first + 1]);
-    }
+    int m, n;
+    shapeOf(op, count - first, args + first, &m, &n);
     checkSize(m, n);
     if (m == 0 || n == 0) return emptyOf(dst, m, n);
     Result r(dst, false, false, m, n, 0);
@@ -925,7 +942,16 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     case VRTC_NT_INV: complexAware ? inv<Cx>(dst, a) : inv<double>(dst, a); break;
     case VRTC_NT_DET: complexAware ? det<Cx>(dst, a) : det<double>(dst, a); break;
     case VRTC_NT_TRACE: complexAware ? trace<Cx>(dst, a) : trace<double>(dst, a); break;
-    case VRTC_NT_DOT: complexAware ? dot<Cx>(dst, a, b) : dot<double>(dst, a, b); break;
+    case VRTC_NT_DOT: {
+        int dim = 0;
+        if (count > 2) {
+            const double d = scalarArg(op, args[2], "Dimension argument must be a positive integer scalar.");
+            if (d != 1.0 && d != 2.0) report(op, "Dimension argument must be 1 or 2.");
+            dim = static_cast<int>(d);
+        }
+        complexAware ? dot<Cx>(dst, a, b, dim) : dot<double>(dst, a, b, dim);
+        break;
+    }
     case VRTC_NT_CROSS: complexAware ? cross<Cx>(dst, a, b) : cross<double>(dst, a, b); break;
     case VRTC_NT_KRON: complexAware ? kron<Cx>(dst, a, b) : kron<double>(dst, a, b); break;
     case VRTC_NT_RANK: scalarResult(dst, complexAware ? rank<Cx>(a) : rank<double>(a)); break;

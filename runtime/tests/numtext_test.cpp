@@ -145,6 +145,24 @@ TEST_F(Numtext, NumbersAndMatricesGiveExactValuesAndShapes) {
     }
 }
 
+TEST_F(Numtext, DotAlongADimension) {
+    struct DimCase {
+        double dim;
+        Shape a, result;
+    } cases[] = {
+        {1, {2, 2, {1, 3, 2, 4}}, {1, 2, {10, 20}}},
+        {2, {2, 2, {1, 3, 2, 4}}, {2, 1, {5, 25}}},
+        {1, {1, 2, {1, 2}}, {1, 2, {1, 4}}},
+        {2, {1, 2, {1, 2}}, {1, 1, {5}}},
+    };
+    for (const DimCase& c : cases) {
+        Matrix* a = mat(1, c.a.m, c.a.n, c.a.v);
+        expectMatrix(run(VRTC_NT_DOT, {a, a, num(2, c.dim)}), c.result, "dim " + std::to_string(c.dim));
+    }
+    EXPECT_RAISES(run(VRTC_NT_DOT, {mat(1, 1, 2, {1, 2}), rec(1), num(2, 3)}),
+                  "Runtime Error: dot: Dimension argument must be 1 or 2., line 3");
+}
+
 TEST_F(Numtext, SingularInverseIsInfAndLog2OfNegativesComplex) {
     ::testing::internal::CaptureStdout();
     expectMatrix(run(VRTC_NT_INV, {mat(1, 2, 2, {1, 2, 2, 4})}), {2, 2, {kInf, kInf, kInf, kInf}}, "singular");
@@ -357,6 +375,11 @@ TEST_F(Numtext, RandomFormsGiveTheirShapesAndRanges) {
     }
     for (bool s : seen) EXPECT_TRUE(s);
     expectMatrix(run(VRTC_NT_RANDI, {num(1, 1)}), {1, 1, {1}}, "randi(1)");
+    Matrix* sized = run(VRTC_NT_RAND, {mat(1, 1, 2, {2, 3})});
+    EXPECT_EQ(vrtcRows(sized), 2);
+    EXPECT_EQ(vrtcColumns(sized), 3);
+    expectMatrix(run(VRTC_NT_RANDI, {num(1, 1), mat(2, 1, 2, {1, 2})}), {1, 2, {1, 1}}, "randi(1, [1 2])");
+    EXPECT_RAISES(run(VRTC_NT_RAND, {mat(1, 1, 3, {1, 2, 3})}), "Runtime Error: rand: Size inputs must be scalar., line 3");
 }
 
 }  // namespace
