@@ -492,9 +492,9 @@ void primes(Matrix* dst, Matrix* nm) {
 
 bool isText(Matrix* a) { return !vrtcIsBoxed(a) && !(a->flags & NEVER_SET) && a->string_flag; }
 
+// A text of one row, or an empty matrix.
 Matrix* textArg(int op, Matrix* a, const char* what) {
-    if (!isText(a) && countOf(a) != 0) report(op, what);
-    if (vrtcIsBoxed(a) || (countOf(a) > 0 && rowsOf(a) != 1)) report(op, what);
+    if (vrtcIsBoxed(a) || (countOf(a) > 0 && (!isText(a) || rowsOf(a) != 1))) report(op, what);
     return a;
 }
 
