@@ -935,6 +935,12 @@ private:
             afterAnsSet(set, ans, s.display);
             return;
         }
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.kids.empty() &&
+            e.text == "toc") {
+            // toc as a statement prints the elapsed time and sets no ans.
+            line("vrtcNumtext(0, VRTC_NT_TOC, 0, 0);");
+            return;
+        }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
             genBuiltin(e, nullptr);
             return;

@@ -741,6 +741,23 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]);
 /* The number of nonzero elements (NaN is nonzero). */
 double vrtcNnz(Matrix* a);
 
+/* ---- Numbers, small linear algebra, texts and time (numtext.cpp) ------- */
+
+/* The operations of vrtcNumtext, in the order of their names there. */
+enum {
+    VRTC_NT_INV, VRTC_NT_DET, VRTC_NT_TRACE, VRTC_NT_DOT, VRTC_NT_CROSS, VRTC_NT_KRON, VRTC_NT_RANK,
+    VRTC_NT_LOG2, VRTC_NT_NTHROOT, VRTC_NT_HYPOT, VRTC_NT_FACTORIAL, VRTC_NT_NCHOOSEK, VRTC_NT_PRIMES,
+    VRTC_NT_ISPRIME, VRTC_NT_GCD, VRTC_NT_LCM, VRTC_NT_MAT2STR, VRTC_NT_INT2STR, VRTC_NT_STR2DOUBLE,
+    VRTC_NT_STR2NUM, VRTC_NT_STRREP, VRTC_NT_STRTRIM, VRTC_NT_TIC, VRTC_NT_TOC, VRTC_NT_RAND,
+    VRTC_NT_RANDN, VRTC_NT_RANDI, VRTC_NT_COUNT
+};
+/* dst = the function op of the count arguments args (the counts the
+ * compiler checks); tic writes nothing, toc with dst null prints the
+ * elapsed time. inv ... rank take complex operands, the others refuse
+ * them; the random functions draw from libvrtcrt's own generator, seeded at a fixed
+ * value per process. */
+void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
+
 #ifdef __cplusplus
 }
 #endif
