@@ -41,12 +41,6 @@ namespace {
 // starts with '@'.
 bool named(const VrtcBox* box) { return box->text[0] != '@'; }
 
-// The class of a value as the language names it.
-const char* className(Matrix* a) {
-    if (vrtcIsBoxed(a)) return vrtcKindName(a);
-    return vrtIsString(a) ? "char" : "double";
-}
-
 }  // namespace
 
 namespace {
