@@ -97,7 +97,7 @@ void notOne(int count) {
     fail(msg.text());
 }
 
-void noConversion(const char* to, Matrix* from) {
+void noConversion(const char* to, const Matrix* from) {
     vrt::Message msg;
     msg << "Conversion to " << to << " from "
         << (vrtcIsBoxed(from) ? vrtcKindName(from) : from->string_flag == 1 ? "char" : "double") << " is not possible.";

@@ -188,7 +188,7 @@ void readItem(Matrix* dst, Matrix* item);
 // "Expected one output from a curly brace or dot indexing expression, ..."
 [[noreturn]] void notOne(int count);
 // "Conversion to <to> from <from's class> is not possible."
-[[noreturn]] void noConversion(const char* to, Matrix* from);
+[[noreturn]] void noConversion(const char* to, const Matrix* from);
 // Never set, or a matrix without elements.
 bool isEmptyMatrix(Matrix* a);
 // dst reads as src's value but owns nothing (a box is shared): the items

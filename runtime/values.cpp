@@ -87,11 +87,7 @@ using namespace vrtc;
 
 extern "C" {
 
-void vrtcNotNumeric(const Matrix* a) {
-    vrt::Message msg;
-    msg << "Conversion to double from " << vrtcKindName(a) << " is not possible.";
-    fail(msg.text());
-}
+void vrtcNotNumeric(const Matrix* a) { noConversion("double", a); }
 
 int vrtcRows(Matrix* a) {
     if (a->flags & VRTC_BOXED) return vrtcBoxOf(a)->kind == VRTC_HANDLE ? 1 : vrtcBoxOf(a)->m;
