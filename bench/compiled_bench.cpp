@@ -11,6 +11,8 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -287,6 +289,26 @@ void registerProgram(const ProgramCase& c) {
     add(ours, c.work, c.unit, [c](benchmark::State& state) {
         std::string error;
         Compiled f = program(c.program, [&](Compiled g) { return checkProgram(g, c); }, &error);
+        if (f == nullptr) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            Matrix* out = callWithScalars(f, c.args);
+            keep(out->pr);
+            hstFreeMatrix(out);
+        }
+    });
+    add(hand, c.work, c.unit, [c](benchmark::State& state) {
+        for (auto _ : state) {
+            std::vector<double> v = c.hand();
+            keep(v.data());
+        }
+    });
+    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
+             "≥ 0.67× (≤ 1.5× the time)"});
+}
+
 // ---- Cells and structures: cell_texts.qm, struct_fill.qm -------------------
 
 // The same work as C++ with std::vector, as a C++ programmer writes it.
@@ -333,19 +355,16 @@ void registerScalarPair(const char* name, const char* what, int N, double (*hand
             return;
         }
         for (auto _ : state) {
-            Matrix* out = callWithScalars(f, c.args);
-            keep(out->pr);
+            Matrix* out = callCompiled(f, {hostScalar(N)});
+            benchmark::DoNotOptimize(out->pr[0]);
             hstFreeMatrix(out);
         }
     });
-    add(hand, c.work, c.unit, [c](benchmark::State& state) {
-        for (auto _ : state) {
-            std::vector<double> v = c.hand();
-            keep(v.data());
-        }
+    add(base + "/hand", N, "element", [N, hand](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(hand(N));
     });
-    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
-             "≥ 0.67× (≤ 1.5× the time)"});
+    compare({std::string("vrtc: ") + name + ".qm (" + what + ")", std::to_string(N) + " elements", base + "/vrtc",
+             base + "/hand", "hand-written C++ (std::vector)", 1 / 3.0, "≥ 0.33× (≤ 3× the time)"});
 }
 
 void registerSpeedSuite() {
@@ -371,16 +390,6 @@ void registerSpeedSuite() {
                          handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
                          return u;
                      }});
-            Matrix* out = callCompiled(f, {hostScalar(N)});
-            benchmark::DoNotOptimize(out->pr[0]);
-            hstFreeMatrix(out);
-        }
-    });
-    add(base + "/hand", N, "element", [N, hand](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(hand(N));
-    });
-    compare({std::string("vrtc: ") + name + ".qm (" + what + ")", std::to_string(N) + " elements", base + "/vrtc",
-             base + "/hand", "hand-written C++ (std::vector)", 1 / 3.0, "≥ 0.33× (≤ 3× the time)"});
 }
 
 // ---- The front end: compileToC on a generated source -----------------------
@@ -485,6 +494,50 @@ void registerFrontEnd() {
              "", 0.1, "≤ 0.1 s"});
 }
 
+// ---- Large functions: vrtc and the C compiler, as a user builds -----------
+//
+// One function of thousands of statements, or of thousands of record
+// variables, built from its source into a library by this build's vrtc;
+// the figure is the time of one whole build (vrtc, the C compiler at its
+// usual level, the link). The rows keep huge generated programs in sight:
+// optimising one giant C function once took minutes.
+void registerLargeFunctions() {
+    struct Case {
+        const char* name;
+        const char* what;
+        int count;
+        const char* statement;  // '#' stands for the statement's number
+    };
+    static const Case cases[] = {
+        {"large_statements", "one function of 4000 statements r = r + x*k", 4000, "r = r + x*#;"},
+        {"large_variables", "one function of 5000 record variables", 5000, "v# = x + #;"},
+    };
+    for (const Case& c : cases) {
+        const std::string base = std::string(VRT_BENCH_PROGRAMS) + "/" + c.name;
+        add(std::string("compiled/build-") + c.name, c.count, "statement", [c, base](benchmark::State& state) {
+            std::string text = "function r = f(x)\n  r = x;\n";
+            for (int k = 0; k < c.count; ++k) {
+                std::string st = c.statement;
+                for (std::size_t at; (at = st.find('#')) != std::string::npos;) st.replace(at, 1, std::to_string(k));
+                text += "  " + st + "\n";
+            }
+            if (FILE* f = std::fopen((base + ".qm").c_str(), "w")) {
+                std::fputs(text.c_str(), f);
+                std::fclose(f);
+            }
+            const std::string command = std::string("'") + VRT_BENCH_VRTC + "' -w --prefix '" + VRT_BENCH_PREFIX + "' -o '" +
+                                        base + ".so' '" + base + ".qm' >/dev/null 2>&1";
+            for (auto _ : state)
+                if (std::system(command.c_str()) != 0) {
+                    state.SkipWithError(("the build failed: " + command).c_str());
+                    break;
+                }
+        });
+        compare({std::string("vrtc build: ") + c.what, std::to_string(c.count) + " statements",
+                 std::string("compiled/build-") + c.name, "", "", 10.0, "≤ 10 s"});
+    }
+}
+
 }  // namespace
 
 void registerCompiled(bool quick) {
@@ -495,6 +548,7 @@ void registerCompiled(bool quick) {
     registerScalarPair("cell_texts", "c{end+1} and [c{:}]", 100000, handCellTexts);
     registerScalarPair("struct_fill", "s(k).f = v and [s.f]", 100000, handStructFill);
     registerFrontEnd();
+    if (!quick) registerLargeFunctions();
 }
 
 }  // namespace bench

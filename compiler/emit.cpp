@@ -26,6 +26,7 @@
 // Ring temporaries (vrtTempMatrix, vrtTempQORStr) only ever appear as the
 // immediate argument of one call, never held across calls.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -193,7 +194,13 @@ public:
         out_ = &code_;
         indent_ = 1;
         prologue();
-        block(f_.body);
+        const std::size_t bodyStart = code_.size();
+        std::vector<std::size_t> cuts;  // where each statement of the body begins
+        for (const auto& st : f_.body) {
+            cuts.push_back(code_.size());
+            statement(*st);
+        }
+        if (!scalar_ && linesIn(code_, bodyStart, code_.size()) > kSplitLines) return splitBody(bodyStart, cuts);
         if (returns_) line("done:");
         epilogue();
         std::string s = prototype() + " {\n" + declarations() + code_ + "}\n";
@@ -364,51 +371,186 @@ private:
     // support library's list of frames when a report unwinds the call; one
     // whose values are all C doubles is a plain C call that only counts its
     // depth.
-    std::string declarations() const {
+    //
+    // A part of a split body (splitBody) declares the same locals, but
+    // only those its code names (`uses`), takes rec from its caller and
+    // starts each C double variable from the caller's copy in vrtcD.
+    std::string declarations(const std::set<std::string>* uses = nullptr, bool part = false) const {
         std::string d;
+        const auto used = [&](const std::string& name) { return uses == nullptr || uses->count(name) > 0; };
         const std::vector<std::string> recs = records();
         // The doubles a try body writes stay in memory (volatile): longjmp
         // restores the registers of the setjmp, which may hold older values.
         std::vector<std::string> doubles, kept;
+        const std::vector<std::string> shared = sharedDoubles();
+        const auto initial = [&](const std::string& name) {
+            if (!part) return std::string("0.0");
+            const auto at = std::find(shared.begin(), shared.end(), name);
+            return at == shared.end() ? std::string("0.0") : "vrtcD[" + std::to_string(at - shared.begin()) + "]";
+        };
         for (std::size_t k = 0; k < f_.vars.size(); ++k)
-            if (f_.vars[k].cScalar) (writtenInTries_.count(static_cast<int>(k)) ? kept : doubles).push_back("v_" + f_.vars[k].name);
-        for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
+            if (f_.vars[k].cScalar && used("v_" + f_.vars[k].name))
+                (writtenInTries_.count(static_cast<int>(k)) ? kept : doubles).push_back("v_" + f_.vars[k].name);
+        for (int k = 1; k <= maxDoubleTemps_; ++k)
+            if (used("x" + std::to_string(k))) doubles.push_back("x" + std::to_string(k));
+        std::vector<std::string> declared;  // a part casts each to void: its uses are a guess from the text
         if (recs.empty()) {
-            d += "    vrtcEnter();\n";
+            if (!part) d += "    vrtcEnter();\n";
         } else {
-            d += "    VrtcFrame frame;\n";
-            d += "    Matrix* const rec = vrtcEnterFrame(&frame, " + std::to_string(recs.size()) + ");\n";
-            for (std::size_t k = 0; k < recs.size(); ++k)
+            if (!part) {
+                d += "    VrtcFrame frame;\n";
+                d += "    Matrix* const rec = vrtcEnterFrame(&frame, " + std::to_string(recs.size()) + ");\n";
+            }
+            for (std::size_t k = 0; k < recs.size(); ++k) {
+                if (!used(recs[k])) continue;
                 d += "    Matrix* const " + recs[k] + " = " + directOutput(recs[k]) + "&rec[" + std::to_string(k) + "];\n";
+                declared.push_back(recs[k]);
+            }
         }
-        for (int k = 1; k <= tries_; ++k) d += "    VrtcTry try" + std::to_string(k) + ";\n";
+        for (int k = 1; k <= tries_; ++k)
+            if (used("try" + std::to_string(k))) d += "    VrtcTry try" + std::to_string(k) + ";\n";
         for (std::size_t v = 0; v < f_.vars.size(); ++v)
-            if (f_.vars[v].persistent)
+            if (f_.vars[v].persistent && used("v_" + f_.vars[v].name))
                 d += "    Matrix* const v_" + f_.vars[v].name + " = &" + persistentRecord(program_, f_, static_cast<int>(v)) + ";\n";
         for (const auto& [type, names] : {std::make_pair("volatile double", &kept), std::make_pair("double", &doubles)}) {
             if (names->empty()) continue;
             d += std::string("    ") + type;
-            for (std::size_t k = 0; k < names->size(); ++k) d += (k ? ", " : " ") + (*names)[k] + " = 0.0";
+            for (std::size_t k = 0; k < names->size(); ++k) d += (k ? ", " : " ") + (*names)[k] + " = " + initial((*names)[k]);
             d += ";\n";
         }
         std::vector<std::string> ints;
         for (int k = 1; k <= maxIntTemps_; ++k) ints.push_back("k" + std::to_string(k));
         for (int k = 1; k <= heldInts_; ++k) ints.push_back("n" + std::to_string(k));
+        ints.erase(std::remove_if(ints.begin(), ints.end(), [&](const std::string& n) { return !used(n); }), ints.end());
         if (!ints.empty()) {
             d += "    int";
             for (std::size_t k = 0; k < ints.size(); ++k) d += (k ? ", " : " ") + ints[k] + " = 0";
             d += ";\n";
         }
         for (const Variable& v : f_.vars)
-            if (byPointer(v)) d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : v_" + v.name + ";\n";
+            if (byPointer(v) && used("p_" + v.name))
+                d += "    Matrix* p_" + v.name + " = nin > " + std::to_string(v.input) + " ? in[" + std::to_string(v.input) + "] : v_" + v.name + ";\n";
         for (const Variable& v : f_.vars) {
-            if (byPointer(v)) d += "    (void)p_" + v.name + ";\n";
-            if (v.persistent) d += "    (void)v_" + v.name + ";\n";
-            if (v.cScalar) d += "    (void)v_" + v.name + ";\n";
+            if (byPointer(v) && used("p_" + v.name)) d += "    (void)p_" + v.name + ";\n";
+            if ((v.persistent || v.cScalar) && used("v_" + v.name)) d += "    (void)v_" + v.name + ";\n";
         }
-        for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
+        for (int k = 1; k <= maxDoubleTemps_; ++k)
+            if (used("x" + std::to_string(k))) d += "    (void)x" + std::to_string(k) + ";\n";
+        if (part)
+            for (const std::string& r : declared) d += "    (void)" + r + ";\n";
         if (!scalar_) d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
         return d;
+    }
+
+    // The C double variables, in the order of the copy (vrtcD) the parts
+    // of a split body share.
+    std::vector<std::string> sharedDoubles() const {
+        std::vector<std::string> names;
+        for (const Variable& v : f_.vars)
+            if (v.cScalar) names.push_back("v_" + v.name);
+        return names;
+    }
+
+    // ---- split bodies ----------------------------------------------------------
+    //
+    // A C compiler optimises one huge function in time and memory that grow
+    // faster than its size (a few thousand statements took minutes at -O2).
+    // A body beyond kSplitLines lines of C is therefore cut between its
+    // statements into parts of about kPartLines lines, each a static
+    // function of its own; the function keeps its frame, prologue and
+    // epilogue and calls the parts in order. A part declares the locals its
+    // code names, with the frame's records at the same places of rec; the
+    // C double variables live across parts in the function's array vrtcD,
+    // copied in at a part's start and back at its end. Statement
+    // temporaries start afresh in every statement, so nothing else crosses
+    // a cut. A return in a part ends the part with 1, and the function goes
+    // to its epilogue. A try, a loop or a switch is one statement, so its
+    // setjmp, labels and breaks stay inside one part.
+    static constexpr std::size_t kSplitLines = 3000;
+    static constexpr std::size_t kPartLines = 1000;
+
+    static std::size_t linesIn(const std::string& s, std::size_t from, std::size_t to) {
+        return static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+    }
+
+    // The C identifiers a piece of generated code names, outside its
+    // string literals and comments.
+    static std::set<std::string> identifiersIn(const std::string& code) {
+        std::set<std::string> ids;
+        for (std::size_t k = 0; k < code.size();) {
+            const char ch = code[k];
+            if (ch == '"' || ch == '\'') {
+                for (++k; k < code.size() && code[k] != ch; ++k)
+                    if (code[k] == '\\') ++k;
+                ++k;
+            } else if (ch == '/' && k + 1 < code.size() && code[k + 1] == '*') {
+                const std::size_t end = code.find("*/", k + 2);
+                k = end == std::string::npos ? code.size() : end + 2;
+            } else if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+                const std::size_t start = k;
+                while (k < code.size() && (std::isalnum(static_cast<unsigned char>(code[k])) || code[k] == '_')) ++k;
+                ids.insert(code.substr(start, k - start));
+            } else {
+                ++k;
+            }
+        }
+        return ids;
+    }
+
+    // The locals a piece of code needs: those it names, and the records
+    // the pointers of read-through inputs fall back to.
+    std::set<std::string> usesOf(const std::string& code) const {
+        std::set<std::string> uses = identifiersIn(code);
+        for (const Variable& v : f_.vars)
+            if (byPointer(v) && uses.count("p_" + v.name)) uses.insert("v_" + v.name);
+        return uses;
+    }
+
+    std::string splitBody(std::size_t bodyStart, const std::vector<std::size_t>& cuts) {
+        const std::string bodyCode = code_.substr(bodyStart);
+        code_.resize(bodyStart);
+        const std::vector<std::string> shared = sharedDoubles();
+        const std::string sharedCount = std::to_string(shared.empty() ? 1 : shared.size());
+        std::string parts;
+        int count = 0;
+        const auto copyShared = [&](std::string& to, bool in) {
+            for (std::size_t k = 0; k < shared.size(); ++k) {
+                const std::string slot = "vrtcD[" + std::to_string(k) + "]";
+                to += "    " + (in ? shared[k] + " = " + slot : slot + " = " + shared[k]) + ";\n";
+            }
+        };
+        const auto part = [&](std::size_t from, std::size_t to) {
+            const std::string code = bodyCode.substr(from - bodyStart, to - from);
+            const bool returns = code.find("goto done;") != std::string::npos;
+            const std::set<std::string> uses = usesOf(code);
+            const std::string name = "_fp" + names_.body.at(&f_).substr(3) + "_" + std::to_string(++count);
+            std::string fn = "static int " + name +
+                             "(int nout, Matrix* out[], int nin, Matrix* in[], Matrix* const rec, double* const vrtcD) {\n" +
+                             declarations(&uses, true) + "    (void)rec;\n    (void)vrtcD;\n" + code;
+            std::string back;
+            for (std::size_t k = 0; k < shared.size(); ++k)
+                if (uses.count(shared[k])) back += "    vrtcD[" + std::to_string(k) + "] = " + shared[k] + ";\n";
+            fn += back + "    return 0;\n";
+            if (returns) fn += "done:\n" + back + "    return 1;\n";
+            parts += fn + "}\n\n";
+            line("if (" + name + "(nout, out, nin, in, " + (records().empty() ? "0" : "rec") + ", vrtcD)) goto done;");
+        };
+        code_ += "    double vrtcD[" + sharedCount + "];\n";
+        copyShared(code_, false);
+        std::size_t from = cuts.front();
+        const std::size_t end = bodyStart + bodyCode.size();
+        for (std::size_t k = 1; k <= cuts.size(); ++k) {
+            const std::size_t at = k < cuts.size() ? cuts[k] : end;
+            if (at == end || linesIn(bodyCode, from - bodyStart, at - bodyStart) >= kPartLines) {
+                part(from, at);
+                from = at;
+            }
+        }
+        line("done:");
+        copyShared(code_, true);
+        epilogue();
+        const std::set<std::string> uses = usesOf(code_);
+        return parts + prototype() + " {\n" + declarations(&uses) + code_ + "}\n";
     }
 
     // A function vrtc made for a handle is called only through
@@ -1687,16 +1829,41 @@ private:
 
     // [ ... ] with lists or values that may be cells in it, and { ... }:
     // the support library joins them (cells with cells, lists spread).
+    // Elements [from, to) of a row of a literal that may hold boxes, each a
+    // record as it is or a list spread into the row.
+    void buildParts(const std::vector<NodePtr>& row, std::size_t from, std::size_t to, std::vector<std::string>& parts,
+                    std::vector<std::string>& spread) {
+        for (std::size_t k = from; k < to; ++k) {
+            const bool list = isList(*row[k]);
+            parts.push_back(list ? listOf(*row[k]) : passRecord(gen(*row[k], nullptr)));
+            spread.push_back(list ? "1" : "0");
+        }
+    }
+
     Val genBuild(const Node& e, const Dest* hint, bool braces) {
         std::vector<std::string> widths, parts, spread;
         for (const auto& row : e.rows) {
             if (row.empty()) continue;
-            widths.push_back(std::to_string(row.size()));
-            for (const auto& k : row) {
-                const bool list = isList(*k);
-                parts.push_back(list ? listOf(*k) : passRecord(gen(*k, nullptr)));
-                spread.push_back(list ? "1" : "0");
+            // In brackets a long row goes in groups, as genMatrix's rows do
+            // (in braces a group would be a cell of its own).
+            if (!braces && row.size() > kGroup) {
+                std::size_t groups = 0;
+                for (std::size_t from = 0; from < row.size(); from += kGroup, ++groups) {
+                    const std::string group = newBoxTemp();
+                    const int marks[] = {realTemps_, cxTemps_, boxTemps_, intTemps_, doubleTemps_};
+                    std::vector<std::string> groupParts, groupSpread;
+                    buildParts(row, from, std::min(row.size(), from + kGroup), groupParts, groupSpread);
+                    line("vrtcBuild(" + group + ", 0, 1, " + intList({std::to_string(groupParts.size())}) + ", " +
+                         recordList(groupParts) + ", " + intList(groupSpread) + ");");
+                    realTemps_ = marks[0], cxTemps_ = marks[1], boxTemps_ = marks[2], intTemps_ = marks[3], doubleTemps_ = marks[4];
+                    parts.push_back(group);
+                    spread.push_back("0");
+                }
+                widths.push_back(std::to_string(groups));
+                continue;
             }
+            widths.push_back(std::to_string(row.size()));
+            buildParts(row, 0, row.size(), parts, spread);
         }
         const Dest d = destFor(e, hint);
         line("vrtcBuild(" + d.ptr + ", " + (braces ? "1" : "0") + ", " + std::to_string(widths.size()) + ", " +
@@ -2067,6 +2234,64 @@ private:
         }
     }
 
+    // Elements [from, to) of a literal's row into records of the statement,
+    // left to right, appended to `parts`; those that may be complex also to
+    // `mayBeComplex`.
+    void literalElements(const std::vector<NodePtr>& row, std::size_t from, std::size_t to, std::vector<std::string>& parts,
+                         std::vector<std::string>& mayBeComplex, std::set<std::string>& checked, std::set<std::string>& tested) {
+        for (std::size_t k = from; k < to; ++k) {
+            Val v = gen(*row[k], nullptr);
+            // A record that appears again is checked once: the literal's
+            // elements do not change between its parts.
+            if (v.boxed && !checked.insert(v.c).second) v.boxed = false;
+            const std::string r = ownedRecord(v);
+            if (!v.real && tested.insert(r).second) mayBeComplex.push_back(r);
+            parts.push_back(r);
+        }
+    }
+
+    // Whether a part is complex, as one C condition: for more than a
+    // couple of parts an int computed once, so that the C stays linear
+    // in the literal's size (each catenation tests the condition).
+    std::string complexCondition(const std::vector<std::string>& mayBeComplex) {
+        std::string complex;
+        if (mayBeComplex.size() <= 2) {
+            for (const std::string& r : mayBeComplex)
+                complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
+        } else {
+            complex = newInt();
+            line(complex + " = 0;");
+            for (const std::string& r : mayBeComplex) line(complex + " |= vrtcIsComplex(" + r + ");");
+        }
+        return complex;
+    }
+
+    // A row of more than kGroup computed elements is built in groups: each
+    // group's elements into records of the statement, joined into a record
+    // of the group's own, after which the same records serve the next
+    // group. The elements are still evaluated left to right, each once, and
+    // joining the joined groups gives what joining the elements gives; the
+    // function's records stay a few hundred however long the row, where one
+    // record per element made the C compiler's register allocation take
+    // minutes.
+    static constexpr std::size_t kGroup = 64;
+
+    std::vector<std::string> groupedRow(const std::vector<NodePtr>& row, std::vector<std::string>& mayBeComplex) {
+        std::vector<std::string> groups;
+        for (std::size_t from = 0; from < row.size(); from += kGroup) {
+            const Dest group{newTemp(false), false};
+            const int marks[] = {realTemps_, cxTemps_, boxTemps_, intTemps_, doubleTemps_};
+            std::vector<std::string> parts, complexParts;
+            std::set<std::string> checked, tested;
+            literalElements(row, from, std::min(row.size(), from + kGroup), parts, complexParts, checked, tested);
+            catenate(group, parts, "vrtcCatenateColumns", complexCondition(complexParts));
+            realTemps_ = marks[0], cxTemps_ = marks[1], boxTemps_ = marks[2], intTemps_ = marks[3], doubleTemps_ = marks[4];
+            groups.push_back(group.ptr);
+            mayBeComplex.push_back(group.ptr);
+        }
+        return groups;
+    }
+
     Val genMatrix(const Node& e, const Dest* hint) {
         if (e.type->boxed) return genBuild(e, hint, false);
         std::size_t count = 0;
@@ -2130,29 +2355,14 @@ private:
         for (const auto& row : e.rows) {
             if (row.empty()) continue;
             parts.emplace_back();
-            for (const auto& k : row) {
-                Val v = gen(*k, nullptr);
-                // A record that appears again is checked once: the literal's
-                // elements do not change between its parts.
-                if (v.boxed && !checked.insert(v.c).second) v.boxed = false;
-                const std::string r = ownedRecord(v);
-                if (!v.real && tested.insert(r).second) mayBeComplex.push_back(r);
-                parts.back().push_back(r);
+            if (row.size() > kGroup) {
+                parts.back() = groupedRow(row, mayBeComplex);
+                continue;
             }
+            literalElements(row, 0, row.size(), parts.back(), mayBeComplex, checked, tested);
         }
         const bool real = mayBeComplex.empty();
-        // Whether a part is complex, as one C condition: for more than a
-        // couple of parts an int computed once, so that the C stays linear
-        // in the literal's size (each catenation tests the condition).
-        std::string complex;
-        if (mayBeComplex.size() <= 2) {
-            for (const std::string& r : mayBeComplex)
-                complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + r + ")";
-        } else {
-            complex = newInt();
-            line(complex + " = 0;");
-            for (const std::string& r : mayBeComplex) line(complex + " |= vrtcIsComplex(" + r + ");");
-        }
+        const std::string complex = complexCondition(mayBeComplex);
         // Built step by step, the result may not be written where an
         // element still to be read lives ([x, a, x] into x): one row may
         // start with the destination, and of several rows (each built apart

@@ -5,6 +5,7 @@
 // allowed and never where they are not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -263,6 +264,34 @@ TEST(Codegen, MatrixLiteralsCompileToLinearC) {
     };
     const double small = static_cast<double>(literal(40)), large = static_cast<double>(literal(80));
     EXPECT_LT(large / small, 5.0) << small << " bytes, then " << large;
+}
+
+// A huge body is cut into parts of bounded size, each declaring only the
+// locals it names, so the C compiler's work stays near linear in the
+// program; a small function stays whole.
+TEST(Codegen, HugeBodiesAreCutIntoParts) {
+    const auto body = [](int n, const std::string& statement) {
+        std::string text = "function r = f(x)\n  r = x;\n";
+        for (int k = 0; k < n; ++k) {
+            std::string st = statement;
+            for (std::size_t at; (at = st.find('#')) != std::string::npos;) st.replace(at, 1, std::to_string(k));
+            text += "  " + st + "\n";
+        }
+        return compile(text + "  r = r + 1;\n");
+    };
+    const std::string c = body(400, "r = r + x*#;");
+    std::vector<std::size_t> lines;
+    for (std::size_t at = c.find("\nstatic int _fp_f_"); at != std::string::npos; at = c.find("\nstatic int _fp_f_", at + 1)) {
+        const std::size_t end = c.find("\n}\n", at);
+        lines.push_back(static_cast<std::size_t>(std::count(c.begin() + static_cast<std::ptrdiff_t>(at), c.begin() + static_cast<std::ptrdiff_t>(end), '\n')));
+    }
+    ASSERT_GE(lines.size(), 5u);
+    for (std::size_t n : lines) EXPECT_LT(n, 1300u);
+    EXPECT_EQ(body(20, "r = r + x*#;").find("_fp_"), std::string::npos);
+    // Each part declares the records it names, not the function's thousands.
+    const double small = static_cast<double>(body(1500, "v# = x + #;").size());
+    const double large = static_cast<double>(body(3000, "v# = x + #;").size());
+    EXPECT_LT(large / small, 2.3) << small << " bytes, then " << large;
 }
 
 TEST(Codegen, UserTextStaysInsideComments) {
