@@ -2,7 +2,7 @@
 // dot, cross, kron, rank), functions of numbers (log2, nthroot, hypot,
 // factorial, nchoosek, primes, isprime, gcd, lcm), of texts (mat2str,
 // int2str, str2double, str2num, strrep, strtrim), the stopwatch (tic,
-// toc) and random numbers (rand, randn, randi). Every entry is one call
+// toc) and random numbers (rand, randn, randi, rng, randperm). Every entry is one call
 // of the support library's vrtcNumtext with the entry's operation code
 // (runtime).
 #include "known.hpp"
@@ -49,6 +49,12 @@ Val texts(const Call& c, const Dest* hint) {
     return Val{false, d.ptr, false, true};
 }
 
+// rng(...) sets the generator's state and gives nothing.
+Val seed(const Call& c, const Dest*) {
+    c.g.line(callOf(c, "0", &Emitter::ownedRecord));
+    return Val{};
+}
+
 Val tic(const Call& c, const Dest*) {
     c.g.line("vrtcNumtext(0, VRTC_NT_TIC, 0, 0);");
     return Val{};
@@ -91,6 +97,8 @@ const KnownFunction kFunctions[] = {
     {"rand", 0, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RAND"},
     {"randn", 0, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RANDN"},
     {"randi", 1, 3, 1, rule::realMatrix, numeric, "VRTC_NT_RANDI"},
+    {"rng", 1, 2, 0, rule::realMatrix, seed, "VRTC_NT_RNG"},
+    {"randperm", 1, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RANDPERM"},
 };
 
 }  // namespace

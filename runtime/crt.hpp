@@ -36,6 +36,8 @@ namespace vrtc {
 
 // m*n after libvrt's NEVER_SET rule.
 int countOf(Matrix* a);
+// Whether the record t is a text that spells name, whatever the case.
+bool textIs(Matrix* t, const char* name);
 // Drops a's imaginary parts (releasing them when a owns them).
 void dropPi(Matrix* a);
 // Replaces dst's storage, shape, complexity and text mark by t's. dst

@@ -1,19 +1,24 @@
 // The standard functions of numbers, small linear algebra, texts and time
 // (vrtcNumtext): inv, det, trace, dot, cross, kron, rank, log2, nthroot,
 // hypot, factorial, nchoosek, primes, isprime, gcd, lcm, mat2str,
-// int2str, str2double, str2num, strrep, strtrim, tic, toc, rand, randn
-// and randi. The linear algebra takes complex operands; the others
+// int2str, str2double, str2num, strrep, strtrim, tic, toc, rand, randn,
+// randi, rng and randperm. The linear algebra takes complex operands; the others
 // refuse them by name. Every sum runs left to right in double, as sum does.
 //
-// The random functions draw from a generator of this library's own
-// (xoshiro256**, seeded at a fixed value once per process): the same
-// numbers on every target, not the language's stream.
+// The random functions draw from the Mersenne Twister, seeded as the
+// language seeds its default generator: rand gives the language's numbers
+// for a seed, on every target (randn and randperm use the same stream in
+// ways of their own).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 #include <utility>
 
 #ifdef _WIN32
@@ -35,7 +40,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kNames[] = {"inv",      "det",    "trace",      "dot",     "cross",  "kron",   "rank",
                               "log2",     "nthroot", "hypot",     "factorial", "nchoosek", "primes", "isprime",
                               "gcd",      "lcm",    "mat2str",    "int2str", "str2double", "str2num", "strrep",
-                              "strtrim",  "tic",    "toc",        "rand",    "randn",  "randi"};
+                              "strtrim",  "tic",    "toc",        "rand",    "randn",  "randi",
+                              "rng",      "randperm"};
 static_assert(sizeof kNames / sizeof kNames[0] == VRTC_NT_COUNT, "a name per operation");
 
 [[noreturn]] void report(int op, const char* what) {
@@ -817,39 +823,24 @@ double ticTime = -1.0;
 
 // ---- Random numbers --------------------------------------------------------------
 
-std::uint64_t state[4];
-bool seeded = false;
+// The generator is the 32-bit Mersenne Twister (std::mt19937, whose
+// every output the C++ standard fixes), seeded by rng(seed) as the
+// language's default generator is: seed 0, also rng('default') and the
+// state at load, is the twister's customary 5489. A double of rand takes
+// two outputs, 27 and 26 of their high bits, into 53 bits: the
+// language's rand gives the same numbers from the same seed (rng(0) or
+// rng('default') then rand is 0.8147236863931789).
+std::mt19937 twister(5489u);
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-std::uint64_t next64() {
-    if (!seeded) {
-        // splitmix64 from a fixed seed fills the state.
-        std::uint64_t z = 0x5eed;
-        for (std::uint64_t& s : state) {
-            z += 0x9e3779b97f4a7c15ull;
-            std::uint64_t x = z;
-            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-            x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-            s = x ^ (x >> 31);
-        }
-        seeded = true;
-    }
-    const std::uint64_t r = rotl(state[1] * 5, 7) * 9, t = state[1] << 17;
-    state[2] ^= state[0];
-    state[3] ^= state[1];
-    state[1] ^= state[2];
-    state[0] ^= state[3];
-    state[2] ^= t;
-    state[3] = rotl(state[3], 45);
-    return r;
-}
+void seedTwister(double seed) { twister.seed(seed == 0.0 ? 5489u : static_cast<std::uint32_t>(seed)); }
 
 // Uniform in the open interval (0, 1).
 double uniform() {
     double u;
-    do u = static_cast<double>(next64() >> 11) * (1.0 / 9007199254740992.0);
-    while (u == 0.0);
+    do {
+        const std::uint32_t a = static_cast<std::uint32_t>(twister()) >> 5, b = static_cast<std::uint32_t>(twister()) >> 6;
+        u = (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
+    } while (u == 0.0);
     return u;
 }
 
@@ -923,9 +914,51 @@ void randomMatrix(Matrix* dst, int op, int count, Matrix* args[]) {
         else if (op == VRTC_NT_RANDN)
             x = normal();
         else
-            x = low + std::floor(uniform() * (high - low + 1.0));
+            x = low - 1.0 + std::ceil(uniform() * (high - low + 1.0));
         r.get()->pr[k] = x;
     }
+    r.finish();
+}
+
+// rng(seed), rng(seed, 'twister'), rng('default'), rng('shuffle') (a
+// seed from the clock).
+void rng(int op, int count, Matrix* args[]) {
+    if (count == 2 && !textIs(args[1], "twister"))
+        report(op, "only the 'twister' generator is available.");
+    Matrix* s = args[0];
+    if (!vrtcIsBoxed(s) && s->string_flag == 1) {
+        if (textIs(s, "default"))
+            seedTwister(0.0);
+        else if (textIs(s, "shuffle"))
+            seedTwister(std::fmod(std::floor(clockSeconds() * 1e6), 4294967296.0));
+        else
+            report(op, "The seed must be a nonnegative integer, 'default' or 'shuffle'.");
+        return;
+    }
+    const double seed = scalarArg(op, s, "The seed must be a nonnegative integer scalar.");
+    if (!isInteger(seed) || seed < 0.0 || seed > 4294967295.0)
+        report(op, "The seed must be an integer between 0 and 2^32 - 1.");
+    seedTwister(seed);
+}
+
+// randperm(n) and randperm(n, k): a row of the whole numbers 1..n in the
+// order that sorting n uniform draws gives (stable for equal draws), of
+// which the first k.
+void randperm(Matrix* dst, int op, int count, Matrix* args[]) {
+    const double n = scalarArg(op, args[0], "N must be a nonnegative integer scalar.");
+    if (!isInteger(n) || n < 0.0) report(op, "N must be a nonnegative integer scalar.");
+    double k = n;
+    if (count > 1) {
+        k = scalarArg(op, args[1], "K must be a nonnegative integer scalar.");
+        if (!isInteger(k) || k < 0.0 || k > n) report(op, "K must be an integer between 0 and N.");
+    }
+    checkSize(1, static_cast<int>(std::min(n, 2147483647.0)));
+    if (k == 0.0) return emptyOf(dst, 1, 0);
+    std::vector<std::pair<double, int>> draws(static_cast<std::size_t>(n));
+    for (std::size_t j = 0; j < draws.size(); ++j) draws[j] = {uniform(), static_cast<int>(j) + 1};
+    std::stable_sort(draws.begin(), draws.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    Result r(dst, false, false, 1, static_cast<int>(k), 0);
+    for (int j = 0; j < static_cast<int>(k); ++j) r.get()->pr[j] = draws[static_cast<std::size_t>(j)].second;
     r.finish();
 }
 
@@ -987,6 +1020,8 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     case VRTC_NT_RAND:
     case VRTC_NT_RANDN:
     case VRTC_NT_RANDI: randomMatrix(dst, op, count, args); break;
+    case VRTC_NT_RNG: rng(op, count, args); break;
+    case VRTC_NT_RANDPERM: randperm(dst, op, count, args); break;
     default: fail("vrtcNumtext: unknown operation");
     }
 }

@@ -157,16 +157,6 @@ bool sameName(const char* a, const char* b) {
     return *a == *b;
 }
 
-// Whether the text record t spells name (whatever the case).
-bool textIs(Matrix* t, const char* name) {
-    if (vrtcIsBoxed(t) || t->string_flag != 1) return false;
-    const int count = countOf(t);
-    if (count != static_cast<int>(std::strlen(name))) return false;
-    for (int k = 0; k < count; ++k)
-        if (lower(charOf(t->pr[k])) != lower(name[k])) return false;
-    return true;
-}
-
 // The options structure of a solver's call: null for none (no argument or []).
 const VrtcBox* optionsOf(const char* who, Matrix* opts) {
     if (opts == nullptr) return nullptr;
@@ -979,6 +969,16 @@ int makeOptions(const char* who, const char* const* names, int count, const char
 }
 
 }  // namespace
+
+// Whether the text record t spells name (whatever the case).
+bool textIs(Matrix* t, const char* name) {
+    if (vrtcIsBoxed(t) || t->string_flag != 1) return false;
+    const int count = countOf(t);
+    if (count != static_cast<int>(std::strlen(name))) return false;
+    for (int k = 0; k < count; ++k)
+        if (lower(charOf(t->pr[k])) != lower(name[k])) return false;
+    return true;
+}
 
 }  // namespace vrtc
 

@@ -1,6 +1,7 @@
 // The functions of numbers, texts and time (vrtcNumtext): values and
 // shapes exactly, results written over an operand, the empties' shapes,
 // the errors, and no block left behind by a report.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -380,6 +381,33 @@ TEST_F(Numtext, RandomFormsGiveTheirShapesAndRanges) {
     EXPECT_EQ(vrtcColumns(sized), 3);
     expectMatrix(run(VRTC_NT_RANDI, {num(1, 1), mat(2, 1, 2, {1, 2})}), {1, 2, {1, 1}}, "randi(1, [1 2])");
     EXPECT_RAISES(run(VRTC_NT_RAND, {mat(1, 1, 3, {1, 2, 3})}), "Runtime Error: rand: Size inputs must be scalar., line 3");
+}
+
+// The stream from a seed is the language's: the Mersenne Twister's
+// outputs, two to a double. The values are the ones users see after
+// rng('default') or rng(0), and rng(42).
+TEST_F(Numtext, SeededStreamIsTheLanguages) {
+    run(VRTC_NT_RNG, {text(1, "default")});
+    expectMatrix(run(VRTC_NT_RAND, {num(1, 1), num(2, 3)}), {1, 3, {0.81472368639317894, 0.90579193707561922, 0.12698681629350606}},
+                 "rand(1, 3) after rng('default')");
+    run(VRTC_NT_RNG, {num(1, 42)});
+    expectMatrix(run(VRTC_NT_RAND, {}), {1, 1, {0.37454011884736249}}, "rand after rng(42)");
+    run(VRTC_NT_RNG, {num(1, 0)});
+    expectMatrix(run(VRTC_NT_RANDI, {num(1, 10), num(2, 1), num(3, 5)}), {1, 5, {9, 10, 2, 10, 7}}, "randi(10, 1, 5) after rng(0)");
+    // randperm: a permutation of 1..n, the same one again from the same seed.
+    run(VRTC_NT_RNG, {num(1, 7)});
+    Matrix* p = run(VRTC_NT_RANDPERM, {num(1, 50)});
+    ASSERT_EQ(vrtcRows(p), 1);
+    ASSERT_EQ(vrtcColumns(p), 50);
+    std::vector<double> first(p->pr, p->pr + 50), sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 0; k < 50; ++k) EXPECT_EQ(sorted[k], k + 1);
+    run(VRTC_NT_RNG, {num(1, 7)});
+    Matrix* again = run(VRTC_NT_RANDPERM, {num(1, 50), num(2, 4)});
+    expectMatrix(again, {1, 4, {first[0], first[1], first[2], first[3]}}, "randperm(50, 4) from the same seed");
+    expectMatrix(run(VRTC_NT_RANDPERM, {num(1, 0)}), {1, 0, {}}, "randperm(0)");
+    EXPECT_RAISES(run(VRTC_NT_RANDPERM, {num(1, 3), num(2, 4)}), "Runtime Error: randperm: K must be an integer between 0 and N., line 3");
+    EXPECT_RAISES(run(VRTC_NT_RNG, {num(1, -1)}), "Runtime Error: rng: The seed must be an integer between 0 and 2^32 - 1., line 3");
 }
 
 }  // namespace
