@@ -101,6 +101,11 @@ void registerElements();
 void registerCompiled(bool quick);
 // The threaded series alone (--threads), on every CPU the process may use.
 void registerThreads();
+// The machine's limits (peak of separate multiplies and adds, memory
+// bandwidth) and the kernels as fractions of them: one core, and (with
+// the threaded series) all cores.
+void registerLimits();
+void registerThreadLimits();
 
 // Whether multiply and add run on pipes of their own (so that separate
 // multiplies and adds reach the peak of fused multiply-add), and the text

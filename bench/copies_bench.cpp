@@ -26,7 +26,7 @@ void addTranspose(bool conjugate, int m, int n, double target) {
     const std::size_t bytes = static_cast<std::size_t>(m) * n * sizeof(double);
     addAgainstMemcpy(std::string(op) + (complex ? " (complex)" : ""), dims(m, n),
                      std::string("copy/") + op + "/" + std::to_string(m) + "x" + std::to_string(n),
-                     bytes, complex ? 2 : 1, target, "≥ 0.5×", [=](benchmark::State& state) {
+                     bytes, complex ? 2 : 1, target, target >= 0.8 ? "≥ 0.8×" : "≥ 0.5×", [=](benchmark::State& state) {
                          const std::int32_t flags = complex ? COMPLEX : 0;
                          Record src(flags), dst(flags);
                          fillRandom(src, m, n, 3);
@@ -42,8 +42,8 @@ void addTranspose(bool conjugate, int m, int n, double target) {
 
 void registerCopies() {
     for (bool conjugate : {false, true}) {
-        addTranspose(conjugate, 4096, 4096, 0.5);
-        addTranspose(conjugate, 4097, 4095, 0.5);
+        addTranspose(conjugate, 4096, 4096, 0.8);
+        addTranspose(conjugate, 4097, 4095, 0.8);
     }
     // Scaling of the real transpose (1000: rows of `out` that are no
     // multiple of 1 KiB apart, walked down the columns).

@@ -170,10 +170,12 @@ int main(int argc, char** argv) {
 
     if (threads) {
         bench::registerThreads();
+        bench::registerThreadLimits();
     } else {
         bench::registerProducts();
         bench::registerCopies();
         bench::registerReductions();
+        bench::registerLimits();
         bench::registerElementwise();
         bench::registerElements();
         bench::registerCompiled(quick);
