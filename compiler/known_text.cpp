@@ -20,6 +20,14 @@ Val findstr(const Call& c, const Dest* hint) {
     return recordVal(d, true);
 }
 
+// num2str(x), num2str(x, precision), num2str(x, format).
+Val num2str(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    const std::string how = c.a.size() > 1 ? c.g.ownedRecord(c.a[1]) : "0";
+    c.g.writeReal(d, "vrtcNum2str(" + d.ptr + ", " + c.g.ownedRecord(c.a[0]) + ", " + how + ");");
+    return recordVal(d, true);
+}
+
 Val sprintfValue(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
     c.g.writeReal(d, "vrtcSprintf(" + d.ptr + ", " + c.formatted(0) + ");");
@@ -38,7 +46,7 @@ const KnownFunction kFunctions[] = {
     {"lower", 1, 1, 1, caseType, ofOne, "vrtLower"},
     {"isletter", 1, 1, 1, rule::realLikeA, ofOne, "vrtIsLetter"},
     {"findstr", 2, 2, 1, rule::realMatrix, findstr},
-    {"num2str", 1, 1, 1, rule::text, ofOne, "vrtcNum2str"},
+    {"num2str", 1, 2, 1, rule::text, num2str},
     {"sprintf", 1, kManyArgs, 1, rule::text, sprintfValue},
     {"ischar", 1, 1, 1, rule::realScalar, isChar},
 };

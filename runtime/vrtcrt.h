@@ -248,9 +248,11 @@ double vrtcNorm(Matrix* a, double p);
 
 /* ---- Text and output -------------------------------------------------------- */
 
-/* num2str of a value (a scalar or a row): whole numbers as %d, others with
- * up to 5 significant digits beyond the integer part, as the language does. */
-void vrtcNum2str(Matrix* dst, Matrix* a);
+/* num2str of a value: whole numbers as %d, others with up to 5 significant
+ * digits beyond the integer part, as the language does; a matrix in columns
+ * of one width. how (null: none) is a precision (every element %.<how>g) or
+ * a format applied to each row, the rows padded on the right. */
+void vrtcNum2str(Matrix* dst, Matrix* a, Matrix* how);
 /* sprintf / fprintf / error: the format (a text record) applied to the
  * elements of args[0..count-1] in order, repeated while elements remain;
  * %d %i %u %f %e %g %s %c %% with flags, width and precision, and the

@@ -775,7 +775,7 @@ TEST_F(Vrtc, Num2str) {
     };
     for (const Case& c : cases) {
         Rec a = c.im == 0 ? num(c.re) : z(c.re, c.im), d;
-        vrtcNum2str(d, a);
+        vrtcNum2str(d, a, nullptr);
         EXPECT_EQ(d->string_flag, 1);
         EXPECT_EQ(chars(d), c.expected);
     }
@@ -785,20 +785,20 @@ TEST_F(Vrtc, Num2str) {
     } rows[] = {{{1, 2, 3}, "1  2  3"}, {{1, 10, 100}, "1   10  100"}, {{1, -2}, "1  -2"}, {{1.5, 2}, "1.5    2"}};
     for (const RowCase& c : rows) {
         Rec a = row(c.values), d;
-        vrtcNum2str(d, a);
+        vrtcNum2str(d, a, nullptr);
         EXPECT_EQ(chars(d), c.expected);
     }
     Rec m = real(2, 2, {1, 30, 2, 4}), d;
-    vrtcNum2str(d, m);
+    vrtcNum2str(d, m, nullptr);
     ASSERT_EQ(d->m, 2);
     std::string rowsText;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < d->n; ++j) rowsText += static_cast<char>(d->pr[j * 2 + i]);
     EXPECT_EQ(rowsText, " 1   2" "30   4");
     Rec t = text("abc"), e;
-    vrtcNum2str(d, t);
+    vrtcNum2str(d, t, nullptr);
     EXPECT_TRUE(holds(d, 1, 3, {'a', 'b', 'c'}, {}, 1));
-    vrtcNum2str(d, e);
+    vrtcNum2str(d, e, nullptr);
     EXPECT_TRUE(holds(d, 0, 0, {}, {}, 1));
 }
 
@@ -829,11 +829,14 @@ TEST_F(Vrtc, SprintfConversions) {
         {"%s=%d\\n", {&ab, &five}, "ab=5\n"},
         {"%d", {&ab}, "9798"},
         {"%d|%s", {&ab}, "97|b"},
-        {"%d", {&half}, "1.500000e+00"},
+        {"%d", {&half}, "1.5"},
+        {"%5d|%-6i|%.3u", {&half, &half, &pi}, "  1.5|1.5   |3.14"},
         {"%s", {&three5}, "3.5"},
-        {"%s", {&pi}, "3.141592653589793"},
+        {"%s", {&pi}, "3.14159"},
+        {"%s%s|%5s|%c", {&h, &i, &h, &i}, "Hi|    H|i"},
         {"%x %X %o", {&x255, &x255, &seven}, "ff FF 7"},
-        {"%x", {&neg}, "-1.000000e+00"},
+        {"%x", {&neg}, "-1"},
+        {"%#x %#o %o", {&x255, &seven, &half}, "0xff 07 1.5"},
         {"%c%c", {&h, &i}, "Hi"},
         {"%g", {&tiny}, "1e-05"},
         {"%d %f %5.1f|", {&inf, &ninf, &nan}, "Inf -Inf   NaN|"},
