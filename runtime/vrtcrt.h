@@ -760,6 +760,21 @@ enum {
  * value per process. */
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
 
+/* ---- Texts and cells of texts (strings.cpp) ------------------------------ */
+
+/* The operations of vrtcStrings, in the order of their names there. */
+enum {
+    VRTC_SG_BLANKS, VRTC_SG_DEBLANK, VRTC_SG_STRVCAT, VRTC_SG_STRFIND, VRTC_SG_STRTOK, VRTC_SG_ISSPACE,
+    VRTC_SG_ISSTRPROP, VRTC_SG_STRNCMP, VRTC_SG_STRNCMPI, VRTC_SG_CONTAINS, VRTC_SG_STARTSWITH,
+    VRTC_SG_ENDSWITH, VRTC_SG_NEWLINE, VRTC_SG_DEC2BIN, VRTC_SG_DEC2HEX, VRTC_SG_DEC2BASE, VRTC_SG_BIN2DEC,
+    VRTC_SG_HEX2DEC, VRTC_SG_BASE2DEC, VRTC_SG_UPPER, VRTC_SG_LOWER, VRTC_SG_COUNT
+};
+/* out[0..nout) = the function op of the count arguments args (any values,
+ * the counts the compiler checks); out[k] null for an output not asked
+ * for. Only strtok has a second output. Texts go in as texts or cells of
+ * texts, and a cell gives a cell (or a logical array) of its shape. */
+void vrtcStrings(int nout, Matrix* out[], int op, int count, Matrix* args[]);
+
 #ifdef __cplusplus
 }
 #endif
