@@ -251,7 +251,7 @@ int classOf(Matrix* type) {
 // Element by element, any array of codes: a logical of its shape.
 void classes(Matrix* dst, Matrix* a, int which) {
     if (vrtcIsBoxed(a)) refuse(VRTC_SG_ISSTRPROP, "the argument must be a text, numbers or a cell array");
-    const int m = countOf(a) == 0 ? 0 : a->m, n = countOf(a) == 0 ? 0 : a->n;
+    const int m = vrtcRows(a), n = vrtcColumns(a);
     logicalOf(dst, m, n);
     for (int k = 0; k < m * n; ++k) dst->pr[k] = inClass(which, a->pr[k]);
 }
@@ -478,7 +478,7 @@ void vrtcStrings(int nout, Matrix* out[], int op, int count, Matrix* args[]) {
     }
     case VRTC_SG_ISSPACE:
         if (vrtcIsBoxed(a)) refuse(op, "the argument must be a text");
-        logicalOf(&r[0], countOf(a) == 0 ? 0 : a->m, countOf(a) == 0 ? 0 : a->n);
+        logicalOf(&r[0], vrtcRows(a), vrtcColumns(a));
         if (isText(a))
             for (int k = 0; k < countOf(a); ++k) r[0].pr[k] = isBlank(a->pr[k]);
         break;

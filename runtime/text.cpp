@@ -445,11 +445,13 @@ void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]) {
     closeTexts();
 }
 
-void vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
+int vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
     Text* out = formatted(format, count, args);
     // vrtPuts writes up to a NUL: write the pieces between them
     for (size_t at = 0; at < out->length; at += strlen(out->text + at) + 1) vrtPuts(out->text + at);
+    const int written = (int)out->length;
     closeTexts();
+    return written;
 }
 
 void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]) {

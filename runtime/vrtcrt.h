@@ -258,7 +258,8 @@ void vrtcNum2str(Matrix* dst, Matrix* a, Matrix* how);
  * %d %i %u %f %e %g %s %c %% with flags, width and precision, and the
  * escapes \n \t \\ in the format. */
 void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]);
-void vrtcFprintf(Matrix* format, int count, Matrix* args[]);
+/* vrtcFprintf returns the number of characters written. */
+int vrtcFprintf(Matrix* format, int count, Matrix* args[]);
 void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]);
 /* disp: texts line by line, numbers as the host displays them without the
  * name line; an empty value prints nothing. */
