@@ -441,7 +441,10 @@ void vrtcNum2str(Matrix* dst, Matrix* a, Matrix* how) { num2str(dst, a, how); }
 
 void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]) {
     Text* out = formatted(format, count, args);
-    setText(dst, 1, (int)out->length, out->text);
+    if (out->length == 0)
+        rowText(dst, nullptr, 0);  // the language's empty result is 1x0
+    else
+        setText(dst, 1, (int)out->length, out->text);
     closeTexts();
 }
 

@@ -255,8 +255,10 @@ double vrtcNorm(Matrix* a, double p);
 void vrtcNum2str(Matrix* dst, Matrix* a, Matrix* how);
 /* sprintf / fprintf / error: the format (a text record) applied to the
  * elements of args[0..count-1] in order, repeated while elements remain;
- * %d %i %u %f %e %g %s %c %% with flags, width and precision, and the
- * escapes \n \t \\ in the format. */
+ * %d %i %u %f %e %E %g %G %x %X %o %c %s %% with the flags - + space 0 #,
+ * width and precision (or * from the arguments), and the escapes of the
+ * format (\n \t \\ \a \r \xHH \ooo ...). A value an integer conversion
+ * cannot write is written as %g; %s of a whole number is its character. */
 void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]);
 /* vrtcFprintf returns the number of characters written. */
 int vrtcFprintf(Matrix* format, int count, Matrix* args[]);

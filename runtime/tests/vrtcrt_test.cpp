@@ -802,6 +802,34 @@ TEST_F(Vrtc, Num2str) {
     EXPECT_TRUE(holds(d, 0, 0, {}, {}, 1));
 }
 
+// num2str(x, precision) and num2str(x, format): the rows of the result.
+TEST_F(Vrtc, Num2strWithAPrecisionOrAFormat) {
+    Rec p8 = num(8), p3 = num(3), p4 = num(4), pi = num(kPi), million = num(1e6), v = row({1, 2, 3});
+    Rec m = real(2, 2, {1, 3, 2, 4}), c = real(2, 1, {1, 22}), comma = text("%d,"), blank = text("%d "),
+        plain = text("%d"), wide = text("%10.5f"), d;
+    struct Case {
+        Matrix* x;
+        Matrix* how;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {pi, p8, {"3.1415927"}},     {million, p3, {"1e+06"}},      {v, p4, {"1  2  3"}},
+        {pi, wide, {"   3.14159"}},  {v, comma, {"1,2,3,"}},       {m, blank, {"1 2 ", "3 4 "}},
+        {c, plain, {"1 ", "22"}},
+    };
+    for (const Case& k : cases) {
+        vrtcNum2str(d, k.x, k.how);
+        ASSERT_EQ(d->m, static_cast<int>(k.rows.size()));
+        EXPECT_EQ(d->string_flag, 1);
+        for (int i = 0; i < d->m; ++i) {
+            std::string r;
+            for (int j = 0; j < d->n; ++j) r += static_cast<char>(d->pr[j * d->m + i]);
+            EXPECT_EQ(r, k.rows[i]);
+        }
+    }
+    Rec zero = num(0);
+    EXPECT_RAISES(vrtcNum2str(d, pi, zero), runtimeError("num2str: PREC must be a scalar integer >= 1"));
+}
+
 std::string sprintfOf(const std::string& format, std::vector<Rec*> args) {
     Rec f = text(format), d;
     std::vector<Matrix*> ptrs;
@@ -853,6 +881,15 @@ TEST_F(Vrtc, SprintfConversions) {
         {"no conversion", {&one}, "no conversion"},
     };
     for (const Case& c : cases) EXPECT_EQ(sprintfOf(c.format, c.args), c.expected) << c.format;
+}
+
+TEST_F(Vrtc, SprintfOfNothingIsAnEmptyRowText) {
+    Rec f = text("%d"), e, d;
+    Matrix* args[] = {e};
+    vrtcSprintf(d, f, 1, args);
+    EXPECT_EQ(d->m, 1);
+    EXPECT_EQ(d->n, 0);
+    EXPECT_EQ(d->string_flag, 1);
 }
 
 TEST_F(Vrtc, SprintfIntoAnArgument) {
