@@ -523,7 +523,11 @@ void vrtcStrings(int nout, Matrix* out[], int op, int count, Matrix* args[]) {
     }
     case VRTC_SG_UPPER:
     case VRTC_SG_LOWER:
-        eachText(op, &r[0], a, [&](Matrix* d, Matrix* t) { changeCase(d, t, op == VRTC_SG_UPPER); });
+        // Numbers are their own upper and lower case.
+        if (!isCell(a) && !isText(a))
+            vrtcCopy(&r[0], vrtcNumeric(a));
+        else
+            eachText(op, &r[0], a, [&](Matrix* d, Matrix* t) { changeCase(d, t, op == VRTC_SG_UPPER); });
         break;
     }
     for (int k = 0; k < nout && k < 2; ++k)

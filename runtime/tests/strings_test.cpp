@@ -226,6 +226,7 @@ TEST_F(Strings, EachFunctionCaseByCase) {
         {VRTC_SG_BASE2DEC, {"'bab'", "'ab'"}, "[5]"},
         {VRTC_SG_UPPER, {"{'ab','C d'}"}, "{'AB','C D'}"},
         {VRTC_SG_LOWER, {"{'AB',''}"}, "{'ab',''1x0}"},
+        {VRTC_SG_UPPER, {"[1 2]"}, "[1 2]"},
     };
     for (const Case& c : cases) {
         std::string second;
