@@ -154,12 +154,24 @@ void num2str(Matrix* dst, Matrix* a, Matrix* how) {
         }
         digits = num2strDigits(top);
     }
-    // Every element in one width, the longest plus two, right-aligned; the
-    // blanks that all rows share on the left go.
+    // Every element in one width, right-aligned; the blanks that all rows
+    // share on the left go. Whole numbers (and complex ones) take the
+    // longest plus two; real fractions the width of their %g with room for
+    // the digits: digits + 7, one more when one is negative
+    // (num2str([1.5 -2.25]) is "1.5        -2.25").
     for (k = 0; k < count; ++k) {
         cell->length = 0;
         num2strCell(cell, a, k, c, digits);
         if ((int)cell->length + 2 > width) width = (int)cell->length + 2;
+    }
+    if (!c && digits > 0) {
+        int fraction = 0, negative = 0;
+        for (k = 0; k < count; ++k) {
+            const double x = a->pr[k];
+            fraction |= x == x && x != kInf && x != -kInf && x != floor(x);
+            negative |= x < 0.0;
+        }
+        if (fraction && digits + 7 + negative > width) width = digits + 7 + negative;
     }
     for (i = 0; i < m; ++i)
         for (j = 0; j < n; ++j) {

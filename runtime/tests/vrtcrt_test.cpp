@@ -782,7 +782,8 @@ TEST_F(Vrtc, Num2str) {
     struct RowCase {
         std::vector<double> values;
         const char* expected;
-    } rows[] = {{{1, 2, 3}, "1  2  3"}, {{1, 10, 100}, "1   10  100"}, {{1, -2}, "1  -2"}, {{1.5, 2}, "1.5    2"}};
+    } rows[] = {{{1, 2, 3}, "1  2  3"}, {{1, 10, 100}, "1   10  100"}, {{1, -2}, "1  -2"}, {{1.5, 2}, "1.5           2"},
+              {{1.5, -2.25, 3}, "1.5        -2.25            3"}, {{0.5, kNaN}, "0.5         NaN"}};
     for (const RowCase& c : rows) {
         Rec a = row(c.values), d;
         vrtcNum2str(d, a, nullptr);
