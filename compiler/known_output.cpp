@@ -16,10 +16,8 @@ Val disp(const Call& c, const Dest*) {
 // fprintf(...) as a statement writes; n = fprintf(...) is also the
 // number of characters written.
 Val fprintfStatement(const Call& c, const Dest*) {
-    // fprintf(1, ...) and fprintf(2, ...) name an output stream: both go to
-    // the host's output.
-    const std::size_t first = c.a.size() > 1 && c.e.kids[0]->kind == NodeKind::Number ? 1 : 0;
-    return cDouble("((double)vrtcFprintf(" + c.formatted(first) + "))");
+    // fprintf(fid, ...) is told from fprintf(format, ...) at run time.
+    return cDouble("((double)vrtcFprintf(" + c.formatted(0) + "))");
 }
 
 // error(err) of a caught error raises it again, as rethrow does; error(id,

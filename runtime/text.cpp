@@ -461,6 +461,15 @@ void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]) {
 }
 
 int vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
+    // fprintf(fid, format, ...): the output streams 1 and 2 both go to the
+    // host's output; a number is never a format.
+    if (format->string_flag != 1 && !(format->flags & NEVER_SET) && countOf(format) == 1 && count > 0) {
+        if (format->pr[0] != 1.0 && format->pr[0] != 2.0)
+            fail("fprintf: only the output streams 1 and 2 can be written");
+        format = args[0];
+        ++args;
+        --count;
+    }
     Text* out = formatted(format, count, args);
     // vrtPuts writes up to a NUL: write the pieces between them
     for (size_t at = 0; at < out->length; at += strlen(out->text + at) + 1) vrtPuts(out->text + at);

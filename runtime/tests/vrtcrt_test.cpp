@@ -907,6 +907,13 @@ TEST_F(Vrtc, FprintfAndErrorFormat) {
     Rec f = text("%d-%d\\n"), v = row({1, 2, 3, 4});
     Matrix* args[] = {v};
     EXPECT_EQ(output([&] { vrtcFprintf(f, 1, args); }), "1-2\n3-4\n");
+    // A stream number first: 1 and 2 write to the output, others are refused.
+    Rec one = num(1), two = num(2), fid3 = num(3), line = text("%d;");
+    Matrix* after1[] = {line, v};
+    EXPECT_EQ(output([&] { vrtcFprintf(one, 2, after1); }), "1;2;3;4;");
+    EXPECT_EQ(output([&] { vrtcFprintf(two, 2, after1); }), "1;2;3;4;");
+    EXPECT_EQ(output([&] { EXPECT_EQ(vrtcFprintf(line, 1, &after1[1]), 8); }), "1;2;3;4;");
+    EXPECT_RAISES(vrtcFprintf(fid3, 2, after1), runtimeError("fprintf: only the output streams 1 and 2 can be written"));
     Rec g = text("x must be %d"), three = num(3);
     Matrix* eargs[] = {three};
     const long before = qornuLiveBlocks();
