@@ -48,7 +48,9 @@ void needRowText(int op, const Matrix* a) {
 // feed, carriage return.
 bool isBlank(double c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-void logicalOf(Matrix* dst, int m, int n) {
+// dst = an m x n matrix of zeros (logical results, positions, numbers),
+// in the language's empty shapes (1x0, 0x3) when it has no elements.
+void numbersOf(Matrix* dst, int m, int n) {
     vrtcFree(dst);
     if (m * n == 0) {
         *dst = vrtInitialMatrix;
@@ -59,7 +61,7 @@ void logicalOf(Matrix* dst, int m, int n) {
 }
 
 void truthOf(Matrix* dst, bool v) {
-    logicalOf(dst, 1, 1);
+    numbersOf(dst, 1, 1);
     dst->pr[0] = v ? 1.0 : 0.0;
 }
 
@@ -192,7 +194,7 @@ void strfind(Matrix* dst, Matrix* s, Matrix* p) {
     const int sn = countOf(s), pn = countOf(p);
     int found = 0;
     for (int at = 0; pn > 0 && at + pn <= sn; ++at) found += occursAt(s, sn, p, pn, at, false);
-    logicalOf(dst, 1, found);
+    numbersOf(dst, 1, found);
     found = 0;
     for (int at = 0; pn > 0 && at + pn <= sn; ++at)
         if (occursAt(s, sn, p, pn, at, false)) dst->pr[found++] = at + 1;
@@ -252,7 +254,7 @@ int classOf(Matrix* type) {
 void classes(Matrix* dst, Matrix* a, int which) {
     if (vrtcIsBoxed(a)) refuse(VRTC_SG_ISSTRPROP, "the argument must be a text, numbers or a cell array");
     const int m = vrtcRows(a), n = vrtcColumns(a);
-    logicalOf(dst, m, n);
+    numbersOf(dst, m, n);
     for (int k = 0; k < m * n; ++k) dst->pr[k] = inClass(which, a->pr[k]);
 }
 
@@ -285,7 +287,7 @@ void strncmp(Matrix* dst, Matrix* a, Matrix* b, Matrix* count, bool fold) {
     } else if (ca || cb) {
         m = vrtcRows(ca ? a : b), cols = vrtcColumns(ca ? a : b);
     }
-    logicalOf(dst, m, cols);
+    numbersOf(dst, m, cols);
     for (int k = 0; k < m * cols; ++k) {
         Matrix* x = ca ? item(a, cellCount(a) == 1 ? 0 : k) : a;
         Matrix* y = cb ? item(b, cellCount(b) == 1 ? 0 : k) : b;
@@ -328,7 +330,7 @@ void patternTest(Matrix* dst, int op, int count, Matrix* args[]) {
         return;
     }
     // The texts' truths are found first: dst is a record of the frame.
-    logicalOf(dst, vrtcRows(s), vrtcColumns(s));
+    numbersOf(dst, vrtcRows(s), vrtcColumns(s));
     for (int k = 0; k < cellCount(s); ++k) dst->pr[k] = test(item(s, k));
 }
 
@@ -418,7 +420,7 @@ void fromBase(Matrix* dst, int op, Matrix* s, int base, const double* symbols, b
     const bool cell = isCell(s);
     if (!cell && !isText(s) && countOf(s) != 0) refuse(op, "the argument must be a text or a cell array of texts");
     const int rows = cell ? cellCount(s) : (countOf(s) == 0 ? 0 : s->m);
-    logicalOf(dst, rows, rows == 0 ? 0 : 1);
+    numbersOf(dst, rows, rows == 0 ? 0 : 1);
     for (int i = 0; i < rows; ++i) {
         Matrix* t = cell ? item(s, i) : s;
         if (cell && !isRowText(t)) refuse(op, "the cell array must hold texts only");
@@ -478,7 +480,7 @@ void vrtcStrings(int nout, Matrix* out[], int op, int count, Matrix* args[]) {
     }
     case VRTC_SG_ISSPACE:
         if (vrtcIsBoxed(a)) refuse(op, "the argument must be a text");
-        logicalOf(&r[0], vrtcRows(a), vrtcColumns(a));
+        numbersOf(&r[0], vrtcRows(a), vrtcColumns(a));
         if (isText(a))
             for (int k = 0; k < countOf(a); ++k) r[0].pr[k] = isBlank(a->pr[k]);
         break;
