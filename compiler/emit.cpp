@@ -1083,8 +1083,12 @@ private:
             line("vrtcNumtext(0, VRTC_NT_TOC, 0, 0);");
             return;
         }
-        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.known->maxOut == 0) {
-            genBuiltin(e, nullptr);
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin &&
+            (e.known->maxOut == 0 || quietStatement(*e.known))) {
+            // A quiet statement's value, a C expression, is evaluated for
+            // what it does.
+            const Val v = genBuiltin(e, nullptr);
+            if (v.scalar && !v.c.empty()) line("(void)" + v.c + ";");
             return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Function) {

@@ -138,6 +138,9 @@ Type realLikeAB(const std::vector<Type>& args, int k, int nout);       // scalar
 }  // namespace rule
 
 const KnownFunction* findKnown(const std::string& name);
+// A known function with a value that, called as a statement, sets no ans
+// and shows nothing (fprintf: n = fprintf(...) is the count written).
+bool quietStatement(const KnownFunction& fn);
 
 // Whether the known function of that name takes a function as its first
 // argument (the solvers: fzero, integral, ode45, ...).

@@ -99,10 +99,13 @@ Val compare(const Call& c, const Dest* hint) {
     return result(c, d);
 }
 
-// regexp: its outputs and options are counted at run time.
+// regexp: its outputs and options are counted at run time; regexpi
+// (runtime "i") is regexp with 'ignorecase' before the options, which a
+// later 'matchcase' overrides.
 void regexpOutputs(const Call& c, const std::vector<Dest>& outs) {
     std::vector<std::string> ptrs, options;
     for (const Dest& d : outs) ptrs.push_back(d.ptr);
+    if (c.fn.runtime != nullptr) options.push_back("vrtTempQORStr(\"ignorecase\")");
     for (std::size_t k = 2; k < c.a.size(); ++k) options.push_back(raw(c, k));
     std::string outList, optionList;
     for (const std::string& p : ptrs) outList += (outList.empty() ? "" : ", ") + p;
@@ -154,7 +157,8 @@ const KnownFunction kFunctions[] = {
     {"sort", 1, 2, 2, orderType, fixed, "vrtcSort", nullptr, fixedOutputs},
     {"unique", 1, 1, 3, orderType, fixed, "vrtcUnique", nullptr, fixedOutputs},
     {"ismember", 2, 2, 2, rule::realMatrix, fixed, "vrtcIsMember", nullptr, fixedOutputs},
-    {"regexp", 2, kManyArgs, 5, anyValue, regexpValue, nullptr, nullptr, regexpOutputs},
+    {"regexp", 2, kManyArgs, 7, anyValue, regexpValue, nullptr, nullptr, regexpOutputs},
+    {"regexpi", 2, kManyArgs, 7, anyValue, regexpValue, "i", nullptr, regexpOutputs},
     {"regexprep", 3, kManyArgs, 1, regexprepType, regexprep},
 };
 

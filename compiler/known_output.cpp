@@ -13,12 +13,11 @@ Val disp(const Call& c, const Dest*) {
     return Val{};
 }
 
+// fprintf(...) as a statement writes; n = fprintf(...) is also the
+// number of characters written.
 Val fprintfStatement(const Call& c, const Dest*) {
-    // fprintf(1, ...) and fprintf(2, ...) name an output stream: both go to
-    // the host's output.
-    const std::size_t first = c.a.size() > 1 && c.e.kids[0]->kind == NodeKind::Number ? 1 : 0;
-    c.g.line("vrtcFprintf(" + c.formatted(first) + ");");
-    return Val{};
+    // fprintf(fid, ...) is told from fprintf(format, ...) at run time.
+    return cDouble("((double)vrtcFprintf(" + c.formatted(0) + "))");
 }
 
 // error(err) of a caught error raises it again, as rethrow does; error(id,
@@ -66,10 +65,16 @@ Val format(const Call& c, const Dest*) {
     return Val{};
 }
 
+}  // namespace
+
+bool quietStatement(const KnownFunction& fn) { return fn.emit == fprintfStatement; }
+
+namespace {
+
 const KnownFunction kFunctions[] = {
     {"error", 1, kManyArgs, 0, rule::realMatrix, error},
     {"disp", 1, 1, 0, rule::realMatrix, disp},
-    {"fprintf", 1, kManyArgs, 0, rule::realMatrix, fprintfStatement},
+    {"fprintf", 1, kManyArgs, 1, rule::realScalar, fprintfStatement},
     {"printf", 1, kManyArgs, 0, rule::realMatrix, printfStatement},
     {"clc", 0, 0, 0, rule::realMatrix, sessionCommand},
     {"close", 0, kManyArgs, 0, rule::realMatrix, sessionCommand},

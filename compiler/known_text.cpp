@@ -20,6 +20,14 @@ Val findstr(const Call& c, const Dest* hint) {
     return recordVal(d, true);
 }
 
+// num2str(x), num2str(x, precision), num2str(x, format).
+Val num2str(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    const std::string how = c.a.size() > 1 ? c.g.ownedRecord(c.a[1]) : "0";
+    c.g.writeReal(d, "vrtcNum2str(" + d.ptr + ", " + c.g.ownedRecord(c.a[0]) + ", " + how + ");");
+    return recordVal(d, true);
+}
+
 Val sprintfValue(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
     c.g.writeReal(d, "vrtcSprintf(" + d.ptr + ", " + c.formatted(0) + ");");
@@ -30,15 +38,25 @@ Val isChar(const Call& c, const Dest*) {
     return cDouble(c.a[0].scalar ? "0.0" : "((double)vrtIsString(" + c.a[0].c + "))");
 }
 
-// upper and lower keep a text a text.
-Type caseType(const std::vector<Type>& args, int, int) { return Type{false, true, args[0].text}; }
+// upper and lower keep a text a text, and give a cell of texts for a cell.
+Type caseType(const std::vector<Type>& args, int, int) {
+    return args[0].boxed ? Type{false, false, true, true} : Type{false, true, args[0].text};
+}
+Val changeCase(const Call& c, const Dest* hint) {
+    if (!c.a[0].boxed) return ofOne(c, hint);
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.line(std::string("vrtcStrings(1, (Matrix*[]){") + d.ptr + "}, " +
+             (c.fn.runtime == std::string("vrtUpper") ? "VRTC_SG_UPPER" : "VRTC_SG_LOWER") + ", 1, (Matrix*[]){" +
+             c.a[0].c + "});");
+    return Val{false, d.ptr, false, true};
+}
 
 const KnownFunction kFunctions[] = {
-    {"upper", 1, 1, 1, caseType, ofOne, "vrtUpper"},
-    {"lower", 1, 1, 1, caseType, ofOne, "vrtLower"},
+    {"upper", 1, 1, 1, caseType, changeCase, "vrtUpper"},
+    {"lower", 1, 1, 1, caseType, changeCase, "vrtLower"},
     {"isletter", 1, 1, 1, rule::realLikeA, ofOne, "vrtIsLetter"},
     {"findstr", 2, 2, 1, rule::realMatrix, findstr},
-    {"num2str", 1, 1, 1, rule::text, ofOne, "vrtcNum2str"},
+    {"num2str", 1, 2, 1, rule::text, num2str},
     {"sprintf", 1, kManyArgs, 1, rule::text, sprintfValue},
     {"ischar", 1, 1, 1, rule::realScalar, isChar},
 };

@@ -575,7 +575,7 @@ void int2str(Matrix* dst, Matrix* a) {
     beginScratch();
     Matrix* rounded = scratch(0);
     vrtcFunction(rounded, a, VRTC_ROUND);
-    vrtcNum2str(dst, rounded);
+    vrtcNum2str(dst, rounded, nullptr);
     releaseScratch();
 }
 

@@ -501,8 +501,8 @@ bool modeOption(Matrix* o, bool& once, bool& fold) {
     return true;
 }
 
-enum Output { kMatchOut, kTokensOut, kNamesOut, kSplitOut, kStartOut, kEndOut };
-constexpr int kMostOutputs = 5;
+enum Output { kMatchOut, kTokensOut, kNamesOut, kSplitOut, kStartOut, kEndOut, kExtentsOut };
+constexpr int kMostOutputs = 7;
 
 // regexp's outputs order[0..nout) for one text into dsts (whatever they
 // held goes).
@@ -557,6 +557,29 @@ void outputsOf(Matrix* s, int nout, const int* order, bool once, Stack& stack, S
                     piece(&box->items[m * named + f], s, boundOf(found, m, groups[f], 0), boundOf(found, m, groups[f], 1));
             break;
         }
+        case kExtentsOut: {
+            // Each match's tokens' first and last positions (1-based), a
+            // Tx2 matrix; without groups the match's own.
+            const int tokens = prog.groups > 0 ? prog.groups : 1, first = prog.groups > 0 ? 1 : 0;
+            const auto fill = [&](Matrix* extents, int m) {
+                vrtcFree(extents);
+                vrtZerosMN(extents, tokens, 2);
+                for (int g = 0; g < tokens; ++g) {
+                    extents->pr[g] = boundOf(found, m, first + g, 0) + 1.0;
+                    extents->pr[tokens + g] = boundOf(found, m, first + g, 1);
+                }
+            };
+            if (once) {
+                if (matches)
+                    fill(d, 0);
+                else
+                    vrtcFree(d), vrtZerosMN(d, 0, 0);
+            } else {
+                VrtcBox* box = vrtcNewBox(d, VRTC_CELL, 1, matches, 0);
+                for (int m = 0; m < matches; ++m) fill(&box->items[m], m);
+            }
+            break;
+        }
         case kSplitOut: {
             VrtcBox* box = vrtcNewBox(d, VRTC_CELL, 1, matches + 1, 0);
             int from = 0;
@@ -609,12 +632,15 @@ void vrtcRegexp(int nout, Matrix* out[], Matrix* s, Matrix* pattern, int count, 
         else if (textIs(o, "names", true))
             which = kNamesOut;
         else if (textIs(o, "tokenextents", true))
-            refuse("the 'tokenExtents' output is not supported");
+            which = kExtentsOut;
         else
             refuse("unknown option");
         if (which >= 0 && outputs < 8) order[outputs++] = which;
     }
-    if (outputs == 0) order[outputs++] = kStartOut, order[outputs++] = kEndOut;
+    // Without output options the outputs come in the language's order.
+    if (outputs == 0)
+        for (int which : {kStartOut, kEndOut, kExtentsOut, kMatchOut, kTokensOut, kNamesOut, kSplitOut})
+            order[outputs++] = which;
     if (nout > outputs || nout > kMostOutputs) refuse("more outputs than the options name");
     const bool cell = vrtcKind(s) == VRTC_CELL;
     if (!cell && !isRowText(s)) refuse("the text must be a character row or a cell array of them");

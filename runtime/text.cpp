@@ -20,12 +20,10 @@ using std::log10;
 using std::memmove;
 using std::signbit;
 using std::size_t;
-using std::snprintf;
 using std::sprintf;
 using std::strchr;
 using std::strcpy;
 using std::strlen;
-using std::strtod;
 
 namespace {
 
@@ -43,12 +41,15 @@ void setText(Matrix* dst, int rows, int cols, const char* chars) {
 }
 
 // One real number as num2str writes it: whole numbers in full, others
-// with `digits` significant digits.
+// with `digits` significant digits; a negative `digits` is a precision the
+// caller gave, which whole numbers take too (num2str(1e6, 3) is "1e+06").
 void num2strReal(Text* t, double x, int digits) {
     if (x != x)
         putText(t, "NaN", 3);
     else if (x == kInf || x == -kInf)
         printText(t, "%s", x < 0.0 ? "-Inf" : "Inf");
+    else if (digits < 0)
+        printText(t, "%.*g", -digits, x == 0.0 ? 0.0 : x);
     else if (x == floor(x))
         printText(t, "%.0f", x == 0.0 ? 0.0 : x);
     else
@@ -78,7 +79,43 @@ void num2strCell(Text* t, const Matrix* a, int k, int c, int digits) {
     }
 }
 
-void num2str(Matrix* dst, Matrix* a) {
+void formatText(Text* out, Matrix* format, int count, Matrix* args[]);
+
+// num2str(a, format): each row of a through the format, the rows' texts
+// stacked as char stacks them (shorter ones padded with blanks on the right).
+void num2strFormat(Matrix* dst, Matrix* a, Matrix* format) {
+    int m, n, i, j, width = 0;
+    vrtGetMatrixSize(&m, &n, a);
+    beginScratch();
+    Matrix* row = scratch(0);
+    vrtZerosMN(row, 1, n);
+    beginTexts();
+    Text* rows = openText();
+    Text* piece = openText();
+    for (i = 0; i < m; ++i) {
+        for (j = 0; j < n; ++j) row->pr[j] = a->pr[(std::size_t)j * m + i];
+        Matrix* args[] = {row};
+        piece->length = 0;
+        formatText(piece, format, 1, args);
+        putText(rows, piece->text, piece->length);
+        putChar(rows, '\0');
+        if ((int)piece->length > width) width = (int)piece->length;
+    }
+    releaseScratch();
+    Text* grid = openText();
+    const char* at = rows->text;
+    for (i = 0; i < m && !rows->failed; ++i) {
+        const size_t length = strlen(at);
+        putText(grid, at, length);
+        for (j = (int)length; j < width; ++j) putChar(grid, ' ');
+        at += length + 1;
+    }
+    if (rows->failed || piece->failed || grid->failed) closeTexts();
+    setText(dst, m, width, grid->text);
+    closeTexts();
+}
+
+void num2str(Matrix* dst, Matrix* a, Matrix* how) {
     int m, n, count, c, k, i, j, width = 0, digits = 0, lead = INT_MAX, rowLength;
     double top = 0.0;
     vrtGetMatrixSize(&m, &n, a);
@@ -94,13 +131,22 @@ void num2str(Matrix* dst, Matrix* a) {
         setText(dst, 0, 0, "");
         return;
     }
+    if (how && how->string_flag == 1) {
+        num2strFormat(dst, a, how);
+        return;
+    }
+    if (how) {
+        if (countOf(how) != 1 || !(how->pr[0] >= 1.0))
+            fail("num2str: PREC must be a scalar integer >= 1");
+        digits = -(int)fmin(floor(how->pr[0]), 100.0);
+    }
     beginTexts();
     Text* cell = openText();
     Text* grid = openText();
     c = vrtcIsComplex(a);
     // A scalar takes its own digits; the elements of a matrix share those
     // of the largest magnitude (whole numbers stay whole).
-    if (count > 1) {
+    if (count > 1 && digits == 0) {
         for (k = 0; k < count; ++k) {
             const double x = fabs(a->pr[k]), y = c ? fabs(a->pi[k]) : 0.0;
             if (x != kInf) top = fmax(top, x);  // fmax skips NaN
@@ -108,12 +154,24 @@ void num2str(Matrix* dst, Matrix* a) {
         }
         digits = num2strDigits(top);
     }
-    // Every element in one width, the longest plus two, right-aligned; the
-    // blanks that all rows share on the left go.
+    // Every element in one width, right-aligned; the blanks that all rows
+    // share on the left go. Whole numbers (and complex ones) take the
+    // longest plus two; real fractions the width of their %g with room for
+    // the digits: digits + 7, one more when one is negative
+    // (num2str([1.5 -2.25]) is "1.5        -2.25").
     for (k = 0; k < count; ++k) {
         cell->length = 0;
         num2strCell(cell, a, k, c, digits);
         if ((int)cell->length + 2 > width) width = (int)cell->length + 2;
+    }
+    if (!c && digits > 0) {
+        int fraction = 0, negative = 0;
+        for (k = 0; k < count; ++k) {
+            const double x = a->pr[k];
+            fraction |= x == x && x != kInf && x != -kInf && x != floor(x);
+            negative |= x < 0.0;
+        }
+        if (fraction && digits + 7 + negative > width) width = digits + 7 + negative;
     }
     for (i = 0; i < m; ++i)
         for (j = 0; j < n; ++j) {
@@ -151,16 +209,6 @@ int feedLeft(Feed* f) {
 double feedNumber(Feed* f) { return f->args[f->arg]->pr[f->next++]; }
 
 int feedIsText(Feed* f) { return f->args[f->arg]->string_flag == 1; }
-
-// The shortest %g text that reads back as x.
-void shortestG(char* out, size_t size, double x) {
-    int precision;
-    for (precision = 1; precision < 17; ++precision) {
-        snprintf(out, size, "%.*g", precision, x);
-        if (strtod(out, nullptr) == x) return;
-    }
-    snprintf(out, size, "%.17g", x);
-}
 
 // A conversion of the format: %[flags][width][.precision]letter.
 struct Conversion {
@@ -223,25 +271,22 @@ void convertNumber(Text* t, const Conversion* s, double v) {
         printText(t, format, (unsigned long long)v);
         return;
     case 'c':
-        if (whole && v >= 0.0 && v < 256.0) {
-            piece[0] = (char)(int)v;
-            putPadded(t, s, piece, 1, 0);
-        } else {
-            shortestG(piece, sizeof piece, v);
-            putPadded(t, s, piece, strlen(piece), 0);
-        }
-        return;
     case 's':
-        shortestG(piece, sizeof piece, v);
-        putPadded(t, s, piece, strlen(piece), 1);
+        // A whole number is the character of that code; %s of other
+        // numbers writes them as %g would (below).
+        if (!whole || v < 0.0 || v >= 65536.0) break;
+        piece[0] = charOf(v);
+        putPadded(t, s, piece, 1, 0);
         return;
     default:  // f e g E G
         conversionFormat(format, s, "", s->letter, s->precision);
         printText(t, format, v);
         return;
     }
-    // a non-whole value under an integer conversion prints as %e
-    conversionFormat(format, s, "", 'e', s->precision);
+    // A value the conversion cannot write (a fraction under %d, %x or %c, a
+    // negative one under %x) is written in the %g style under the same
+    // flags, width and precision: sprintf('%d', 1.5) is "1.5".
+    conversionFormat(format, s, "", 'g', s->precision);
     printText(t, format, v);
 }
 
@@ -404,19 +449,33 @@ const char* formatMessage(Matrix* format, int count, Matrix* args[]) {
 
 extern "C" {
 
-void vrtcNum2str(Matrix* dst, Matrix* a) { num2str(dst, a); }
+void vrtcNum2str(Matrix* dst, Matrix* a, Matrix* how) { num2str(dst, a, how); }
 
 void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]) {
     Text* out = formatted(format, count, args);
-    setText(dst, 1, (int)out->length, out->text);
+    if (out->length == 0)
+        rowText(dst, nullptr, 0);  // the language's empty result is 1x0
+    else
+        setText(dst, 1, (int)out->length, out->text);
     closeTexts();
 }
 
-void vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
+int vrtcFprintf(Matrix* format, int count, Matrix* args[]) {
+    // fprintf(fid, format, ...): the output streams 1 and 2 both go to the
+    // host's output; a number is never a format.
+    if (format->string_flag != 1 && !(format->flags & NEVER_SET) && countOf(format) == 1 && count > 0) {
+        if (format->pr[0] != 1.0 && format->pr[0] != 2.0)
+            fail("fprintf: only the output streams 1 and 2 can be written");
+        format = args[0];
+        ++args;
+        --count;
+    }
     Text* out = formatted(format, count, args);
     // vrtPuts writes up to a NUL: write the pieces between them
     for (size_t at = 0; at < out->length; at += strlen(out->text + at) + 1) vrtPuts(out->text + at);
+    const int written = (int)out->length;
     closeTexts();
+    return written;
 }
 
 void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]) {

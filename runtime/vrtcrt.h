@@ -248,15 +248,20 @@ double vrtcNorm(Matrix* a, double p);
 
 /* ---- Text and output -------------------------------------------------------- */
 
-/* num2str of a value (a scalar or a row): whole numbers as %d, others with
- * up to 5 significant digits beyond the integer part, as the language does. */
-void vrtcNum2str(Matrix* dst, Matrix* a);
+/* num2str of a value: whole numbers as %d, others with up to 5 significant
+ * digits beyond the integer part, as the language does; a matrix in columns
+ * of one width. how (null: none) is a precision (every element %.<how>g) or
+ * a format applied to each row, the rows padded on the right. */
+void vrtcNum2str(Matrix* dst, Matrix* a, Matrix* how);
 /* sprintf / fprintf / error: the format (a text record) applied to the
  * elements of args[0..count-1] in order, repeated while elements remain;
- * %d %i %u %f %e %g %s %c %% with flags, width and precision, and the
- * escapes \n \t \\ in the format. */
+ * %d %i %u %f %e %E %g %G %x %X %o %c %s %% with the flags - + space 0 #,
+ * width and precision (or * from the arguments), and the escapes of the
+ * format (\n \t \\ \a \r \xHH \ooo ...). A value an integer conversion
+ * cannot write is written as %g; %s of a whole number is its character. */
 void vrtcSprintf(Matrix* dst, Matrix* format, int count, Matrix* args[]);
-void vrtcFprintf(Matrix* format, int count, Matrix* args[]);
+/* vrtcFprintf returns the number of characters written. */
+int vrtcFprintf(Matrix* format, int count, Matrix* args[]);
 void vrtcErrorFormat(Matrix* format, int count, Matrix* args[]);
 /* disp: texts line by line, numbers as the host displays them without the
  * name line; an empty value prints nothing. */
@@ -757,6 +762,21 @@ enum {
  * them; the random functions draw from libvrtcrt's own generator, seeded at a fixed
  * value per process. */
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
+
+/* ---- Texts and cells of texts (strings.cpp) ------------------------------ */
+
+/* The operations of vrtcStrings, in the order of their names there. */
+enum {
+    VRTC_SG_BLANKS, VRTC_SG_DEBLANK, VRTC_SG_STRVCAT, VRTC_SG_STRFIND, VRTC_SG_STRTOK, VRTC_SG_ISSPACE,
+    VRTC_SG_ISSTRPROP, VRTC_SG_STRNCMP, VRTC_SG_STRNCMPI, VRTC_SG_CONTAINS, VRTC_SG_STARTSWITH,
+    VRTC_SG_ENDSWITH, VRTC_SG_NEWLINE, VRTC_SG_DEC2BIN, VRTC_SG_DEC2HEX, VRTC_SG_DEC2BASE, VRTC_SG_BIN2DEC,
+    VRTC_SG_HEX2DEC, VRTC_SG_BASE2DEC, VRTC_SG_UPPER, VRTC_SG_LOWER, VRTC_SG_COUNT
+};
+/* out[0..nout) = the function op of the count arguments args (any values,
+ * the counts the compiler checks); out[k] null for an output not asked
+ * for. Only strtok has a second output. Texts go in as texts or cells of
+ * texts, and a cell gives a cell (or a logical array) of its shape. */
+void vrtcStrings(int nout, Matrix* out[], int op, int count, Matrix* args[]);
 
 #ifdef __cplusplus
 }

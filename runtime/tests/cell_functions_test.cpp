@@ -650,6 +650,13 @@ TEST_F(CellFunctions, RegexpMatchesTheCoveredSyntax) {
     vrtcRegexp(2, two, &r_[0], &r_[1], 0, nullptr);
     EXPECT_EQ(values(&r_[6]), (std::vector<double>{2, 5}));
     EXPECT_EQ(values(&r_[7]), (std::vector<double>{3, 6}));
+    // ... and then the language's order: token extents, match, tokens,
+    // names, split.
+    Matrix* seven[] = {&r_[2], &r_[3], &r_[4], &r_[5], &r_[6], &r_[7], &r_[7]};
+    vrtcRegexp(7, seven, &r_[0], &r_[1], 0, nullptr);
+    EXPECT_EQ(shape(&r_[4]), "1x2");
+    EXPECT_EQ(cellText(&r_[5]), "1x2: aa|aa");
+    EXPECT_EQ(cellText(&r_[7]), "1x3: x|y|");
 
     // A cell of texts: a cell of the outputs of each.
     cellOf(&r_[0], 2, 1, {"a1b2", "c3"});
@@ -682,8 +689,13 @@ TEST_F(CellFunctions, RegexpMatchesTheCoveredSyntax) {
         pattern = e.pattern;
         EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", pattern, {"match"}); }), runtimeError(e.text)) << e.pattern;
     }
-    EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", "a", {"tokenExtents"}); }),
-              runtimeError("regexp: the 'tokenExtents' output is not supported"));
+    // tokenExtents: each match's tokens' first and last positions, a Tx2
+    // matrix (the match's own without groups); one matrix with 'once'.
+    regexpOf(&r_[6], r_, "ab12c345", "(\\d)(\\d+)", {"tokenExtents"});
+    ASSERT_EQ(shape(&r_[6]), "1x2");
+    EXPECT_EQ(values(&vrtcBoxOf(&r_[6])->items[1]), (std::vector<double>{6, 7, 6, 8}));
+    regexpOf(&r_[6], r_, "xaay", "a+", {"tokenExtents", "once"});
+    EXPECT_EQ(values(&r_[6]), (std::vector<double>{2, 3}));
     EXPECT_EQ(failure([](Matrix* r) { regexpOf(&r[5], r, "aaa", "(?<x>a)(?<x>a)", {"names"}); }),
               runtimeError("regexp: two tokens have the same name"));
     // names: a structure array of the matches, a field per named token.

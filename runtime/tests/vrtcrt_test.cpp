@@ -775,31 +775,60 @@ TEST_F(Vrtc, Num2str) {
     };
     for (const Case& c : cases) {
         Rec a = c.im == 0 ? num(c.re) : z(c.re, c.im), d;
-        vrtcNum2str(d, a);
+        vrtcNum2str(d, a, nullptr);
         EXPECT_EQ(d->string_flag, 1);
         EXPECT_EQ(chars(d), c.expected);
     }
     struct RowCase {
         std::vector<double> values;
         const char* expected;
-    } rows[] = {{{1, 2, 3}, "1  2  3"}, {{1, 10, 100}, "1   10  100"}, {{1, -2}, "1  -2"}, {{1.5, 2}, "1.5    2"}};
+    } rows[] = {{{1, 2, 3}, "1  2  3"}, {{1, 10, 100}, "1   10  100"}, {{1, -2}, "1  -2"}, {{1.5, 2}, "1.5           2"},
+              {{1.5, -2.25, 3}, "1.5        -2.25            3"}, {{0.5, kNaN}, "0.5         NaN"}};
     for (const RowCase& c : rows) {
         Rec a = row(c.values), d;
-        vrtcNum2str(d, a);
+        vrtcNum2str(d, a, nullptr);
         EXPECT_EQ(chars(d), c.expected);
     }
     Rec m = real(2, 2, {1, 30, 2, 4}), d;
-    vrtcNum2str(d, m);
+    vrtcNum2str(d, m, nullptr);
     ASSERT_EQ(d->m, 2);
     std::string rowsText;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < d->n; ++j) rowsText += static_cast<char>(d->pr[j * 2 + i]);
     EXPECT_EQ(rowsText, " 1   2" "30   4");
     Rec t = text("abc"), e;
-    vrtcNum2str(d, t);
+    vrtcNum2str(d, t, nullptr);
     EXPECT_TRUE(holds(d, 1, 3, {'a', 'b', 'c'}, {}, 1));
-    vrtcNum2str(d, e);
+    vrtcNum2str(d, e, nullptr);
     EXPECT_TRUE(holds(d, 0, 0, {}, {}, 1));
+}
+
+// num2str(x, precision) and num2str(x, format): the rows of the result.
+TEST_F(Vrtc, Num2strWithAPrecisionOrAFormat) {
+    Rec p8 = num(8), p3 = num(3), p4 = num(4), pi = num(kPi), million = num(1e6), v = row({1, 2, 3});
+    Rec m = real(2, 2, {1, 3, 2, 4}), c = real(2, 1, {1, 22}), comma = text("%d,"), blank = text("%d "),
+        plain = text("%d"), wide = text("%10.5f"), d;
+    struct Case {
+        Matrix* x;
+        Matrix* how;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {pi, p8, {"3.1415927"}},     {million, p3, {"1e+06"}},      {v, p4, {"1  2  3"}},
+        {pi, wide, {"   3.14159"}},  {v, comma, {"1,2,3,"}},       {m, blank, {"1 2 ", "3 4 "}},
+        {c, plain, {"1 ", "22"}},
+    };
+    for (const Case& k : cases) {
+        vrtcNum2str(d, k.x, k.how);
+        ASSERT_EQ(d->m, static_cast<int>(k.rows.size()));
+        EXPECT_EQ(d->string_flag, 1);
+        for (int i = 0; i < d->m; ++i) {
+            std::string r;
+            for (int j = 0; j < d->n; ++j) r += static_cast<char>(d->pr[j * d->m + i]);
+            EXPECT_EQ(r, k.rows[i]);
+        }
+    }
+    Rec zero = num(0);
+    EXPECT_RAISES(vrtcNum2str(d, pi, zero), runtimeError("num2str: PREC must be a scalar integer >= 1"));
 }
 
 std::string sprintfOf(const std::string& format, std::vector<Rec*> args) {
@@ -829,11 +858,14 @@ TEST_F(Vrtc, SprintfConversions) {
         {"%s=%d\\n", {&ab, &five}, "ab=5\n"},
         {"%d", {&ab}, "9798"},
         {"%d|%s", {&ab}, "97|b"},
-        {"%d", {&half}, "1.500000e+00"},
+        {"%d", {&half}, "1.5"},
+        {"%5d|%-6i|%.3u", {&half, &half, &pi}, "  1.5|1.5   |3.14"},
         {"%s", {&three5}, "3.5"},
-        {"%s", {&pi}, "3.141592653589793"},
+        {"%s", {&pi}, "3.14159"},
+        {"%s%s|%5s|%c", {&h, &i, &h, &i}, "Hi|    H|i"},
         {"%x %X %o", {&x255, &x255, &seven}, "ff FF 7"},
-        {"%x", {&neg}, "-1.000000e+00"},
+        {"%x", {&neg}, "-1"},
+        {"%#x %#o %o", {&x255, &seven, &half}, "0xff 07 1.5"},
         {"%c%c", {&h, &i}, "Hi"},
         {"%g", {&tiny}, "1e-05"},
         {"%d %f %5.1f|", {&inf, &ninf, &nan}, "Inf -Inf   NaN|"},
@@ -852,6 +884,15 @@ TEST_F(Vrtc, SprintfConversions) {
     for (const Case& c : cases) EXPECT_EQ(sprintfOf(c.format, c.args), c.expected) << c.format;
 }
 
+TEST_F(Vrtc, SprintfOfNothingIsAnEmptyRowText) {
+    Rec f = text("%d"), e, d;
+    Matrix* args[] = {e};
+    vrtcSprintf(d, f, 1, args);
+    EXPECT_EQ(d->m, 1);
+    EXPECT_EQ(d->n, 0);
+    EXPECT_EQ(d->string_flag, 1);
+}
+
 TEST_F(Vrtc, SprintfIntoAnArgument) {
     Rec f = text("<%s>"), a = text("abc");
     Matrix* args[] = {a};
@@ -866,6 +907,13 @@ TEST_F(Vrtc, FprintfAndErrorFormat) {
     Rec f = text("%d-%d\\n"), v = row({1, 2, 3, 4});
     Matrix* args[] = {v};
     EXPECT_EQ(output([&] { vrtcFprintf(f, 1, args); }), "1-2\n3-4\n");
+    // A stream number first: 1 and 2 write to the output, others are refused.
+    Rec one = num(1), two = num(2), fid3 = num(3), line = text("%d;");
+    Matrix* after1[] = {line, v};
+    EXPECT_EQ(output([&] { vrtcFprintf(one, 2, after1); }), "1;2;3;4;");
+    EXPECT_EQ(output([&] { vrtcFprintf(two, 2, after1); }), "1;2;3;4;");
+    EXPECT_EQ(output([&] { EXPECT_EQ(vrtcFprintf(line, 1, &after1[1]), 8); }), "1;2;3;4;");
+    EXPECT_RAISES(vrtcFprintf(fid3, 2, after1), runtimeError("fprintf: only the output streams 1 and 2 can be written"));
     Rec g = text("x must be %d"), three = num(3);
     Matrix* eargs[] = {three};
     const long before = qornuLiveBlocks();

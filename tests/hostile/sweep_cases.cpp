@@ -241,12 +241,25 @@ std::vector<SweepCase> allocationSweepCases() {
         {"vrtcMaxIndex, the values into the operand", operands(complexSource(3, 3)),
          [](SweepOperands& o) { vrtcMaxIndex(o[1], o[0], o[1], 0); }},
         {"vrtcNum2str of a complex matrix", operands(complexSource(2, 2)),
-         [](SweepOperands& o) { vrtcNum2str(o[0], o[1]); }},
+         [](SweepOperands& o) { vrtcNum2str(o[0], o[1], nullptr); }},
+        {"vrtcNum2str of a matrix through a format", operands(complexSource(3, 2), textSource("%g;")),
+         [](SweepOperands& o) { vrtcNum2str(o[0], o[1], o[2]); }},
         {"cells: growth by braces, assignment from itself, deletion, a list joined",
          operands(complexSource(2, 3), textSource("words"), listSource({1, 2})), cellWork},
         {"structures: an array grown by its fields, a chain, elements read and assigned",
          operands(complexSource(2, 2), textSource("name"), listSource({1, 2})),
          structWork},
+        {"vrtcStrings: strtok into its argument, strvcat and dec2bin",
+         operands(textSource("a b c"), listSource({5, 6})),
+         [](SweepOperands& o) {
+             Matrix* outs[] = {o[0], o[1]};
+             Matrix* text[] = {o[1]};
+             vrtcStrings(2, outs, VRTC_SG_STRTOK, 1, text);
+             Matrix* rows[] = {o[0], o[1], o[2]};
+             vrtcStrings(1, outs, VRTC_SG_STRVCAT, 3, rows);
+             Matrix* numbers[] = {o[2]};
+             vrtcStrings(1, outs + 1, VRTC_SG_DEC2BIN, 1, numbers);
+         }},
         {"vrtcSprintf", operands(textSource("%d and %s;"), complexSource(1, 2), textSource("text")),
          [](SweepOperands& o) {
              Matrix* args[] = {o[2], o[3]};
