@@ -66,6 +66,7 @@ Val maxMin(const Call& c, const Dest* hint) {
     const auto& a = c.a;
     if (a.size() == 1) return reduce(c, hint);
     if (a.size() == 3) {
+        if (a[0].scalar) return a[0];  // the value itself, along any dimension
         const Dest d = c.g.destFor(c.e, hint);
         extremesDim(c, d.ptr, "0", {});
         return recordVal(d, c.e.type->real);
