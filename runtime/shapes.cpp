@@ -16,17 +16,6 @@ namespace {
 
 const double kNaN = std::nan("");
 
-int rowsOf(Matrix* a) {
-    int m, n;
-    vrtGetMatrixSize(&m, &n, a);
-    return m;
-}
-int colsOf(Matrix* a) {
-    int m, n;
-    vrtGetMatrixSize(&m, &n, a);
-    return n;
-}
-
 void refuseComplex(Matrix* a, const char* what) {
     if (vrtcIsComplex(a)) {
         char text[96];
@@ -85,7 +74,7 @@ const double* nonzeros(Matrix* x, int limit, bool last, int* found) {
 // along dim; a dimension of extent 1 or less gives an empty extent 0.
 void diff(Matrix* dst, Matrix* x, int order, int dim) {
     refuseComplex(x, "diff");
-    int m = rowsOf(x), n = colsOf(x);
+    int m = vrtcRows(x), n = vrtcColumns(x);
     if (dim == 0) {
         if (m * n <= 1 && m + n <= 2) {
             // [] and a scalar give [].
@@ -128,7 +117,7 @@ void diff(Matrix* dst, Matrix* x, int order, int dim) {
 // NaN skipped (NaN for a group of NaN); no elements along an empty extent.
 void range(Matrix* dst, Matrix* x, int dim) {
     refuseComplex(x, "range");
-    const Groups gr = groupsAlong(rowsOf(x), colsOf(x), dim, false, true);
+    const Groups gr = groupsAlong(vrtcRows(x), vrtcColumns(x), dim, false, true);
     build(dst, dst == x, gr.rows, gr.cols, 0, [&](Matrix* d) {
         for (int g = 0; g < gr.count; ++g) {
             double lo = kNaN, hi = kNaN;
@@ -146,7 +135,7 @@ void range(Matrix* dst, Matrix* x, int dim) {
 // flip(x, dim): the order of the elements along dim reversed; a text
 // stays a text.
 void flip(Matrix* dst, Matrix* x, int dim) {
-    const int m = rowsOf(x), n = colsOf(x), c = vrtcIsComplex(x);
+    const int m = vrtcRows(x), n = vrtcColumns(x), c = vrtcIsComplex(x);
     const bool text = x->string_flag == 1;
     if (dim == 0) dim = m != 1 ? 1 : 2;
     build(dst, dst == x, m, n, c, [&](Matrix* d) {
@@ -191,7 +180,7 @@ void histcounts(Matrix* dst, Matrix* x, Matrix* edges) {
 void accumarray(Matrix* dst, Matrix* subs, Matrix* vals, Matrix* sz) {
     refuseComplex(subs, "accumarray");
     refuseComplex(vals, "accumarray");
-    const int sm = rowsOf(subs), sn = colsOf(subs), nv = countOf(vals);
+    const int sm = vrtcRows(subs), sn = vrtcColumns(subs), nv = countOf(vals);
     const bool pairs = sn == 2 && sm != 1;
     const int items = pairs ? sm : countOf(subs);
     if (!pairs && sm != 1 && sn != 1 && items > 0) fail("Subscripts must be a column vector or a matrix of two columns.");
@@ -233,7 +222,7 @@ void vrtcFill(Matrix* dst, int m, int n, double value) {
 
 void vrtcSizeVector(int* m, int* n, Matrix* s) {
     const int count = countOf(s);
-    if (count < 1 || vrtcIsComplex(s) || (rowsOf(s) != 1 && colsOf(s) != 1))
+    if (count < 1 || vrtcIsComplex(s) || (vrtcRows(s) != 1 && vrtcColumns(s) != 1))
         fail("Size vector must be a row vector with real elements.");
     *m = vrtcSize(s->pr[0]);
     *n = count > 1 ? vrtcSize(s->pr[1]) : *m;
@@ -278,7 +267,7 @@ void vrtcFind(int nout, Matrix* out[], Matrix* x, Matrix* limit, Matrix* directi
         else if (!textIs(direction, "first", true))
             fail("Invalid search direction type. Specify 'first' or 'last'.");
     }
-    const int m = rowsOf(x), n = colsOf(x);
+    const int m = vrtcRows(x), n = vrtcColumns(x);
     beginScratch();
     int found;
     const double* at = nonzeros(x, lim, last, &found);
