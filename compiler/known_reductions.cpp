@@ -89,7 +89,7 @@ void maxMinOutputs(const Call& c, const std::vector<Dest>& outs) {
 
 void maxMinCheck(const Node& call, int) {
     if (call.kids.size() == 2)
-        errorAt(call.loc, "two outputs need the one-operand form of '" + call.text + "' or (x, [], dim)");
+        errorAt(call.loc, "'" + call.text + "' with two matrices to compare and two output arguments is not supported");
 }
 
 // find's positions are real; [r, c, v] = find(x): v has x's realness.
