@@ -174,16 +174,17 @@ void histcounts(Matrix* dst, Matrix* x, Matrix* edges) {
 }
 
 // accumarray(subs, vals[, sz]): subs a column of positions or two columns
-// of (row, column) pairs; vals one value per row of subs or one for all;
+// of (row, column) pairs, one subscript a row; vals one value per row of subs or one for all;
 // each result element the sum, in the order of subs, of the values its
 // position collects (0 where none does).
 void accumarray(Matrix* dst, Matrix* subs, Matrix* vals, Matrix* sz) {
     refuseComplex(subs, "accumarray");
     refuseComplex(vals, "accumarray");
     const int sm = vrtcRows(subs), sn = vrtcColumns(subs), nv = countOf(vals);
-    const bool pairs = sn == 2 && sm != 1;
-    const int items = pairs ? sm : countOf(subs);
-    if (!pairs && sm != 1 && sn != 1 && items > 0) fail("Subscripts must be a column vector or a matrix of two columns.");
+    // Each row of subs is one subscript (a row of two is one pair).
+    const bool pairs = sn == 2;
+    const int items = sm;
+    if (sn > 2) fail("Subscripts of more than two dimensions are not supported.");
     if (nv != 1 && nv != items) fail("Second input VAL must be a vector with one element for each row in SUBS, or a scalar.");
     int rows = 0, cols = 1;
     for (int k = 0; k < items; ++k) {

@@ -308,6 +308,7 @@ TEST_F(Reductions, ShapeFunctions) {
     add("accumarray of one value", VRTC_SH_ACCUMARRAY, recs(col({1, 3}), num(1)), {3, 1, {1, 0, 1}});
     add("accumarray with a size", VRTC_SH_ACCUMARRAY, recs(col({1, 2}), col({5, 6}), row({3, 2})),
         {3, 2, {5, 6, 0, 0, 0, 0}});
+    add("accumarray of one pair", VRTC_SH_ACCUMARRAY, recs(row({2, 3}), num(7)), {2, 3, {0, 0, 0, 0, 0, 7}});
     add("accumarray in order", VRTC_SH_ACCUMARRAY, recs(col({1, 1, 1}), col({1e16, 1, 1})), {1, 1, {(1e16 + 1) + 1}});
     for (Case& c : cases) {
         std::vector<Matrix*> rest;
@@ -334,6 +335,9 @@ TEST_F(Reductions, ShapeFunctions) {
               "First input SUBS must contain positive integer subscripts.");
     EXPECT_EQ(error([&] { vrtcShapes(dst, VRTC_SH_ACCUMARRAY, x, 1, valsArg); }),
               "Second input VAL must be a vector with one element for each row in SUBS, or a scalar.");
+    Rec three = row({1, 1, 1});
+    EXPECT_EQ(error([&] { vrtcShapes(dst, VRTC_SH_ACCUMARRAY, three, 1, oneArg); }),
+              "Subscripts of more than two dimensions are not supported.");
     Rec half = num(0.5);
     Matrix* halfArg[] = {half};
     EXPECT_EQ(error([&] { vrtcShapes(dst, VRTC_SH_DIFF, x, 1, halfArg); }),
