@@ -22,10 +22,18 @@ std::string apart(const Call& c, const Val& v, const std::vector<Dest>& outs) {
     return r;
 }
 
+// A C double dimension is checked where the operand needs no call.
+void checkScalarDimension(const Call& c, std::size_t k) {
+    if (c.a.size() > k && c.a[k].scalar) c.g.line("(void)vrtcDimensionArg(" + c.a[k].c + ");");
+}
+
 // A reduction of a C double is the value itself (runtime: the operation);
 // (x, dim) and (x, 'all') go through vrtcReduceDim.
 Val reduce(const Call& c, const Dest* hint) {
-    if (c.a[0].scalar) return c.a[0];
+    if (c.a[0].scalar) {
+        checkScalarDimension(c, 1);
+        return c.a[0];
+    }
     const Dest d = c.g.destFor(c.e, hint);
     if (c.a.size() > 1) {
         const std::string x = c.g.ownedRecord(c.a[0]), dim = c.g.ownedRecord(c.a[1]);
@@ -38,6 +46,7 @@ Val reduce(const Call& c, const Dest* hint) {
 
 Val anyAll(const Call& c, const Dest* hint) {
     // any skips NaN; all counts it as nonzero.
+    if (c.a[0].scalar) checkScalarDimension(c, 1);
     if (c.a[0].scalar && c.fn.runtime == std::string("VRTC_ANY"))
         return cDouble("(double)(" + c.a[0].c + " != 0.0 && " + c.a[0].c + " == " + c.a[0].c + ")");
     if (c.a[0].scalar) return cDouble("(double)(" + c.a[0].c + " != 0.0)");
@@ -66,7 +75,10 @@ Val maxMin(const Call& c, const Dest* hint) {
     const auto& a = c.a;
     if (a.size() == 1) return reduce(c, hint);
     if (a.size() == 3) {
-        if (a[0].scalar) return a[0];  // the value itself, along any dimension
+        if (a[0].scalar) {
+            checkScalarDimension(c, 2);
+            return a[0];  // the value itself, along any dimension
+        }
         const Dest d = c.g.destFor(c.e, hint);
         extremesDim(c, d.ptr, "0", {});
         return recordVal(d, c.e.type->real);
