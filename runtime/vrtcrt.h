@@ -733,11 +733,11 @@ int vrtcIfCondition(Matrix* a);
 /* ---- Statistics, construction and rearrangement (stats.cpp) -------------- */
 
 /* vrtcStat(dst, fn, count, args): dst = fn(args[0..count-1]) with the
- * language's calling forms: mean, median, mode, cumprod, cummax, cummin
- * (x[, dim or 'all']); var,
+ * language's calling forms: mean, median, mode (x[, dim or 'all']);
+ * cumprod, cummax, cummin (x[, dim]); var,
  * std (x[, w[, dim or 'all']], w 0, 1 or []); linspace (a, b[, n]), logspace; magic
  * (n); repmat (a, m, n) or (a, [m n]) or (a, n); meshgrid's X and Y (x[,
- * y]); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
+ * y]), ndgrid's (x[, y]); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
  * [r c]); diag, triu, tril (a[, k]); cat (dim, parts...), horzcat,
  * vertcat (parts...); histc (x, edges); logical; double. */
 enum {
