@@ -105,7 +105,7 @@ void diff(Matrix* dst, Matrix* x, int order, int dim) {
         const long outStep = dim == 1 ? 1 : rows, outStride = dim == 1 ? rows : 1;
         for (int g = 0; g < groups; ++g) {
             for (int k = 0; k < len; ++k) work->pr[k] = x->pr[g * stride + k * step];
-            for (int p = 1; p <= order; ++p)
+            for (int p = 1; p <= order && p < len; ++p)
                 for (int k = 0; k < len - p; ++k) work->pr[k] = work->pr[k + 1] - work->pr[k];
             for (int k = 0; k < keep; ++k) d->pr[g * outStride + k * outStep] = work->pr[k];
         }
