@@ -75,6 +75,9 @@ void meshOutputs(const Call& c, const std::vector<Dest>& outs) {
             }
         records.push_back(r);
     }
+    // [X, Y] = grid(x) is grid(x, x); one output of one argument keeps the
+    // one argument (ndgrid's is then the column x(:)).
+    if (records.size() == 1 && outs.size() > 1) records.push_back(records[0]);
     for (std::size_t k = 0; k < outs.size(); ++k)
         c.g.line(stat(records, std::string(c.fn.runtime) + (k == 0 ? "X" : "Y"), outs[k].ptr));
 }

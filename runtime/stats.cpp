@@ -447,9 +447,10 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
     }
     case VRTC_ST_NDGRIDX:
     case VRTC_ST_NDGRIDY: {
-        // X repeats x as columns, one per element of y; Y repeats y as rows.
+        // X repeats x as columns, one per element of y; Y repeats y as
+        // rows. One argument alone is the one-dimensional grid x(:).
         Matrix* y = arg(1) ? arg(1) : a;
-        const int nx = in(a).count(), ny = in(y).count();
+        const int nx = in(a).count(), ny = arg(1) ? in(y).count() : 1;
         if (fn == VRTC_ST_NDGRIDX)
             gather(dst, a, nx, ny, false, [](int i, int) { return static_cast<long>(i); });
         else

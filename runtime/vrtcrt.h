@@ -737,7 +737,7 @@ int vrtcIfCondition(Matrix* a);
  * cumprod, cummax, cummin (x[, dim]); var,
  * std (x[, w[, dim or 'all']], w 0, 1 or []); linspace (a, b[, n]), logspace; magic
  * (n); repmat (a, m, n) or (a, [m n]) or (a, n); meshgrid's X and Y (x[,
- * y]), ndgrid's (x[, y]); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
+ * y]), ndgrid's (x[, y]; x alone: x(:)); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
  * [r c]); diag, triu, tril (a[, k]); cat (dim, parts...), horzcat,
  * vertcat (parts...); histc (x, edges); logical; double. */
 enum {
