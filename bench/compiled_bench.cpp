@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,38 @@ void registerProgram(const ProgramCase& c) {
              "≥ 0.67× (≤ 1.5× the time)"});
 }
 
+void registerSpeedSuite() {
+    constexpr int kGrid = 200, kSweeps = 20;
+    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
+                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
+                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
+                         handGaussSeidel(U.data(), kGrid, kSweeps);
+                         return U;
+                     }});
+    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
+                     [] { return std::vector<double>{handFibSum(5)}; }});
+    constexpr int kText = 100000;
+    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
+                         std::vector<double> s(kText);
+                         handTextBuild(s.data(), kText);
+                         return s;
+                     }});
+    constexpr int kSums = 1000000;
+    registerProgram({"cumsum_run", "cumsum", "10^6 elements", {kSums}, kSums, "element", [] {
+                         std::vector<double> x(kSums), c(kSums);
+                         for (int k = 0; k < kSums; ++k) x[k] = (k + 1.0) / 3.0;
+                         std::partial_sum(x.begin(), x.end(), c.begin());
+                         return c;
+                     }});
+    constexpr int kPoints = 100000, kHeatSteps = 100;
+    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
+                     double(kPoints) * kHeatSteps, "point", [] {
+                         std::vector<double> u(kPoints), next(kPoints);
+                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
+                         return u;
+                     }});
+}
+
 // ---- Cells and structures: cell_texts.qm, struct_fill.qm -------------------
 
 // The same work as C++ with std::vector, as a C++ programmer writes it.
@@ -365,31 +398,6 @@ void registerScalarPair(const char* name, const char* what, int N, double (*hand
     });
     compare({std::string("vrtc: ") + name + ".qm (" + what + ")", std::to_string(N) + " elements", base + "/vrtc",
              base + "/hand", "hand-written C++ (std::vector)", 1 / 3.0, "≥ 0.33× (≤ 3× the time)"});
-}
-
-void registerSpeedSuite() {
-    constexpr int kGrid = 200, kSweeps = 20;
-    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
-                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
-                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
-                         handGaussSeidel(U.data(), kGrid, kSweeps);
-                         return U;
-                     }});
-    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
-                     [] { return std::vector<double>{handFibSum(5)}; }});
-    constexpr int kText = 100000;
-    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
-                         std::vector<double> s(kText);
-                         handTextBuild(s.data(), kText);
-                         return s;
-                     }});
-    constexpr int kPoints = 100000, kHeatSteps = 100;
-    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
-                     double(kPoints) * kHeatSteps, "point", [] {
-                         std::vector<double> u(kPoints), next(kPoints);
-                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
-                         return u;
-                     }});
 }
 
 // ---- The front end: compileToC on a generated source -----------------------

@@ -1,5 +1,6 @@
 // Known functions, family constants: the named values. Each is a C double
-// but i and j, the imaginary unit, which is a record.
+// but i and j, the imaginary unit, which is a record. Inf, NaN, true and
+// false, which also make matrices (NaN(2, 3)), are in the shape family.
 #include "known.hpp"
 
 namespace vrtc {
@@ -20,12 +21,6 @@ Type complexScalar(const std::vector<Type>&, int, int) { return Type{true, false
 const KnownFunction kFunctions[] = {
     {"pi", 0, 0, 1, rule::realScalar, constant, nullptr, "3.1415926535897931"},
     {"eps", 0, 0, 1, rule::realScalar, constant, nullptr, "2.2204460492503131e-16"},
-    {"Inf", 0, 0, 1, rule::realScalar, constant, nullptr, "HUGE_VAL"},
-    {"inf", 0, 0, 1, rule::realScalar, constant, nullptr, "HUGE_VAL"},
-    {"NaN", 0, 0, 1, rule::realScalar, constant, nullptr, "NAN"},
-    {"nan", 0, 0, 1, rule::realScalar, constant, nullptr, "NAN"},
-    {"true", 0, 0, 1, rule::realScalar, constant, nullptr, "1.0"},
-    {"false", 0, 0, 1, rule::realScalar, constant, nullptr, "0.0"},
     {"i", 0, 0, 1, complexScalar, imaginaryUnit},
     {"j", 0, 0, 1, complexScalar, imaginaryUnit},
     // The call's counts, which the body _fn_NAME receives as nin and nout.

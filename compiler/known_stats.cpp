@@ -61,7 +61,8 @@ Val onRecords(const Call& c, const Dest* hint) {
     return recordVal(d, c.e.type->real);
 }
 
-// [X, Y] = meshgrid(x, y): both read before either is written.
+// [X, Y] = meshgrid(x, y), ndgrid(x, y): both read before either is
+// written; runtime names the grids' operations without their X and Y.
 void meshOutputs(const Call& c, const std::vector<Dest>& outs) {
     std::vector<std::string> records;
     for (const Val& v : c.a) {
@@ -74,8 +75,11 @@ void meshOutputs(const Call& c, const std::vector<Dest>& outs) {
             }
         records.push_back(r);
     }
+    // [X, Y] = grid(x) is grid(x, x); one output of one argument keeps the
+    // one argument (ndgrid's is then the column x(:)).
+    if (records.size() == 1 && outs.size() > 1) records.push_back(records[0]);
     for (std::size_t k = 0; k < outs.size(); ++k)
-        c.g.line(stat(records, k == 0 ? "VRTC_ST_MESHX" : "VRTC_ST_MESHY", outs[k].ptr));
+        c.g.line(stat(records, std::string(c.fn.runtime) + (k == 0 ? "X" : "Y"), outs[k].ptr));
 }
 
 Val meshgrid(const Call& c, const Dest* hint) {
@@ -133,7 +137,8 @@ const KnownFunction kFunctions[] = {
     {"logspace", 2, 3, 1, realRows, onRecords, "VRTC_ST_LOGSPACE"},
     {"magic", 1, 1, 1, realRows, onRecords, "VRTC_ST_MAGIC"},
     {"repmat", 2, 3, 1, rearrangedMatrix, onRecords, "VRTC_ST_REPMAT"},
-    {"meshgrid", 1, 2, 2, meshType, meshgrid, nullptr, nullptr, meshOutputs},
+    {"meshgrid", 1, 2, 2, meshType, meshgrid, "VRTC_ST_MESH", nullptr, meshOutputs},
+    {"ndgrid", 1, 2, 2, meshType, meshgrid, "VRTC_ST_NDGRID", nullptr, meshOutputs},
     {"fliplr", 1, 1, 1, rearranged, onRecords, "VRTC_ST_FLIPLR"},
     {"flipud", 1, 1, 1, rearranged, onRecords, "VRTC_ST_FLIPUD"},
     {"rot90", 1, 2, 1, rearranged, onRecords, "VRTC_ST_ROT90"},

@@ -120,6 +120,37 @@ void reclaim();
 // large: <m>x<n>").
 void checkSize(std::int64_t rows, std::int64_t cols);
 
+// ---- Along a dimension (reductions.cpp) ------------------------------------
+
+// The dimension argument 'all': every element as one group.
+constexpr int kAllElements = -1;
+// A dimension argument: a positive whole number, or 'all' (kAllElements)
+// where the function takes it; reported otherwise.
+int dimensionArg(Matrix* d, bool allowAll);
+
+// The groups of an m x n operand that a function along dimension dim
+// (0: the first non-singleton one, and every element of a 0x0
+// operand) runs over: count
+// groups of len elements, element k of group g at g * stride + k * step
+// (in the operand, and in a result that keeps its shape), and the result's
+// shape: the operand's when keepShape, else one element per group, with
+// no elements along a dimension of extent 0 when emptyStaysEmpty (the
+// extremes) and one otherwise (sums: 0).
+struct Groups {
+    int len, count;
+    long step, stride;
+    int rows, cols;
+};
+Groups groupsAlong(int m, int n, int dim, bool keepShape, bool emptyStaysEmpty);
+
+// The language's empty shape (1x0, 0x3) on a result that Result built 0x0.
+inline void keepEmptyShape(Matrix* dst, int rows, int cols) {
+    if (rows < 1 || cols < 1) {
+        dst->m = rows < 0 ? 0 : rows;
+        dst->n = cols < 0 ? 0 : cols;
+    }
+}
+
 // ---- Values that are not matrices (values.cpp) --------------------------------
 
 // Releases whatever a record holds, a box (one reference) or storage; a

@@ -37,14 +37,6 @@ In in(Matrix* a) {
     return r;
 }
 
-// The language's shape on a result that Result built 0x0.
-void shapeEmpty(Matrix* dst, int rows, int cols) {
-    if (rows < 1 || cols < 1) {
-        dst->m = rows < 0 ? 0 : rows;
-        dst->n = cols < 0 ? 0 : cols;
-    }
-}
-
 void refuseComplex(const In& a, const char* what) {
     if (a.im) {
         char text[96];
@@ -62,14 +54,6 @@ double number(Matrix* a, const char* what) {
         fail(text);
     }
     return x.re[0];
-}
-
-// A dimension: a positive whole number.
-int dimension(Matrix* a) {
-    const In x = in(a);
-    if (x.count() != 1 || x.im || !(x.re[0] >= 1.0) || x.re[0] != std::floor(x.re[0]) || x.re[0] > 2147483647.0)
-        fail("Dimension argument must be a positive integer scalar.");
-    return static_cast<int>(x.re[0]);
 }
 
 // The first dimension whose size is not 1.
@@ -97,7 +81,7 @@ void gather(Matrix* dst, Matrix* a, int rows, int cols, bool keepText, F source)
             if (x.im) d->pi[t] = k < 0 ? 0.0 : x.im[k];
         }
     r.finish();
-    shapeEmpty(dst, rows, cols);
+    keepEmptyShape(dst, rows, cols);
     dst->string_flag = keepText && x.text ? 1 : 0;
 }
 
@@ -182,36 +166,24 @@ double variance(const Group& g, bool byN) {
     return s / (byN || g.len == 1 ? g.len : g.len - 1);
 }
 
-// fn over each group along dim (0: the first non-singleton one, with
-// 0x0 giving one NaN); the cumulative ones keep the shape.
+bool cumulative(int fn) { return fn == VRTC_ST_CUMPROD || fn == VRTC_ST_CUMMAX || fn == VRTC_ST_CUMMIN; }
+
+// fn over each group along dim (groupsAlong: 0 the first non-singleton
+// one, with 0x0 giving one NaN; 'all'); the cumulative ones keep the shape.
 void alongDim(Matrix* dst, Matrix* a, int fn, int dim, bool byN) {
     In x = in(a);
-    const bool cumulative = fn == VRTC_ST_CUMPROD || fn == VRTC_ST_CUMMAX || fn == VRTC_ST_CUMMIN;
     if (fn == VRTC_ST_MEDIAN) refuseComplex(x, "median");
     if (fn == VRTC_ST_MODE) refuseComplex(x, "mode");
     if (fn == VRTC_ST_CUMMAX) refuseComplex(x, "cummax");
     if (fn == VRTC_ST_CUMMIN) refuseComplex(x, "cummin");
-    if (dim == 0) {
-        if (x.m == 0 && x.n == 0 && !cumulative) {
-            Result r(dst, dst == a, false, 1, 1, 0);
-            r.get()->pr[0] = kNaN;
-            r.finish();
-            dst->string_flag = 0;
-            return;
-        }
-        dim = firstNonSingleton(x);
-    }
-    // groups of len elements: element k of group g at g * gstep + k * step
-    const int len = dim == 1 ? x.m : dim == 2 ? x.n : 1;
-    const int groups = dim == 1 ? x.n : dim == 2 ? x.m : x.count();
-    const long step = dim == 1 ? 1 : x.m, gstep = dim == 1 ? x.m : 1;
-    const int rows = cumulative || dim > 2 ? x.m : dim == 1 ? 1 : x.m;
-    const int cols = cumulative || dim > 2 ? x.n : dim == 1 ? x.n : 1;
+    const Groups gr = groupsAlong(x.m, x.n, dim, cumulative(fn), false);
+    const int len = gr.len, groups = gr.count, rows = gr.rows, cols = gr.cols;
+    const long step = gr.step, gstep = gr.stride;
     const bool complexResult = x.im && (fn == VRTC_ST_MEAN || fn == VRTC_ST_CUMPROD);
     Result r(dst, dst == a, false, rows, cols, complexResult);
     x = in(a);  // read after the result is made
     Matrix* d = r.get();
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups && rows * cols > 0; ++g) {
         const Group grp{x.re + g * gstep, x.im ? x.im + g * gstep : nullptr, len, step};
         double re = 0.0, im = 0.0;
         switch (fn) {
@@ -252,7 +224,7 @@ void alongDim(Matrix* dst, Matrix* a, int fn, int dim, bool byN) {
         if (complexResult) d->pi[g] = im;
     }
     r.finish();
-    shapeEmpty(dst, rows, cols);
+    keepEmptyShape(dst, rows, cols);
     dst->string_flag = 0;
 }
 
@@ -275,7 +247,7 @@ void spaced(Matrix* dst, double a, double b, int n, bool powers) {
         y[k] = powers ? std::pow(10.0, v) : v;
     }
     r.finish();
-    shapeEmpty(dst, 1, n);
+    keepEmptyShape(dst, 1, n);
     dst->string_flag = 0;
 }
 
@@ -372,7 +344,7 @@ void catenate(Matrix* dst, int dim, int count, Matrix* parts[]) {
         offset += dim == 1 ? x.m : x.n;
     }
     r.finish();
-    shapeEmpty(dst, rows, cols);
+    keepEmptyShape(dst, rows, cols);
     dst->string_flag = text ? 1 : 0;
 }
 
@@ -405,7 +377,7 @@ void histc(Matrix* dst, Matrix* a, Matrix* edges) {
             d[static_cast<std::size_t>(g) * bins + bin] += 1.0;
         }
     r.finish();
-    shapeEmpty(dst, rows, cols);
+    keepEmptyShape(dst, rows, cols);
     dst->string_flag = 0;
 }
 
@@ -430,11 +402,11 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
     case VRTC_ST_CUMPROD:
     case VRTC_ST_CUMMAX:
     case VRTC_ST_CUMMIN:
-        alongDim(dst, a, fn, arg(1) ? dimension(arg(1)) : 0, false);
+        alongDim(dst, a, fn, arg(1) ? dimensionArg(arg(1), !cumulative(fn)) : 0, false);
         return;
     case VRTC_ST_VAR:
     case VRTC_ST_STD:
-        alongDim(dst, a, fn, arg(2) ? dimension(arg(2)) : 0, arg(1) && weightByN(arg(1)));
+        alongDim(dst, a, fn, arg(2) ? dimensionArg(arg(2), true) : 0, arg(1) && weightByN(arg(1)));
         return;
     case VRTC_ST_LINSPACE:
     case VRTC_ST_LOGSPACE: {
@@ -473,6 +445,18 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
             gather(dst, y, ny, nx, false, [](int i, int) { return static_cast<long>(i); });
         return;
     }
+    case VRTC_ST_NDGRIDX:
+    case VRTC_ST_NDGRIDY: {
+        // X repeats x as columns, one per element of y; Y repeats y as
+        // rows. One argument alone is the one-dimensional grid x(:).
+        Matrix* y = arg(1) ? arg(1) : a;
+        const int nx = in(a).count(), ny = arg(1) ? in(y).count() : 1;
+        if (fn == VRTC_ST_NDGRIDX)
+            gather(dst, a, nx, ny, false, [](int i, int) { return static_cast<long>(i); });
+        else
+            gather(dst, y, nx, ny, false, [](int, int j) { return static_cast<long>(j); });
+        return;
+    }
     case VRTC_ST_FLIPLR:
     case VRTC_ST_FLIPUD: {
         const In x = in(a);
@@ -509,7 +493,7 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
             r = static_cast<long>(s.re[0]);
             c = static_cast<long>(s.re[1]);
         } else {
-            const int dim = arg(2) ? dimension(arg(2)) : firstNonSingleton(x);
+            const int dim = arg(2) ? dimensionArg(arg(2), false) : firstNonSingleton(x);
             (dim == 1 ? r : c) = dim <= 2 ? static_cast<long>(s.re[0]) : 0;
         }
         gather(dst, a, x.m, x.n, true, [&](int i, int j) {
@@ -555,7 +539,7 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
     }
     case VRTC_ST_HORZCAT: catenate(dst, 2, count, args); return;
     case VRTC_ST_VERTCAT: catenate(dst, 1, count, args); return;
-    case VRTC_ST_CAT: catenate(dst, dimension(a), count - 1, args + 1); return;
+    case VRTC_ST_CAT: catenate(dst, dimensionArg(a, false), count - 1, args + 1); return;
     case VRTC_ST_HISTC: histc(dst, a, arg(1)); return;
     case VRTC_ST_LOGICAL: {
         const In x = in(a);
@@ -567,7 +551,7 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
         const In y = in(a);
         for (int k = 0; k < y.count(); ++k) r.get()->pr[k] = y.re[k] != 0.0;
         r.finish();
-        shapeEmpty(dst, x.m, x.n);
+        keepEmptyShape(dst, x.m, x.n);
         dst->string_flag = 0;
         return;
     }

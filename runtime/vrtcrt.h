@@ -236,6 +236,16 @@ void vrtcReduce(Matrix* dst, Matrix* a, int fn);
 /* [m, i] = max(a) / min(a): values and 1-based positions (the first of
  * equal values); NaN is skipped unless all are NaN. */
 void vrtcMaxIndex(Matrix* values, Matrix* positions, Matrix* a, int isMin);
+/* The same along a dimension: dim a positive whole number or 'all' (not
+ * for cumsum); a dimension beyond the second gives each element alone.
+ * vrtcExtremesDim is max(a, b, dim) / min: b must be [], dim may be null,
+ * positions may be null; 'all' gives linear positions. Empty operands keep
+ * the language's shapes: sum(zeros(0, 3)) is [0 0 0], max(zeros(0, 3)) 0x3. */
+void vrtcReduceDim(Matrix* dst, Matrix* a, int fn, Matrix* dim);
+/* A dimension given as a number (size(x, d)): a positive whole number,
+ * reported otherwise. */
+int vrtcDimensionArg(double d);
+void vrtcExtremesDim(Matrix* values, Matrix* positions, Matrix* a, Matrix* b, Matrix* dim, int isMin);
 void vrtcEye(Matrix* dst, int m, int n);
 /* [p1, p2, ...] (vertical 0) or [p1; p2; ...] (vertical 1) of count >= 2
  * parts, exactly as the chain vrtCatenateColumns/vrtCatenateRows(dst, p1,
@@ -728,11 +738,11 @@ int vrtcIfCondition(Matrix* a);
 /* ---- Statistics, construction and rearrangement (stats.cpp) -------------- */
 
 /* vrtcStat(dst, fn, count, args): dst = fn(args[0..count-1]) with the
- * language's calling forms: mean, median, mode, cumprod, cummax, cummin
- * (x[, dim]); var,
- * std (x[, w[, dim]], w 0, 1 or []); linspace (a, b[, n]), logspace; magic
+ * language's calling forms: mean, median, mode (x[, dim or 'all']);
+ * cumprod, cummax, cummin (x[, dim]); var,
+ * std (x[, w[, dim or 'all']], w 0, 1 or []); linspace (a, b[, n]), logspace; magic
  * (n); repmat (a, m, n) or (a, [m n]) or (a, n); meshgrid's X and Y (x[,
- * y]); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
+ * y]), ndgrid's (x[, y]; x alone: x(:)); fliplr, flipud; rot90 (a[, k]); circshift (a, k[, dim]) or (a,
  * [r c]); diag, triu, tril (a[, k]); cat (dim, parts...), horzcat,
  * vertcat (parts...); histc (x, edges); logical; double. */
 enum {
@@ -740,11 +750,35 @@ enum {
     VRTC_ST_LINSPACE, VRTC_ST_LOGSPACE, VRTC_ST_MAGIC, VRTC_ST_REPMAT, VRTC_ST_MESHX, VRTC_ST_MESHY,
     VRTC_ST_FLIPLR, VRTC_ST_FLIPUD, VRTC_ST_ROT90, VRTC_ST_CIRCSHIFT, VRTC_ST_DIAG, VRTC_ST_TRIU,
     VRTC_ST_TRIL, VRTC_ST_CAT, VRTC_ST_HORZCAT, VRTC_ST_VERTCAT, VRTC_ST_LOGICAL, VRTC_ST_DOUBLE,
-    VRTC_ST_CUMMAX, VRTC_ST_CUMMIN, VRTC_ST_HISTC
+    VRTC_ST_CUMMAX, VRTC_ST_CUMMIN, VRTC_ST_HISTC,
+    /* ndgrid's X and Y (x[, y]) */
+    VRTC_ST_NDGRIDX, VRTC_ST_NDGRIDY
 };
 void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]);
 /* The number of nonzero elements (NaN is nonzero). */
 double vrtcNnz(Matrix* a);
+
+/* ---- Construction and shape (shapes.cpp) ------------------------------------ */
+
+/* dst = an m x n matrix of value (zeros, ones, nan, inf, true, false),
+ * empty shapes kept (zeros(1, 0) is 1x0). */
+void vrtcFill(Matrix* dst, int m, int n, double value);
+/* The extents a size vector gives: [m n] (further extents must be 1), or
+ * [n] for n x n; vrtcSize's rules for each. */
+void vrtcSizeVector(int* m, int* n, Matrix* s);
+/* reshape(x, a, b) with one of a, b [] (computed from numel(x)), or
+ * reshape(x, a) with b null and a a size vector. */
+void vrtcReshapeSizes(int* m, int* n, Matrix* x, Matrix* a, Matrix* b);
+/* find(x[, limit[, direction]]) into nout (1 to 3) outputs that are not
+ * x: the linear positions (nout 1) or rows, columns and values; a row for
+ * a row x, a column otherwise, [] for []; limit and direction ('first',
+ * 'last') may be null. */
+void vrtcFind(int nout, Matrix* out[], Matrix* x, Matrix* limit, Matrix* direction);
+/* vrtcShapes(dst, fn, x, count, rest): fn(x, rest[0..count-1]) for diff
+ * (x[, order[, dim]]), range (x[, dim]), flip (x[, dim]), histcounts (x,
+ * edges), accumarray (subs, vals[, sz]). */
+enum { VRTC_SH_DIFF, VRTC_SH_RANGE, VRTC_SH_FLIP, VRTC_SH_HISTCOUNTS, VRTC_SH_ACCUMARRAY };
+void vrtcShapes(Matrix* dst, int fn, Matrix* x, int count, Matrix* rest[]);
 
 /* ---- Numbers, small linear algebra, texts and time (numtext.cpp) ------- */
 

@@ -373,7 +373,7 @@ TEST(Registry, EveryEntryIsListedOnceAndCompiles) {
                 }
             }
     }
-    for (const char* line : {"size 1-2 -> 2 shape", "fprintf 1+ -> 1 output", "pi 0 -> 1 constants"})
+    for (const char* line : {"size 1-2 -> 3 shape", "fprintf 1+ -> 1 output", "pi 0 -> 1 constants"})
         EXPECT_NE(vrtc::listKnownFunctions().find(std::string(line) + "\n"), std::string::npos) << line;
 }
 

@@ -138,6 +138,12 @@ TEST_F(Stats, AlongADimension) {
         {"cummin by columns", VRTC_ST_CUMMIN, {mat(2, 2, {3, 1, 2, 5})}, mat(2, 2, {3, 1, 2, 2})},
         {"cumprod of []", VRTC_ST_CUMPROD, {none(0, 0)}, none(0, 0)},
         {"cumprod of complex", VRTC_ST_CUMPROD, {Value{1, 2, {0, 0}, {1, 1}}}, Value{1, 2, {0, -1}, {1, 0}}},
+        {"mean of all", VRTC_ST_MEAN, {m23, chars("all")}, num(25.0 / 6)},
+        {"median of all", VRTC_ST_MEDIAN, {m23, chars("ALL")}, num(3.5)},
+        {"mode of all", VRTC_ST_MODE, {mat(2, 2, {3, 1, 1, 3}), chars("all")}, num(1)},
+        {"std of all, weight 1", VRTC_ST_STD, {mat(2, 4, {2, 4, 4, 4, 5, 5, 7, 9}), num(1), chars("all")}, num(2)},
+        {"var of all, weight []", VRTC_ST_VAR, {mat(2, 2, {1, 2, 3, 4}), none(0, 0), chars("all")}, num(5.0 / 3)},
+        {"mean of [] over all", VRTC_ST_MEAN, {none(0, 0), chars("all")}, num(kNaN)},
     };
     for (const Case& c : cases) check(c);
     check(cases[1], true);
@@ -270,6 +276,8 @@ TEST_F(Stats, Errors) {
     const Value z{1, 1, {1}, {1}};
     EXPECT_EQ(error(VRTC_ST_MEAN, {row({1}), num(0)}), "Dimension argument must be a positive integer scalar." + at);
     EXPECT_EQ(error(VRTC_ST_MEAN, {row({1}), num(1.5)}), "Dimension argument must be a positive integer scalar." + at);
+    EXPECT_EQ(error(VRTC_ST_CUMPROD, {row({1}), chars("all")}),
+              "Dimension argument must be a positive integer scalar." + at);  // no 'all' for the running products
     EXPECT_EQ(error(VRTC_ST_VAR, {row({1}), num(2)}),
               "The weight must be 0, 1 or []; weight vectors are not supported" + at);
     EXPECT_EQ(error(VRTC_ST_MEDIAN, {z}), "median of complex values is not supported" + at);

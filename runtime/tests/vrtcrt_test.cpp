@@ -741,7 +741,7 @@ TEST_F(Vrtc, EyeAndNorm) {
     vrtcEye(d, 2, 3);
     EXPECT_TRUE(holds(d, 2, 3, {1, 0, 0, 1, 0, 0}));
     vrtcEye(d, -1, 3);
-    EXPECT_TRUE(holds(d, 0, 0, {}));
+    EXPECT_TRUE(holds(d, 0, 3, {}));  // the language's empty shape: negative extents count as 0
 
     Rec v = row({3, -4}), big = row({3e200, 4e200}), tiny = col({3e-200, 4e-200}), c = z(3, 4);
     EXPECT_EQ(vrtcNorm(v, 2), 5.0);
