@@ -347,7 +347,7 @@ static inline void vrtcEnter(void) {
  * never set reads as [].
  */
 #define VRTC_BOXED 0x100
-enum { VRTC_MATRIX = 0, VRTC_CELL = 1, VRTC_STRUCT = 2, VRTC_HANDLE = 3 };
+enum { VRTC_MATRIX = 0, VRTC_CELL = 1, VRTC_STRUCT = 2, VRTC_HANDLE = 3, VRTC_MAP = 4 };
 /* The C form of every compiled function's body, so that a handle can call it. */
 typedef int (*VrtcCode)(int nout, Matrix* out[], int nin, Matrix* in[]);
 typedef struct VrtcBox {
@@ -357,7 +357,11 @@ typedef struct VrtcBox {
     int fields;   /* structures: the number of fields; handles: of captured values */
     int room;     /* items allocated */
     /* cells: the m*n values, column-major; structures: element k's field f
-     * at items[k * fields + f]; handles: the captured values */
+     * at items[k * fields + f]; handles: the captured values; maps
+     * (containers.Map, a handle value: copies share the box and write it
+     * in place): m entries, n 1, entry k's key and value at items[2k] and
+     * items[2k+1] in key order, fields 1 for number keys, text the key and
+     * value types ("char any") */
     Matrix* items;
     char** names; /* structures: the field names, in order (room for `fields`) */
     VrtcCode code; /* handles: the function called */
