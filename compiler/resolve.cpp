@@ -209,7 +209,7 @@ private:
         } else if (s.kind == NodeKind::ExprStmt && !s.display && !ansRead) {
             const Node& e = *s.kids[0];
             const bool call = (e.kind == NodeKind::Name || e.kind == NodeKind::Apply) &&
-                              (e.ref == Ref::Function || (e.ref == Ref::Builtin && e.known->maxOut == 0));
+                              (e.ref == Ref::Function || (e.ref == Ref::Builtin && (e.known->maxOut == 0 || e.known->changesHandle)));
             if (!call) warningAt(s.loc, "the result of this expression is never used");
         }
         for (const Clause& c : s.clauses)

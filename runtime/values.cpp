@@ -315,13 +315,16 @@ void parenBox(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
     switch (vrtcKind(a)) {
     case VRTC_CELL: cellParen(dst, a, count, subs); return;
     case VRTC_STRUCT: structParen(dst, a, count, subs); return;
+    case VRTC_MAP: mapParen(dst, a, count, subs); return;
     default: handleParen(dst, a, count, subs); return;
     }
 }
 
 void parenAssignBox(Matrix* a, int count, Matrix* subs[], Matrix* b) {
     const int kind = vrtcIsBoxed(a) ? vrtcKind(a) : vrtcKind(b);
-    if (kind == VRTC_STRUCT)
+    if (kind == VRTC_MAP || vrtcKind(a) == VRTC_MAP)
+        mapParenAssign(a, count, subs, b);
+    else if (kind == VRTC_STRUCT)
         structParenAssign(a, count, subs, b);
     else if (kind == VRTC_CELL)
         cellParenAssign(a, count, subs, b);

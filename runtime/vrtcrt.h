@@ -782,6 +782,22 @@ void vrtcSetxor(Matrix* c, Matrix* ia, Matrix* ib, Matrix* a, Matrix* b, Matrix*
 void vrtcSub2ind(Matrix* dst, int count, Matrix* args[]);
 void vrtcInd2sub(int nout, Matrix* out[], Matrix* sz, Matrix* ind);
 
+/* ---- containers.Map (containers.cpp) ---------------------------------------
+ * A handle value (kind VRTC_MAP): copies share one map, written in place.
+ * m(key) and m(key) = v go through vrtcParen / vrtcParenAssign, m.Count,
+ * m.KeyType and m.ValueType through vrtcField. */
+/* containers.Map(), (keys, values) (a cell of texts or numbers, or one
+ * key; a cell of values, or one), ('KeyType', t, 'ValueType', t). */
+void vrtcMapNew(Matrix* dst, int count, Matrix* args[]);
+/* isKey(m, key): one truth; of a cell of keys, a logical array of its shape. */
+void vrtcMapIsKey(Matrix* dst, Matrix* map, Matrix* key);
+/* keys(m), values(m): 1xN cells in key order; values(m, keysCell) the
+ * values of those keys (which null: every one). */
+void vrtcMapKeys(Matrix* dst, Matrix* map);
+void vrtcMapValues(Matrix* dst, Matrix* map, Matrix* which);
+/* remove(m, key or cell of keys): the map, changed in place. */
+void vrtcMapRemove(Matrix* dst, Matrix* map, Matrix* key);
+
 #ifdef __cplusplus
 }
 #endif
