@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "reports.hpp"
 #include "vrt_test.hpp"
 #include "vrtcrt.h"
 
 using namespace vrt_test;
+using vrtcrt_test::failure;
+using vrtcrt_test::runtimeError;
 
 namespace {
 
@@ -86,26 +89,6 @@ std::string cellText(Matrix* c) {
 std::vector<double> values(Matrix* a) { return std::vector<double>(a->pr, a->pr + a->m * a->n); }
 std::string shape(Matrix* a) { return std::to_string(vrtcRows(a)) + "x" + std::to_string(vrtcColumns(a)); }
 
-// What op raises, run in a frame of its own (which the report releases);
-// the same under a longjmp host; nothing may leak either way.
-std::string failure(void (*op)(Matrix* r)) {
-    static void (*current)(Matrix*);
-    current = op;
-    const auto run = [] {
-        VrtcFrame f;
-        Matrix* r = vrtcEnterFrame(&f, 6);
-        current(r);
-        vrtcLeaveFrame(&f);
-    };
-    const long baseline = qornuLiveBlocks();
-    const std::string text = raised(run);
-    EXPECT_EQ(raisedThroughLongjmp(run), text);
-    EXPECT_EQ(qornuLiveBlocks(), baseline) << text;
-    EXPECT_EQ(vrtcDepth, 0);
-    return text;
-}
-
-std::string runtimeError(const std::string& text) { return "Runtime Error: " + text + ", line 7"; }
 
 // ---- Making cells ----------------------------------------------------------------
 

@@ -3,10 +3,13 @@
 // copy, the language's errors, and nothing leaked.
 #include <string>
 
+#include "reports.hpp"
 #include "vrt_test.hpp"
 #include "vrtcrt.h"
 
 using namespace vrt_test;
+using vrtcrt_test::failure;
+using vrtcrt_test::runtimeError;
 
 namespace {
 
@@ -56,21 +59,6 @@ private:
     long baseline_ = 0;
 };
 
-std::string failure(void (*op)(Matrix* r)) {
-    static void (*current)(Matrix*);
-    current = op;
-    const auto run = [] {
-        VrtcFrame f;
-        Matrix* r = vrtcEnterFrame(&f, 6);
-        current(r);
-        vrtcLeaveFrame(&f);
-    };
-    const std::string text = raised(run);
-    EXPECT_EQ(raisedThroughLongjmp(run), text);
-    return text;
-}
-
-std::string error(const std::string& text) { return "Runtime Error: " + text + ", line 7"; }
 
 TEST_F(Containers, TextKeysInOrderSharedByEveryCopy) {
     vrtcMapNew(&r_[0], 0, nullptr);
@@ -123,14 +111,14 @@ TEST(ContainersErrors, TheLanguagesErrors) {
                   Matrix* subs[] = {&r[1]};
                   vrtcParen(&r[2], &r[0], 1, subs);
               }),
-              error("The specified key is not present in this container."));
+              runtimeError("The specified key is not present in this container."));
     EXPECT_EQ(failure([](Matrix* r) {
                   vrtcMapNew(&r[0], 0, nullptr);
                   vrtCreateRealScalar(&r[1], 1.0);
                   Matrix* subs[] = {&r[1]};
                   vrtcParenAssign(&r[0], 1, subs, &r[1]);
               }),
-              error("Specified key type does not match the type expected for this container."));
+              runtimeError("Specified key type does not match the type expected for this container."));
     EXPECT_EQ(failure([](Matrix* r) {
                   vrtCreateString(&r[1], "ValueType");
                   vrtCreateString(&r[2], "double");
@@ -140,7 +128,7 @@ TEST(ContainersErrors, TheLanguagesErrors) {
                   Matrix* subs[] = {&r[3]};
                   vrtcParenAssign(&r[0], 1, subs, &r[3]);
               }),
-              error("Specified value type does not match the type expected for this container."));
+              runtimeError("Specified value type does not match the type expected for this container."));
     EXPECT_EQ(qornuLiveBlocks(), baseline);
     EXPECT_EQ(vrtcDepth, 0);
     vshLineNumber = 0;

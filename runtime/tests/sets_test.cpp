@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "reports.hpp"
 #include "vrt_test.hpp"
 #include "vrtcrt.h"
 
 using namespace vrt_test;
+using vrtcrt_test::failure;
+using vrtcrt_test::runtimeError;
 
 namespace {
 
@@ -116,22 +119,6 @@ private:
     long baseline_ = 0;
 };
 
-// What op raises, run in a frame of its own; the same under a longjmp host.
-std::string failure(void (*op)(Matrix* r)) {
-    static void (*current)(Matrix*);
-    current = op;
-    const auto run = [] {
-        VrtcFrame f;
-        Matrix* r = vrtcEnterFrame(&f, 8);
-        current(r);
-        vrtcLeaveFrame(&f);
-    };
-    const std::string text = raised(run);
-    EXPECT_EQ(raisedThroughLongjmp(run), text);
-    return text;
-}
-
-std::string error(const std::string& text) { return "Runtime Error: " + text + ", line 7"; }
 
 TEST_F(Sets, SortTakesDimensionModeNaNComplexAndTexts) {
     check({
@@ -186,13 +173,13 @@ TEST_F(Sets, SortTakesDimensionModeNaNComplexAndTexts) {
                   num(&r[5], 1, 1, {0});
                   vrtcSort(&r[0], nullptr, &r[4], &r[5], nullptr);
               }),
-              error("Dimension argument must be a positive integer scalar within indexing range."));
+              runtimeError("Dimension argument must be a positive integer scalar within indexing range."));
     EXPECT_EQ(failure([](Matrix* r) {
                   num(&r[4], 1, 2, {1, 2});
                   txt(&r[5], "up");
                   vrtcSort(&r[0], nullptr, &r[4], &r[5], nullptr);
               }),
-              error("sort: the mode must be 'ascend' or 'descend'"));
+              runtimeError("sort: the mode must be 'ascend' or 'descend'"));
 }
 
 TEST_F(Sets, SortrowsAndIssorted) {
@@ -230,7 +217,7 @@ TEST_F(Sets, SortrowsAndIssorted) {
                   num(&r[5], 1, 1, {3});
                   vrtcSortrows(&r[0], nullptr, &r[4], &r[5], nullptr);
               }),
-              error("Column sorting vector must contain integers with absolute value between 1 and the number of "
+              runtimeError("Column sorting vector must contain integers with absolute value between 1 and the number of "
                     "columns in the first argument."));
     VrtcFrame f;
     Matrix* r = vrtcEnterFrame(&f, 4);
@@ -297,7 +284,7 @@ TEST_F(Sets, UniqueWithItsOptions) {
                   txt(&r[5], "legacy");
                   vrtcUnique(&r[0], nullptr, nullptr, &r[4], &r[5], nullptr, nullptr);
               }),
-              error("unique: the options are 'rows', 'sorted', 'stable', 'first' and 'last'"));
+              runtimeError("unique: the options are 'rows', 'sorted', 'stable', 'first' and 'last'"));
 }
 
 TEST_F(Sets, IsmemberFindsTheLowestPlace) {
@@ -340,7 +327,7 @@ TEST_F(Sets, IsmemberFindsTheLowestPlace) {
                   txt(&r[6], "rows");
                   vrtcIsMember(&r[0], nullptr, &r[4], &r[5], &r[6]);
               }),
-              error("ismember: the inputs must have the same number of columns with 'rows'"));
+              runtimeError("ismember: the inputs must have the same number of columns with 'rows'"));
 }
 
 TEST_F(Sets, IntersectUnionSetdiffSetxor) {
@@ -404,7 +391,7 @@ TEST_F(Sets, IntersectUnionSetdiffSetxor) {
                   num(&r[5], 1, 1, {1});
                   vrtcIntersect(&r[0], nullptr, nullptr, &r[4], &r[5], nullptr, nullptr);
               }),
-              error("intersect: the arguments must be texts or cell arrays of texts"));
+              runtimeError("intersect: the arguments must be texts or cell arrays of texts"));
 }
 
 TEST_F(Sets, Sub2indAndInd2sub) {
@@ -447,37 +434,31 @@ TEST_F(Sets, Sub2indAndInd2sub) {
              vrtcInd2sub(2, out, &r[4], &r[5]);
          }, {"1x1 [1]", "1x1 [4]"}},
     });
-    EXPECT_EQ(failure([](Matrix* r) {
-                  num(&r[4], 1, 2, {3, 4});
-                  num(&r[5], 1, 1, {4});
-                  num(&r[6], 1, 1, {1});
-                  Matrix* args[] = {&r[4], &r[5], &r[6]};
-                  vrtcSub2ind(&r[0], 3, args);
-              }),
-              error("Out of range subscript."));
-    EXPECT_EQ(failure([](Matrix* r) {
-                  num(&r[4], 1, 2, {3, 4});
-                  num(&r[5], 1, 1, {1.5});
-                  num(&r[6], 1, 1, {1});
-                  Matrix* args[] = {&r[4], &r[5], &r[6]};
-                  vrtcSub2ind(&r[0], 3, args);
-              }),
-              error("Subscript indices must either be real positive integers or logicals."));
-    EXPECT_EQ(failure([](Matrix* r) {
-                  num(&r[4], 1, 2, {3, 4});
-                  num(&r[5], 1, 2, {1, 2});
-                  num(&r[6], 1, 1, {1});
-                  Matrix* args[] = {&r[4], &r[5], &r[6]};
-                  vrtcSub2ind(&r[0], 3, args);
-              }),
-              error("The subscript vectors must all be of the same size."));
+    // sub2ind([3 4], i, j) of subscripts out of range, not whole, of two sizes.
+    static const struct {
+        double i[2];
+        int count;
+        const char* error;
+    } kBad[] = {{{4, 0}, 1, "Out of range subscript."},
+                {{1.5, 0}, 1, "Subscript indices must either be real positive integers or logicals."},
+                {{1, 2}, 2, "The subscript vectors must all be of the same size."}};
+    static int bad;
+    for (bad = 0; bad < 3; ++bad)
+        EXPECT_EQ(failure([](Matrix* r) {
+                      num(&r[4], 1, 2, {3, 4});
+                      num(&r[5], 1, kBad[bad].count, {kBad[bad].i[0], kBad[bad].i[1]});
+                      num(&r[6], 1, 1, {1});
+                      Matrix* args[] = {&r[4], &r[5], &r[6]};
+                      vrtcSub2ind(&r[0], 3, args);
+                  }),
+                  runtimeError(kBad[bad].error));
     EXPECT_EQ(failure([](Matrix* r) {
                   num(&r[4], 1, 2, {3, 4});
                   num(&r[5], 1, 1, {13});
                   Matrix* out[] = {&r[0], &r[1]};
                   vrtcInd2sub(2, out, &r[4], &r[5]);
               }),
-              error("Index exceeds number of array elements."));
+              runtimeError("Index exceeds number of array elements."));
 }
 
 }  // namespace
