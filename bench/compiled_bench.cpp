@@ -10,6 +10,8 @@
 // stops with an error instead of a figure.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +265,7 @@ struct ProgramCase {
     double work;
     std::string unit;
     std::function<std::vector<double>()> hand;
+    std::string reference = "hand-written C";
 };
 
 Matrix* callWithScalars(Compiled f, const std::vector<double>& args) {
@@ -306,8 +309,16 @@ void registerProgram(const ProgramCase& c) {
             keep(v.data());
         }
     });
-    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
+    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, c.reference, 1 / 1.5,
              "≥ 0.67× (≤ 1.5× the time)"});
+}
+
+// sort_values.qm's and unique_values.qm's numbers: whole and below 2^53
+// at every step, so C++ computes the same ones.
+std::vector<double> scrambledValues(int n) {
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) x[k - 1] = std::fmod(7.0 * k * k + 13.0 * k, 1000003.0);
+    return x;
 }
 
 void registerSpeedSuite() {
@@ -332,7 +343,30 @@ void registerSpeedSuite() {
                          for (int k = 0; k < kSums; ++k) x[k] = (k + 1.0) / 3.0;
                          std::partial_sum(x.begin(), x.end(), c.begin());
                          return c;
-                     }});
+                     }, "C++ std::partial_sum"});
+    // Sorted 5 times over, so that making the numbers is a tenth of the time.
+    constexpr int kValues = 1000000, kSorts = 5;
+    registerProgram({"sort_values", "sort", "10^6 doubles, 5 sorts", {kValues, kSorts}, double(kValues) * kSorts,
+                     "element", [] {
+                         const std::vector<double> x = scrambledValues(kValues);
+                         std::vector<double> y;
+                         for (int r = 0; r < kSorts; ++r) {
+                             y = x;
+                             std::sort(y.begin(), y.end());
+                         }
+                         return y;
+                     }, "C++ std::sort"});
+    registerProgram({"unique_values", "unique", "10^6 doubles, 5 times", {kValues, kSorts},
+                     double(kValues) * kSorts, "element", [] {
+                         const std::vector<double> x = scrambledValues(kValues);
+                         std::vector<double> y;
+                         for (int r = 0; r < kSorts; ++r) {
+                             y = x;
+                             std::sort(y.begin(), y.end());
+                             y.erase(std::unique(y.begin(), y.end()), y.end());
+                         }
+                         return y;
+                     }, "C++ std::sort, std::unique"});
     constexpr int kPoints = 100000, kHeatSteps = 100;
     registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
                      double(kPoints) * kHeatSteps, "point", [] {
@@ -552,9 +586,9 @@ void registerCompiled(bool quick) {
     registerCollatz(quick ? 100000 : 1000000);
     registerPowerSteps();
     registerSpeedSuite();
-    registerSimpson(quick ? 100000 : 1000000);
     registerScalarPair("cell_texts", "c{end+1} and [c{:}]", 100000, handCellTexts);
     registerScalarPair("struct_fill", "s(k).f = v and [s.f]", 100000, handStructFill);
+    registerSimpson(quick ? 100000 : 1000000);
     registerFrontEnd();
     if (!quick) registerLargeFunctions();
 }

@@ -870,6 +870,32 @@ private:
         line("vrtcSettle(" + d.ptr + ");");
     }
 
+
+    // m(key) = v for a variable that may hold a containers.Map: the map's
+    // way first, the code emitted while this lives in its else branch.
+    struct MapBranch {
+        FunctionGen& g;
+        bool on;
+        MapBranch(FunctionGen& emit, bool when, const std::string& a, const std::vector<NodePtr>& args, const Val& value)
+            : g(emit), on(when) {
+            if (!on) return;
+            g.line("if (vrtcKind(" + a + ") == VRTC_MAP) {");
+            ++g.indent_;
+            std::vector<std::string> subs;
+            for (const auto& k : args) subs.push_back(k->kind == NodeKind::Colon ? "0" : g.ownedRecord(g.gen(*k, nullptr)));
+            g.line("vrtcParenAssign(" + a + ", " + std::to_string(subs.size()) + ", " + g.recordList(subs) + ", " +
+                   g.passRecord(value) + ");");
+            --g.indent_;
+            g.line("} else {");
+            ++g.indent_;
+        }
+        ~MapBranch() {
+            if (!on) return;
+            --g.indent_;
+            g.line("}");
+        }
+    };
+
     void indexedAssignment(const Node& s, const Target& t, int v) {
         const Variable& x = var(v);
         const std::string a = varRecord(v);
@@ -901,6 +927,9 @@ private:
         const Val value = gen(rhs, nullptr);
         // A number goes into a matrix only (into a cell or a structure it is
         // the language's error too); a value that may be a box goes by value.
+        // A map takes a number too, by its key: that way is chosen at run
+        // time, the rest of this function's code in the else branch.
+        const MapBranch mapBranch(*this, x.boxed && !value.boxed, a, t.args, value);
         if (x.boxed && !value.boxed) numeric(Val{false, a, false, true});
         if (value.boxed) {
             std::vector<std::string> subs;

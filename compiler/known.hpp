@@ -112,6 +112,9 @@ struct KnownFunction {
     // Checks the resolve stage makes on a call with several outputs beyond
     // the count (null: none); reports through errorAt.
     void (*checkOutputs)(const Node& call, int nout) = nullptr;
+    // A call written as a statement does its work on a handle argument
+    // (remove(m, key)): its unused result is no reason for a warning.
+    bool changesHandle = false;
 };
 
 // A family of known functions: one file's table.

@@ -1,5 +1,6 @@
 // Known functions, family cells: the functions that take or give cell
-// arrays and structures, and the text functions of cells of texts.
+// arrays and structures, the text functions of cells of texts, and the
+// orders, sets and indices (sets.cpp), which take cells of texts too.
 //
 // Their arguments may be any value: a value that may carry a box is passed
 // as it is (never checked as a number), and the support library's function
@@ -42,6 +43,14 @@ Type orderType(const std::vector<Type>& args, int k, int) {
     return args[0].boxed ? kBoxed : Type{false, args[0].real, args[0].text};
 }
 
+// The set functions: the values of both operands (a cell when either may
+// be one), then positions.
+Type setType(const std::vector<Type>& args, int k, int) {
+    if (k > 0) return Type{false, true, false};
+    if (args[0].boxed || args[1].boxed) return kBoxed;
+    return Type{false, args[0].real && args[1].real, args[0].text || args[1].text};
+}
+
 // An argument as the support library's box-aware functions take it.
 std::string raw(const Call& c, std::size_t k) { return c.a[k].boxed ? c.a[k].c : c.g.ownedRecord(c.a[k]); }
 
@@ -76,6 +85,27 @@ Val listed(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
     c.g.line(std::string(c.fn.runtime) + "(" + d.ptr + ", " + std::to_string(c.a.size()) + ", " +
              (list.empty() ? "0" : "(Matrix*[]){" + list + "}") + ");");
+    return result(c, d);
+}
+
+Val issorted(const Call& c, const Dest*) {
+    std::string call = "((double)vrtcIssorted(";
+    for (std::size_t k = 0; k < 3; ++k) call += (k > 0 ? ", " : "") + (k < c.a.size() ? raw(c, k) : "0");
+    return cDouble(call + "))");
+}
+
+// [s1, ..., sN] = ind2sub(sz, ind): the count of outputs decides how the
+// extents are read.
+void ind2subOutputs(const Call& c, const std::vector<Dest>& outs) {
+    std::string list;
+    for (const Dest& d : outs) list += (list.empty() ? "" : ", ") + d.ptr;
+    c.g.line("vrtcInd2sub(" + std::to_string(outs.size()) + ", (Matrix*[]){" + list + "}, " + raw(c, 0) + ", " +
+             raw(c, 1) + ");");
+}
+
+Val ind2sub(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    ind2subOutputs(c, {d});
     return result(c, d);
 }
 
@@ -154,9 +184,17 @@ const KnownFunction kFunctions[] = {
     {"strcat", 1, kManyArgs, 1, strcatType, listed, "vrtcStrcat"},
     {"strcmp", 2, 2, 1, truthOrTruths, compare, "0"},
     {"strcmpi", 2, 2, 1, truthOrTruths, compare, "1"},
-    {"sort", 1, 2, 2, orderType, fixed, "vrtcSort", nullptr, fixedOutputs},
-    {"unique", 1, 1, 3, orderType, fixed, "vrtcUnique", nullptr, fixedOutputs},
-    {"ismember", 2, 2, 2, rule::realMatrix, fixed, "vrtcIsMember", nullptr, fixedOutputs},
+    {"sort", 1, 3, 2, orderType, fixed, "vrtcSort", nullptr, fixedOutputs},
+    {"sortrows", 1, 3, 2, orderType, fixed, "vrtcSortrows", nullptr, fixedOutputs},
+    {"issorted", 1, 3, 1, rule::realScalar, issorted},
+    {"unique", 1, 4, 3, orderType, fixed, "vrtcUnique", nullptr, fixedOutputs},
+    {"ismember", 2, 3, 2, rule::realMatrix, fixed, "vrtcIsMember", nullptr, fixedOutputs},
+    {"intersect", 2, 4, 3, setType, fixed, "vrtcIntersect", nullptr, fixedOutputs},
+    {"union", 2, 4, 3, setType, fixed, "vrtcUnion", nullptr, fixedOutputs},
+    {"setdiff", 2, 4, 2, setType, fixed, "vrtcSetdiff", nullptr, fixedOutputs},
+    {"setxor", 2, 4, 3, setType, fixed, "vrtcSetxor", nullptr, fixedOutputs},
+    {"sub2ind", 2, kManyArgs, 1, rule::realMatrix, listed, "vrtcSub2ind"},
+    {"ind2sub", 2, 2, 32, rule::realMatrix, ind2sub, nullptr, nullptr, ind2subOutputs},
     {"regexp", 2, kManyArgs, 7, anyValue, regexpValue, nullptr, nullptr, regexpOutputs},
     {"regexpi", 2, kManyArgs, 7, anyValue, regexpValue, "i", nullptr, regexpOutputs},
     {"regexprep", 3, kManyArgs, 1, regexprepType, regexprep},

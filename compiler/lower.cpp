@@ -24,9 +24,17 @@ Lowered lower(const Program& program) {
     for (std::size_t k = 0; k < program.functions.size(); ++k) {
         const Function* f = program.functions[k].get();
         const bool shared = uses[f->name] > 1;
-        const std::string tag = shared ? std::to_string(k) + "_" : "_";
-        lowered.body[f] = "_fn" + tag + f->name;
-        lowered.entry[f] = "_ep" + tag + f->name;
+        std::string tag = shared ? std::to_string(k) + "_" : "_";
+        std::string cname = f->name;
+        // A known function's wrapper may have a dotted name (containers.Map):
+        // C gets '_' for the dot, behind a tag no name of the language makes.
+        if (cname.find('.') != std::string::npos) {
+            tag = "q" + tag;
+            for (char& ch : cname)
+                if (ch == '.') ch = '_';
+        }
+        lowered.body[f] = "_fn" + tag + cname;
+        lowered.entry[f] = "_ep" + tag + cname;
         // libvrtcrt, linked into the library, defines symbols of its prefix
         // itself: an entry's symbol must not be one of them. A function made
         // for a handle is never the host's.

@@ -962,17 +962,19 @@ private:
         case Tok::EndValue:
             next();
             return leaf(makeNode(NodeKind::End, t.loc));
-        case Tok::Ident:
+        case Tok::Ident: {
             next();
+            const std::string name = qualifiedName(t);
             if (isOp(cur(), "(")) {
                 node = makeNode(NodeKind::Apply, t.loc);
-                node->text = t.text;
+                node->text = name;
                 int below = arguments(node->kids);
                 return chain(grown(std::move(node), below));
             }
             node = makeNode(NodeKind::Name, t.loc);
-            node->text = t.text;
+            node->text = name;
             return chain(leaf(std::move(node)));
+        }
         case Tok::Op:
             if (t.text == "(") {
                 next();
@@ -1034,6 +1036,17 @@ private:
         }
         node->kids.push_back(std::move(body.node));
         return grown(std::move(node), body.height);
+    }
+
+    // The name an identifier starts: containers.Map is one name (the
+    // class the language calls by it), whatever follows it.
+    std::string qualifiedName(const Token& t) {
+        if (t.text == "containers" && isOp(cur(), ".") && ahead(1).kind == Tok::Ident && ahead(1).text == "Map") {
+            next();
+            next();
+            return "containers.Map";
+        }
+        return t.text;
     }
 
     // The steps after a name or a call: braces, fields (.name, .(e)), and

@@ -210,7 +210,7 @@ private:
             const Node& e = *s.kids[0];
             const bool call = (e.kind == NodeKind::Name || e.kind == NodeKind::Apply) &&
                               (e.ref == Ref::Function ||
-                               (e.ref == Ref::Builtin && (e.known->maxOut == 0 || quietStatement(*e.known))));
+                               (e.ref == Ref::Builtin && (e.known->maxOut == 0 || quietStatement(*e.known) || e.known->changesHandle)));
             if (!call) warningAt(s.loc, "the result of this expression is never used");
         }
         for (const Clause& c : s.clauses)

@@ -364,6 +364,13 @@ void summarize(Text* t, Matrix* v, bool inCell) {
             if (box->text) putText(t, box->text, std::strlen(box->text));
             return;
         }
+        if (box->kind == VRTC_MAP) {
+            // One handle object, whatever its count.
+            if (!inCell) putChar(t, '[');
+            putShape(t, 1, 1, "containers.Map");
+            if (!inCell) putChar(t, ']');
+            return;
+        }
         const bool cell = box->kind == VRTC_CELL;
         if (!inCell) putChar(t, cell ? '{' : '[');
         putShape(t, box->m, box->n, cell ? "cell" : "struct");

@@ -2,8 +2,8 @@
 // making them (cell, num2cell, cellstr, struct), taking them apart
 // (cell2mat, char, fieldnames, getfield), changing a copy (rmfield,
 // setfield, orderfields), their tests (iscellstr, isfield), and the text functions of
-// cells of texts (strsplit, strjoin, strcat, strcmp/strcmpi, sort, unique,
-// ismember).
+// cells of texts (strsplit, strjoin, strcat, strcmp/strcmpi); their
+// orders and sets are sets.cpp's.
 //
 // Arguments may be any value (a record that carries a box or not); each
 // function checks the kinds itself and raises the language's error.
@@ -106,14 +106,6 @@ bool sameText(Matrix* a, Matrix* b, bool fold) {
     return true;
 }
 
-// The order of two texts by character codes, a prefix first.
-int compareTexts(Matrix* a, Matrix* b) {
-    const int na = countOf(a), nb = countOf(b);
-    for (int k = 0; k < na && k < nb; ++k)
-        if (a->pr[k] != b->pr[k]) return a->pr[k] < b->pr[k] ? -1 : 1;
-    return na < nb ? -1 : na > nb ? 1 : 0;
-}
-
 // A field name of a text: copied into name (the language's names have at
 // most 63 characters), checked as a name. Raises the language's errors.
 void fieldName(Matrix* a, char (&name)[64]) {
@@ -174,101 +166,6 @@ void deliver(Matrix* dst, Matrix* built) {
 
 // A logical result of the given shape, all false.
 void falses(Matrix* dst, int m, int n) { vrtZerosMN(dst, m, n); }
-
-// ---- Orders: sort and unique --------------------------------------------------
-
-// What sort and unique order: the texts of a cell or the real numbers of
-// a matrix, by linear index.
-struct Keys {
-    Matrix* a;
-    bool cell;
-    int compare(int p, int q) const {
-        if (cell) return compareTexts(item(a, p), item(a, q));
-        const double x = a->pr[p], y = a->pr[q];
-        if (x != x) return y != y ? 0 : 1;  // NaN after every number
-        if (y != y) return -1;
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    bool equal(int p, int q) const {
-        if (cell) return compareTexts(item(a, p), item(a, q)) == 0;
-        return a->pr[p] == a->pr[q];
-    }
-};
-
-// The operand of an order: a cell of texts or a real matrix.
-Keys keysOf(Matrix* a, const char* fn) {
-    if (isCell(a)) {
-        if (!isCellOfTexts(a)) {
-            vrt::Message msg;
-            msg << fn << ": only cell arrays of texts can be ordered";
-            fail(msg.text());
-        }
-        return Keys{a, true};
-    }
-    if (vrtcIsBoxed(a)) {
-        vrt::Message msg;
-        msg << fn << ": a value of class " << vrtcKindName(a) << " cannot be ordered";
-        fail(msg.text());
-    }
-    if (vrtcIsComplex(a)) {
-        vrt::Message msg;
-        msg << fn << ": complex values are not supported";
-        fail(msg.text());
-    }
-    return Keys{a, false};
-}
-
-// Stable merge sort of the positions order[first .. first+n-1] (doubles
-// holding linear indices) by keys, descending with dir -1; tmp has the
-// same room.
-void mergeSort(double* order, double* tmp, int n, const Keys& keys, int dir) {
-    for (int width = 1; width < n; width *= 2) {
-        for (int lo = 0; lo < n; lo += 2 * width) {
-            const int mid = lo + width < n ? lo + width : n, hi = lo + 2 * width < n ? lo + 2 * width : n;
-            int i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                const int c = dir * keys.compare(static_cast<int>(order[j]), static_cast<int>(order[i]));
-                tmp[k++] = c < 0 ? order[j++] : order[i++];
-            }
-            while (i < mid) tmp[k++] = order[i++];
-            while (j < hi) tmp[k++] = order[j++];
-        }
-        std::memcpy(order, tmp, static_cast<std::size_t>(n) * sizeof(double));
-    }
-}
-
-// The sorted order of a's elements into the row `order` (linear indices,
-// from 0): a vector as a whole, a matrix column by column.
-void sortOrder(Matrix* order, Matrix* tmp, const Keys& keys, int m, int n, int dir) {
-    const int count = m * n;
-    vrtZerosMN(order, 1, count > 0 ? count : 1);
-    vrtZerosMN(tmp, 1, count > 0 ? count : 1);
-    for (int k = 0; k < count; ++k) order->pr[k] = k;
-    const int run = m == 1 || n == 1 ? count : m;
-    for (int first = 0; first < count; first += run) mergeSort(order->pr + first, tmp->pr, run, keys, dir);
-}
-
-// dst = the elements of a (a cell or a matrix) in the given order, shaped
-// m x n.
-void gather(Matrix* dst, Matrix* a, const Keys& keys, const double* order, int m, int n) {
-    if (keys.cell) {
-        VrtcBox* box = vrtcNewBox(dst, VRTC_CELL, m, n, 0);
-        for (int k = 0; k < m * n; ++k) vrtcCopy(&box->items[k], item(a, static_cast<int>(order[k])));
-        return;
-    }
-    const int text = isText(a);
-    vrtZerosMN(dst, m, n);
-    for (int k = 0; k < m * n; ++k) dst->pr[k] = a->pr[static_cast<int>(order[k])];
-    dst->string_flag = text;
-}
-
-// The direction argument of sort: 'ascend' or 'descend'.
-int direction(Matrix* mode) {
-    if (mode == nullptr) return 1;
-    if (textIs(mode, "ascend", true)) return 1;
-    if (textIs(mode, "descend", true)) return -1;
-    fail("sort: the mode must be 'ascend' or 'descend'");
-}
 
 // ---- Cells from texts -------------------------------------------------------
 
@@ -831,87 +728,6 @@ void vrtcStrcmpCells(Matrix* dst, Matrix* a, Matrix* b, int fold) {
         r[0].pr[k] = sameText(x, y, fold != 0);
     }
     deliver(dst, &r[0]);
-    vrtcLeaveFrame(&frame);
-}
-
-void vrtcSort(Matrix* dst, Matrix* positions, Matrix* a, Matrix* mode) {
-    const Keys keys = keysOf(a, "sort");
-    const int dir = direction(mode);
-    const int m = vrtcRows(a), n = vrtcColumns(a);
-    VrtcFrame frame;
-    Matrix* r = vrtcEnterFrame(&frame, 4);
-    sortOrder(&r[2], &r[3], keys, m, n, dir);
-    gather(&r[0], a, keys, r[2].pr, m, n);
-    if (positions != nullptr) {
-        // 1-based, within each column for a matrix.
-        vrtZerosMN(&r[1], m, n);
-        const int run = m == 1 || n == 1 ? m * n : m;
-        for (int k = 0; k < m * n; ++k) r[1].pr[k] = r[2].pr[k] - (k / run) * run + 1.0;
-    }
-    deliver(dst, &r[0]);
-    deliver(positions, &r[1]);
-    vrtcLeaveFrame(&frame);
-}
-
-void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a) {
-    const Keys keys = keysOf(a, "unique");
-    const int m = vrtcRows(a), n = vrtcColumns(a), count = m * n;
-    VrtcFrame frame;
-    // r[0] the values, r[1] where each first occurs, r[2] where each
-    // element went, r[3] the sorted order, r[4] scratch.
-    Matrix* r = vrtcEnterFrame(&frame, 5);
-    sortOrder(&r[3], &r[4], keys, 1, count, 1);
-    // r[4]: the sorted order of the first of each run of equal values.
-    int groups = 0;
-    vrtZerosMN(&r[2], count, count > 0 ? 1 : 0);
-    for (int k = 0; k < count; ++k) {
-        const int p = static_cast<int>(r[3].pr[k]);
-        if (k == 0 || !keys.equal(static_cast<int>(r[3].pr[k - 1]), p)) r[4].pr[groups++] = p;
-        r[2].pr[p] = groups;
-    }
-    // A row stays a row; any other shape gives a column.
-    const bool row = m == 1 && count > 0;
-    gather(&r[0], a, keys, r[4].pr, row ? 1 : groups, row ? groups : (count > 0 ? 1 : 0));
-    vrtZerosMN(&r[1], groups, groups > 0 ? 1 : 0);
-    for (int g = 0; g < groups; ++g) r[1].pr[g] = r[4].pr[g] + 1.0;
-    deliver(dst, &r[0]);
-    deliver(first, &r[1]);
-    deliver(which, &r[2]);
-    vrtcLeaveFrame(&frame);
-}
-
-void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set) {
-    if (isStruct(a) || isStruct(set) || vrtcKind(a) == VRTC_HANDLE || vrtcKind(set) == VRTC_HANDLE)
-        fail("ismember: the arguments must be numbers, texts or cell arrays of texts");
-    VrtcFrame frame;
-    Matrix* r = vrtcEnterFrame(&frame, 2);
-    const bool texts = isCell(a) || isCell(set);
-    if (texts && ((isCell(a) && !isCellOfTexts(a)) || (isCell(set) && !isCellOfTexts(set)) ||
-                  (!isCell(a) && !isRowText(a)) || (!isCell(set) && !isRowText(set))))
-        fail("ismember: the arguments must be texts or cell arrays of texts");
-    // Texts: a text is one element; numbers: each element is one.
-    const int m = texts && !isCell(a) ? 1 : vrtcRows(a), n = texts && !isCell(a) ? 1 : vrtcColumns(a);
-    const int size = texts && !isCell(set) ? 1 : vrtcRows(set) * vrtcColumns(set);
-    const bool complex = !texts && (vrtcIsComplex(a) || vrtcIsComplex(set));
-    falses(&r[0], m, n);
-    falses(&r[1], m, n);
-    for (int k = 0; k < m * n; ++k) {
-        for (int s = 0; s < size; ++s) {
-            bool same;
-            if (texts)
-                same = sameText(isCell(a) ? item(a, k) : a, isCell(set) ? item(set, s) : set, false);
-            else
-                same = a->pr[k] == set->pr[s] &&
-                       (!complex || (vrtcIsComplex(a) ? a->pi[k] : 0.0) == (vrtcIsComplex(set) ? set->pi[s] : 0.0));
-            if (same) {
-                r[0].pr[k] = 1.0;
-                r[1].pr[k] = s + 1.0;
-                break;
-            }
-        }
-    }
-    deliver(found, &r[0]);
-    deliver(where, &r[1]);
     vrtcLeaveFrame(&frame);
 }
 

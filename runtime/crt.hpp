@@ -235,6 +235,15 @@ void summarize(Text* t, Matrix* v, bool inCell);
 void cellLines(Matrix* a);
 void structLines(Matrix* a);
 
+// ---- containers.Map (containers.cpp) -----------------------------------------
+
+// m(key), m(key) = b, m.Count / m.KeyType / m.ValueType, and the display.
+void mapParen(Matrix* dst, Matrix* a, int count, Matrix* subs[]);
+void mapParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b);
+void mapProperty(Matrix* dst, Matrix* a, const char* name);
+void mapLines(Matrix* a);
+void showMap(Matrix* a, const char* name);
+
 // ---- Texts of the functions of cells (cell_functions.cpp) --------------------
 
 // A text of one row (or an empty text): never a box, set, marked a text.

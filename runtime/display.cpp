@@ -109,6 +109,7 @@ void dispBox(Matrix* a) {
     switch (vrtcKind(a)) {
     case VRTC_CELL: cellLines(a); return;
     case VRTC_STRUCT: structLines(a); return;
+    case VRTC_MAP: mapLines(a); return;
     default: dispHandle(a); return;
     }
 }
@@ -118,6 +119,7 @@ void showBox(Matrix* a, const char* name) {
     switch (vrtcKind(a)) {
     case VRTC_CELL: showCell(a, name); return;
     case VRTC_STRUCT: showStruct(a, name); return;
+    case VRTC_MAP: showMap(a, name); return;
     default: showHandle(a, name); return;
     }
 }

@@ -64,6 +64,7 @@ using namespace vrtc;
 extern "C" {
 
 void vrtcField(Matrix* dst, Matrix* s, const char* name) {
+    if (vrtcKind(s) == VRTC_MAP) return mapProperty(dst, s, name);
     VrtcBox* box = needStruct(s);
     const int f = needField(box, name);
     if (box->m * box->n != 1) notOne(box->m * box->n);
@@ -71,6 +72,7 @@ void vrtcField(Matrix* dst, Matrix* s, const char* name) {
 }
 
 void vrtcFieldList(Matrix* dst, Matrix* s, const char* name) {
+    if (vrtcKind(s) == VRTC_MAP) return mapProperty(dst, s, name);
     VrtcBox* box = needStruct(s);
     const int f = needField(box, name);
     const int n = box->m * box->n, fields = box->fields;

@@ -104,6 +104,7 @@ const char* vrtcKindName(const Matrix* a) {
     case VRTC_CELL: return "cell";
     case VRTC_STRUCT: return "struct";
     case VRTC_HANDLE: return "function_handle";
+    case VRTC_MAP: return "containers.Map";
     default: return nullptr;
     }
 }
@@ -161,7 +162,8 @@ void vrtcFree(Matrix* a) {
 
 VrtcBox* vrtcUnshare(Matrix* a) {
     VrtcBox* old = vrtcBoxOf(a);
-    if (old->refs == 1) return old;
+    // A map is a handle: every copy writes the one box.
+    if (old->refs == 1 || old->kind == VRTC_MAP) return old;
     auto* box = static_cast<VrtcBox*>(hostCalloc(1, sizeof(VrtcBox)));
     *box = *old;
     box->refs = 1;
@@ -313,13 +315,16 @@ void parenBox(Matrix* dst, Matrix* a, int count, Matrix* subs[]) {
     switch (vrtcKind(a)) {
     case VRTC_CELL: cellParen(dst, a, count, subs); return;
     case VRTC_STRUCT: structParen(dst, a, count, subs); return;
+    case VRTC_MAP: mapParen(dst, a, count, subs); return;
     default: handleParen(dst, a, count, subs); return;
     }
 }
 
 void parenAssignBox(Matrix* a, int count, Matrix* subs[], Matrix* b) {
     const int kind = vrtcIsBoxed(a) ? vrtcKind(a) : vrtcKind(b);
-    if (kind == VRTC_STRUCT)
+    if (kind == VRTC_MAP || vrtcKind(a) == VRTC_MAP)
+        mapParenAssign(a, count, subs, b);
+    else if (kind == VRTC_STRUCT)
         structParenAssign(a, count, subs, b);
     else if (kind == VRTC_CELL)
         cellParenAssign(a, count, subs, b);

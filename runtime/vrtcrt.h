@@ -362,7 +362,7 @@ static inline void vrtcEnter(void) {
  * never set reads as [].
  */
 #define VRTC_BOXED 0x100
-enum { VRTC_MATRIX = 0, VRTC_CELL = 1, VRTC_STRUCT = 2, VRTC_HANDLE = 3 };
+enum { VRTC_MATRIX = 0, VRTC_CELL = 1, VRTC_STRUCT = 2, VRTC_HANDLE = 3, VRTC_MAP = 4 };
 /* The C form of every compiled function's body, so that a handle can call it. */
 typedef int (*VrtcCode)(int nout, Matrix* out[], int nin, Matrix* in[]);
 typedef struct VrtcBox {
@@ -372,7 +372,11 @@ typedef struct VrtcBox {
     int fields;   /* structures: the number of fields; handles: of captured values */
     int room;     /* items allocated */
     /* cells: the m*n values, column-major; structures: element k's field f
-     * at items[k * fields + f]; handles: the captured values */
+     * at items[k * fields + f]; handles: the captured values; maps
+     * (containers.Map, a handle value: copies share the box and write it
+     * in place): m entries, n 1, entry k's key and value at items[2k] and
+     * items[2k+1] in key order, fields 1 for number keys, text the key and
+     * value types ("char any") */
     Matrix* items;
     char** names; /* structures: the field names, in order (room for `fields`) */
     VrtcCode code; /* handles: the function called */
@@ -680,19 +684,6 @@ void vrtcStrcat(Matrix* dst, int count, Matrix* args[]);
  * array of the cell's shape (two cells: the same shape, or one 1x1). */
 int vrtcSameText(Matrix* a, Matrix* b, int fold);
 void vrtcStrcmpCells(Matrix* dst, Matrix* a, Matrix* b, int fold);
-/* [values, positions] = sort(a[, mode]) of a cell of texts (by character
- * codes, a prefix first) or a real matrix (NaN last): a vector as a whole,
- * a matrix column by column, stable; mode 'ascend' or 'descend', null
- * for ascending. */
-void vrtcSort(Matrix* dst, Matrix* positions, Matrix* a, Matrix* mode);
-/* [u, first, which] = unique(a): the distinct values sorted (a row for a
- * row, else a column), where each first occurs and where each element
- * went (columns). */
-void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a);
-/* [found, where] = ismember(a, set): of a text or a cell of texts against
- * a cell of texts (or a text), or element by element of numbers; where is
- * the first position in set, 0 when absent. */
-void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set);
 /* regexp(s, pattern, options...) into out[0..nout-1] (out holds at least
  * one record; s a text, or a cell of texts that gives cells of its shape
  * holding each text's outputs): the outputs the options 'match',
@@ -811,6 +802,54 @@ enum {
  * for. Only strtok has a second output. Texts go in as texts or cells of
  * texts, and a cell gives a cell (or a logical array) of its shape. */
 void vrtcStrings(int nout, Matrix* out[], int op, int count, Matrix* args[]);
+/* ---- Orders, sets and indices (sets.cpp) ----------------------------------
+ * The order of every function here: numbers ascending with NaN last,
+ * complex numbers by magnitude then angle, texts (cells of texts, a text
+ * as one element) by character codes with a prefix first; every sort is
+ * stable. Unused outputs and options are null. Index outputs are columns. */
+/* [values, positions] = sort(a[, dim][, mode]): along dim (default the
+ * first that is not 1), mode 'ascend' or 'descend' (NaN first). */
+void vrtcSort(Matrix* dst, Matrix* positions, Matrix* a, Matrix* o1, Matrix* o2);
+/* [b, i] = sortrows(a[, columns][, mode]): rows compared column by column
+ * (a negative column descending); a column cell of texts by its texts. */
+void vrtcSortrows(Matrix* dst, Matrix* positions, Matrix* a, Matrix* o1, Matrix* o2);
+/* issorted(a[, dim][, mode]) or issorted(a, 'rows'). */
+int vrtcIssorted(Matrix* a, Matrix* o1, Matrix* o2);
+/* [u, i, j] = unique(a, options...): 'sorted' or 'stable', 'first' or
+ * 'last' (which i gives), 'rows'. u is a row for a row, 0x0 for 0x0,
+ * else a column; u = a(i), a = u(j). */
+void vrtcUnique(Matrix* dst, Matrix* first, Matrix* which, Matrix* a, Matrix* o1, Matrix* o2, Matrix* o3);
+/* [found, where] = ismember(a, set[, 'rows']): where the lowest place in
+ * set, 0 when absent. */
+void vrtcIsMember(Matrix* found, Matrix* where, Matrix* a, Matrix* set, Matrix* option);
+/* [c, ia, ib] = intersect / union / setxor (a, b, options...), [c, ia] =
+ * setdiff(a, b, ...): options 'sorted' or 'stable', 'rows'. c is a row
+ * when both operands are rows (setdiff: when a is), else a column. */
+void vrtcIntersect(Matrix* c, Matrix* ia, Matrix* ib, Matrix* a, Matrix* b, Matrix* o1, Matrix* o2);
+void vrtcUnion(Matrix* c, Matrix* ia, Matrix* ib, Matrix* a, Matrix* b, Matrix* o1, Matrix* o2);
+void vrtcSetdiff(Matrix* c, Matrix* ia, Matrix* a, Matrix* b, Matrix* o1, Matrix* o2);
+void vrtcSetxor(Matrix* c, Matrix* ia, Matrix* ib, Matrix* a, Matrix* b, Matrix* o1, Matrix* o2);
+/* sub2ind(sz, s1, s2, ...) of args[0..count-1]; [s1, ..., sN] =
+ * ind2sub(sz, ind) into out[0..nout-1] (the last output reaches over
+ * the extents after it). */
+void vrtcSub2ind(Matrix* dst, int count, Matrix* args[]);
+void vrtcInd2sub(int nout, Matrix* out[], Matrix* sz, Matrix* ind);
+
+/* ---- containers.Map (containers.cpp) ---------------------------------------
+ * A handle value (kind VRTC_MAP): copies share one map, written in place.
+ * m(key) and m(key) = v go through vrtcParen / vrtcParenAssign, m.Count,
+ * m.KeyType and m.ValueType through vrtcField. */
+/* containers.Map(), (keys, values) (a cell of texts or numbers, or one
+ * key; a cell of values, or one), ('KeyType', t, 'ValueType', t). */
+void vrtcMapNew(Matrix* dst, int count, Matrix* args[]);
+/* isKey(m, key): one truth; of a cell of keys, a logical array of its shape. */
+void vrtcMapIsKey(Matrix* dst, Matrix* map, Matrix* key);
+/* keys(m), values(m): 1xN cells in key order; values(m, keysCell) the
+ * values of those keys (which null: every one). */
+void vrtcMapKeys(Matrix* dst, Matrix* map);
+void vrtcMapValues(Matrix* dst, Matrix* map, Matrix* which);
+/* remove(m, key or cell of keys): the map, changed in place. */
+void vrtcMapRemove(Matrix* dst, Matrix* map, Matrix* key);
 
 #ifdef __cplusplus
 }

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "reports.hpp"
 #include "vrt_test.hpp"
 #include "vrtcrt.h"
 
 using namespace vrt_test;
+using vrtcrt_test::failure;
+using vrtcrt_test::runtimeError;
 
 namespace {
 
@@ -86,26 +89,6 @@ std::string cellText(Matrix* c) {
 std::vector<double> values(Matrix* a) { return std::vector<double>(a->pr, a->pr + a->m * a->n); }
 std::string shape(Matrix* a) { return std::to_string(vrtcRows(a)) + "x" + std::to_string(vrtcColumns(a)); }
 
-// What op raises, run in a frame of its own (which the report releases);
-// the same under a longjmp host; nothing may leak either way.
-std::string failure(void (*op)(Matrix* r)) {
-    static void (*current)(Matrix*);
-    current = op;
-    const auto run = [] {
-        VrtcFrame f;
-        Matrix* r = vrtcEnterFrame(&f, 6);
-        current(r);
-        vrtcLeaveFrame(&f);
-    };
-    const long baseline = qornuLiveBlocks();
-    const std::string text = raised(run);
-    EXPECT_EQ(raisedThroughLongjmp(run), text);
-    EXPECT_EQ(qornuLiveBlocks(), baseline) << text;
-    EXPECT_EQ(vrtcDepth, 0);
-    return text;
-}
-
-std::string runtimeError(const std::string& text) { return "Runtime Error: " + text + ", line 7"; }
 
 // ---- Making cells ----------------------------------------------------------------
 
@@ -502,84 +485,84 @@ TEST_F(CellFunctions, StrcmpOfCellsGivesATruthPerItem) {
 
 TEST_F(CellFunctions, SortOrdersTextsByCodesAndNumbersWithNaNLast) {
     cellOf(&r_[1], 1, 5, {"pear", "apple", "Fig", "app", "pear"});
-    vrtcSort(&r_[0], &r_[2], &r_[1], nullptr);
+    vrtcSort(&r_[0], &r_[2], &r_[1], nullptr, nullptr);
     EXPECT_EQ(cellText(&r_[0]), "1x5: Fig|app|apple|pear|pear");
     EXPECT_EQ(values(&r_[2]), (std::vector<double>{3, 4, 2, 1, 5}));  // stable
     textOf(&r_[3], "descend");
-    vrtcSort(&r_[1], &r_[2], &r_[1], &r_[3]);  // over its argument
+    vrtcSort(&r_[1], &r_[2], &r_[1], &r_[3], nullptr);  // over its argument
     EXPECT_EQ(cellText(&r_[1]), "1x5: pear|pear|apple|app|Fig");
     EXPECT_EQ(values(&r_[2]), (std::vector<double>{1, 5, 2, 4, 3}));
     // A matrix column by column; NaN after the numbers, first descending.
     zeros(&r_[1], 2, 2);
     r_[1].pr[0] = 3, r_[1].pr[1] = 1, r_[1].pr[2] = NAN, r_[1].pr[3] = -1;
-    vrtcSort(&r_[0], &r_[2], &r_[1], nullptr);
+    vrtcSort(&r_[0], &r_[2], &r_[1], nullptr, nullptr);
     EXPECT_TRUE(bitsEqual({1, 3, -1, NAN}, values(&r_[0])));
     EXPECT_EQ(values(&r_[2]), (std::vector<double>{2, 1, 2, 1}));
-    vrtcSort(&r_[0], nullptr, &r_[1], &r_[3]);
+    vrtcSort(&r_[0], nullptr, &r_[1], &r_[3], nullptr);
     EXPECT_TRUE(bitsEqual({3, 1, NAN, -1}, values(&r_[0])));
     textOf(&r_[1], "cab");
-    vrtcSort(&r_[0], nullptr, &r_[1], nullptr);
+    vrtcSort(&r_[0], nullptr, &r_[1], nullptr, nullptr);
     EXPECT_EQ(str(&r_[0]), "abc");
     EXPECT_EQ(failure([](Matrix* r) {
                   VrtcBox* c = vrtcNewBox(&r[1], VRTC_CELL, 1, 2, 0);
                   vrtCreateString(&c->items[0], "a");
                   vrtCreateRealScalar(&c->items[1], 2.0);
-                  vrtcSort(&r[0], nullptr, &r[1], nullptr);
+                  vrtcSort(&r[0], nullptr, &r[1], nullptr, nullptr);
               }),
               runtimeError("sort: only cell arrays of texts can be ordered"));
     EXPECT_EQ(failure([](Matrix* r) {
                   vrtCreateRealScalar(&r[1], 2.0);
                   textOf(&r[2], "up");
-                  vrtcSort(&r[0], nullptr, &r[1], &r[2]);
+                  vrtcSort(&r[0], nullptr, &r[1], &r[2], nullptr);
               }),
               runtimeError("sort: the mode must be 'ascend' or 'descend'"));
 }
 
 TEST_F(CellFunctions, UniqueGivesSortedValuesAndBothIndexLists) {
     cellOf(&r_[1], 1, 5, {"b", "a", "b", "c", "a"});
-    vrtcUnique(&r_[0], &r_[2], &r_[3], &r_[1]);
+    vrtcUnique(&r_[0], &r_[2], &r_[3], &r_[1], nullptr, nullptr, nullptr);
     EXPECT_EQ(cellText(&r_[0]), "1x3: a|b|c");
     EXPECT_EQ(shape(&r_[2]), "3x1");
     EXPECT_EQ(values(&r_[2]), (std::vector<double>{2, 1, 4}));  // first occurrences
     EXPECT_EQ(shape(&r_[3]), "5x1");
     EXPECT_EQ(values(&r_[3]), (std::vector<double>{2, 1, 2, 3, 1}));
     cellOf(&r_[1], 3, 1, {"z", "z", "y"});
-    vrtcUnique(&r_[1], nullptr, nullptr, &r_[1]);
+    vrtcUnique(&r_[1], nullptr, nullptr, &r_[1], nullptr, nullptr, nullptr);
     EXPECT_EQ(cellText(&r_[1]), "2x1: y|z");
     // Numbers: a matrix gives a column; every NaN is distinct.
     zeros(&r_[1], 2, 2);
     r_[1].pr[0] = 2, r_[1].pr[1] = NAN, r_[1].pr[2] = 2, r_[1].pr[3] = NAN;
-    vrtcUnique(&r_[0], nullptr, &r_[3], &r_[1]);
+    vrtcUnique(&r_[0], nullptr, &r_[3], &r_[1], nullptr, nullptr, nullptr);
     EXPECT_EQ(shape(&r_[0]), "3x1");
     EXPECT_TRUE(bitsEqual({2, NAN, NAN}, values(&r_[0])));
     EXPECT_EQ(values(&r_[3]), (std::vector<double>{1, 2, 1, 3}));
     vrtcNewBox(&r_[1], VRTC_CELL, 0, 0, 0);
-    vrtcUnique(&r_[0], &r_[2], &r_[3], &r_[1]);
+    vrtcUnique(&r_[0], &r_[2], &r_[3], &r_[1], nullptr, nullptr, nullptr);
     EXPECT_EQ(shape(&r_[0]), "0x0");
-    EXPECT_EQ(shape(&r_[2]), "0x0");
+    EXPECT_EQ(shape(&r_[2]), "0x1");
 }
 
 TEST_F(CellFunctions, IsmemberFindsTextsInCellsAndNumbersInSets) {
     cellOf(&r_[1], 1, 3, {"a", "bc", "a"});
     textOf(&r_[2], "a");
-    vrtcIsMember(&r_[0], &r_[3], &r_[2], &r_[1]);
+    vrtcIsMember(&r_[0], &r_[3], &r_[2], &r_[1], nullptr);
     EXPECT_EQ(values(&r_[0]), (std::vector<double>{1}));
     EXPECT_EQ(values(&r_[3]), (std::vector<double>{1}));
     cellOf(&r_[2], 2, 1, {"bc", "q"});
-    vrtcIsMember(&r_[0], &r_[3], &r_[2], &r_[1]);
+    vrtcIsMember(&r_[0], &r_[3], &r_[2], &r_[1], nullptr);
     EXPECT_EQ(shape(&r_[0]), "2x1");
     EXPECT_EQ(values(&r_[0]), (std::vector<double>{1, 0}));
     EXPECT_EQ(values(&r_[3]), (std::vector<double>{2, 0}));
     rowOf(&r_[1], {5, 3, 5});
     rowOf(&r_[2], {3, 4, 5});
-    vrtcIsMember(&r_[2], &r_[3], &r_[2], &r_[1]);  // over its argument
+    vrtcIsMember(&r_[2], &r_[3], &r_[2], &r_[1], nullptr);  // over its argument
     EXPECT_EQ(values(&r_[2]), (std::vector<double>{1, 0, 1}));
     EXPECT_EQ(values(&r_[3]), (std::vector<double>{2, 0, 1}));
     EXPECT_EQ(failure([](Matrix* r) {
                   VrtcBox* c = vrtcNewBox(&r[1], VRTC_CELL, 1, 1, 0);
                   vrtCreateRealScalar(&c->items[0], 1.0);
                   textOf(&r[2], "a");
-                  vrtcIsMember(&r[0], nullptr, &r[2], &r[1]);
+                  vrtcIsMember(&r[0], nullptr, &r[2], &r[1], nullptr);
               }),
               runtimeError("ismember: the arguments must be texts or cell arrays of texts"));
 }
@@ -775,8 +758,8 @@ TEST(CellFunctionsSweep, EveryFailedAllocationLeavesNothing) {
          }},
         {"sort and unique", [](Matrix* r) {
              cellOf(&r[1], 1, 4, {"b", "a", "b", "c"});
-             vrtcSort(&r[0], &r[2], &r[1], nullptr);
-             vrtcUnique(&r[1], &r[2], &r[3], &r[1]);
+             vrtcSort(&r[0], &r[2], &r[1], nullptr, nullptr);
+             vrtcUnique(&r[1], &r[2], &r[3], &r[1], nullptr, nullptr, nullptr);
          }},
         {"strcat and char", [](Matrix* r) {
              cellOf(&r[1], 1, 2, {"x ", "y"});
