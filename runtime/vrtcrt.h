@@ -758,6 +758,23 @@ enum {
  * value per process. */
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
 
+/* ---- Factorizations and matrix functions (linalg.cpp) ------------------------ */
+
+enum {
+    VRTC_LA_LU, VRTC_LA_CHOL, VRTC_LA_QR, VRTC_LA_EIG, VRTC_LA_SVD, VRTC_LA_PINV, VRTC_LA_RANK,
+    VRTC_LA_COND, VRTC_LA_NULL, VRTC_LA_ORTH, VRTC_LA_EXPM, VRTC_LA_COUNT
+};
+/* outs[0..nout-1] = the function op of args[0..count-1] (the counts the
+ * compiler checks; nout 0 counts as 1): lu (1-3 outputs), chol (R[, p]),
+ * qr (R, or Q, R; a second argument asks for the economy form), eig
+ * (values, or V, D), svd (s, or U, S, V; a second argument, 0 or
+ * 'econ', asks for the economy form), pinv and rank (A[, tol]), cond,
+ * null, orth, expm. Real operands; eig's results may be complex. */
+void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
+/* norm(a) or norm(a, p): p null (2), a number (1, 2, Inf, -Inf or any p
+ * for a vector; 1, 2, Inf for a matrix) or the text 'fro' or 'inf'. */
+double vrtcNormOf(Matrix* a, Matrix* p);
+
 #ifdef __cplusplus
 }
 #endif

@@ -299,7 +299,7 @@ TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
         {VRTC_NT_DOT, {{1, 2, {1, 2}}, {1, 3, {1, 2, 3}}}, "dot: Vectors must be the same length."},
         {VRTC_NT_CROSS, {{1, 2, {1, 2}}, {1, 2, {1, 2}}},
          "cross: A and B must be of length 3 in the dimension in which the cross product is taken."},
-        {VRTC_NT_RANK, {{1, 2, {1, kNaN}}}, "rank: the matrix holds NaN or Inf"},
+        {VRTC_NT_RANK, {{1, 2, {1, kNaN}}}, "Input to SVD must not contain NaN or Inf."},
         {VRTC_NT_NTHROOT, {{1, 1, {-8}}, {1, 1, {2}}}, "nthroot: If X is negative, N must be an odd integer."},
         {VRTC_NT_HYPOT, {{1, 2, {1, 2}}, {1, 3, {1, 2, 3}}}, "hypot: Matrix dimensions must agree."},
         {VRTC_NT_FACTORIAL, {{1, 1, {2.5}}}, "factorial: N must be an array of real non-negative integers."},
