@@ -118,6 +118,21 @@ void reclaim();
 // large: <m>x<n>").
 void checkSize(std::int64_t rows, std::int64_t cols);
 
+// ---- Dense linear algebra shared by the families (linalg.cpp) ------------------
+
+// A block of count doubles of working storage: a scratch record, so at
+// most three per operation, after beginScratch().
+double* workBlock(std::size_t count);
+// dst = the m x n values re (and im when given); an empty keeps its shape.
+void writeValues(Matrix* dst, int m, int n, const double* re, const double* im);
+// The eigenvalues of the real n x n a (destroyed) into wr + i wi, as eig
+// gives them; false when the QR iteration does not settle.
+bool realEigenvalues(double* a, int n, double* wr, double* wi);
+// The least-squares solution x of a x = b for the m x n a (m >= n, full
+// rank), by the Householder QR of qr: a and b (m) are destroyed, x is
+// b's first n; tau is n doubles of room.
+void leastSquares(double* a, int m, int n, double* b, double* tau);
+
 // ---- Values that are not matrices (values.cpp) --------------------------------
 
 // Releases whatever a record holds, a box (one reference) or storage; a

@@ -48,12 +48,31 @@ static_assert(sizeof kNames / sizeof kNames[0] == VRTC_LA_COUNT, "a name per ope
 int rowsOf(Matrix* a) { return vrtcRows(a); }
 int colsOf(Matrix* a) { return vrtcColumns(a); }
 
-// A block of count doubles of working storage.
-double* room(std::size_t count) {
+}  // namespace
+
+double* vrtc::workBlock(std::size_t count) {
     Matrix* w = scratch(0);
     vrtAllocateMatrix(w, static_cast<int>(count) + 1, 1);
     return w->pr;
 }
+
+void vrtc::writeValues(Matrix* dst, int m, int n, const double* re, const double* im) {
+    if (!dst) return;
+    if (m == 0 || n == 0) {
+        vrtcFree(dst);
+        *dst = vrtInitialMatrix;
+        dst->m = m;
+        dst->n = n;
+        return;
+    }
+    Result r(dst, false, false, m, n, im ? 1 : 0);
+    const std::size_t count = static_cast<std::size_t>(m) * n;
+    std::memcpy(r.get()->pr, re, count * sizeof(double));
+    if (im) std::memcpy(r.get()->pi, im, count * sizeof(double));
+    r.finish();
+}
+
+namespace {
 
 // The spacing of doubles at |x|: the language's eps(x).
 double spacing(double x) {
@@ -136,30 +155,13 @@ void checkFinite(const double* w, std::size_t count, const char* text) {
         if (!std::isfinite(w[k])) fail(text);
 }
 
-// dst = the m x n values re (and im, when given), empties keeping their shape.
-void writeOut(Matrix* dst, int m, int n, const double* re, const double* im) {
-    if (!dst) return;
-    if (m == 0 || n == 0) {
-        vrtcFree(dst);
-        *dst = vrtInitialMatrix;
-        dst->m = m;
-        dst->n = n;
-        return;
-    }
-    Result r(dst, false, false, m, n, im ? 1 : 0);
-    const std::size_t count = static_cast<std::size_t>(m) * n;
-    std::memcpy(r.get()->pr, re, count * sizeof(double));
-    if (im) std::memcpy(r.get()->pi, im, count * sizeof(double));
-    r.finish();
-}
-
-void writeScalar(Matrix* dst, double x) { writeOut(dst, 1, 1, &x, nullptr); }
+void writeScalar(Matrix* dst, double x) { writeValues(dst, 1, 1, &x, nullptr); }
 
 // A square diagonal (or m x n with the values on its diagonal) of d.
 void writeDiagonal(Matrix* dst, int m, int n, const double* d, double* w) {
     identity(w, m, n);
     for (int k = 0; k < m && k < n; ++k) w[k + static_cast<std::size_t>(k) * m] = d[k];
-    writeOut(dst, m, n, w, nullptr);
+    writeValues(dst, m, n, w, nullptr);
 }
 
 bool isText(Matrix* a, const char* s) {
@@ -601,7 +603,7 @@ void eig(int nout, Matrix* outs[], Matrix* a) {
     if (n != colsOf(a)) report(VRTC_LA_EIG, "Matrix must be square.");
     const std::size_t nn = static_cast<std::size_t>(n) * n;
     beginScratch();
-    double* w = room(4 * nn + 4 * n + 4);
+    double* w = workBlock(4 * nn + 4 * n + 4);
     readReal(VRTC_LA_EIG, a, w);
     checkFinite(w, nn, "Input to EIG must not contain NaN or Inf.");
     double* v = w + nn;
@@ -611,9 +613,9 @@ void eig(int nout, Matrix* outs[], Matrix* a) {
     if (symmetric(w, n)) {
         jacobiEig(w, n, d, v, swap);
         if (nout < 2) {
-            writeOut(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
+            writeValues(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
         } else {
-            writeOut(outs[0], n, n, v, nullptr);
+            writeValues(outs[0], n, n, v, nullptr);
             writeDiagonal(outs[1], n, n, d, w);
         }
         releaseScratch();
@@ -626,15 +628,15 @@ void eig(int nout, Matrix* outs[], Matrix* a) {
     bool complex = false;
     for (int k = 0; k < n; ++k) complex = complex || di[k] != 0.0;
     if (nout < 2) {
-        writeOut(outs[0], n, 1, d, complex ? di : nullptr);
+        writeValues(outs[0], n, 1, d, complex ? di : nullptr);
         releaseScratch();
         return;
     }
     double scale = 0.0;
     for (std::size_t k = 0; k < nn; ++k) scale = std::fabs(w[k]) > scale ? std::fabs(w[k]) : scale;
-    Cx* lu = reinterpret_cast<Cx*>(room(2 * nn + n + 1));
+    Cx* lu = reinterpret_cast<Cx*>(workBlock(2 * nn + n + 1));
     int* perm = reinterpret_cast<int*>(lu + nn);
-    double* vre = room(4 * nn + 2 * n + 2);
+    double* vre = workBlock(4 * nn + 2 * n + 2);
     double* vim = vre + nn;
     Cx* x = reinterpret_cast<Cx*>(vim + nn);
     for (int j = 0; j < n; ++j) {
@@ -648,12 +650,12 @@ void eig(int nout, Matrix* outs[], Matrix* a) {
         inverseIteration(w, n, Cx{d[j], di[j]}, scale, lu, perm, x);
         for (int i = 0; i < n; ++i) re[i] = x[i].re, im[i] = di[j] != 0.0 ? x[i].im : 0.0;
     }
-    writeOut(outs[0], n, n, vre, complex ? vim : nullptr);
+    writeValues(outs[0], n, n, vre, complex ? vim : nullptr);
     double* dd = vre;
     double* ddi = vim;
     for (std::size_t k = 0; k < nn; ++k) dd[k] = ddi[k] = 0.0;
     for (int k = 0; k < n; ++k) dd[k + static_cast<std::size_t>(k) * n] = d[k], ddi[k + static_cast<std::size_t>(k) * n] = di[k];
-    writeOut(outs[1], n, n, dd, complex ? ddi : nullptr);
+    writeValues(outs[1], n, n, dd, complex ? ddi : nullptr);
     releaseScratch();
 }
 
@@ -663,7 +665,7 @@ void lu(int nout, Matrix* outs[], Matrix* a) {
     const int m = rowsOf(a), n = colsOf(a), k = m < n ? m : n;
     const std::size_t mn = static_cast<std::size_t>(m) * n, mm = static_cast<std::size_t>(m) * m;
     beginScratch();
-    double* w = room(2 * mn + 2 * mm + m + 2);
+    double* w = workBlock(2 * mn + 2 * mm + m + 2);
     readReal(VRTC_LA_LU, a, w);
     double* l = w + mn;
     double* u = l + mm;
@@ -694,7 +696,7 @@ void lu(int nout, Matrix* outs[], Matrix* a) {
     }
     if (nout < 2) {
         // The factors in one matrix: L below the diagonal, U on and above.
-        writeOut(outs[0], m, n, w, nullptr);
+        writeValues(outs[0], m, n, w, nullptr);
         releaseScratch();
         return;
     }
@@ -707,15 +709,15 @@ void lu(int nout, Matrix* outs[], Matrix* a) {
             else
                 l[static_cast<int>(perm[i]) + static_cast<std::size_t>(j) * m] = x;
         }
-    writeOut(outs[0], m, k, l, nullptr);
+    writeValues(outs[0], m, k, l, nullptr);
     // U (k x n) upper.
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < k; ++i) u[i + static_cast<std::size_t>(j) * k] = i <= j ? W(i, j) : 0.0;
-    writeOut(outs[1], k, n, u, nullptr);
+    writeValues(outs[1], k, n, u, nullptr);
     if (nout >= 3) {
         for (std::size_t q = 0; q < mm; ++q) p[q] = 0.0;
         for (int i = 0; i < m; ++i) p[i + static_cast<std::size_t>(perm[i]) * m] = 1.0;
-        writeOut(outs[2], m, m, p, nullptr);
+        writeValues(outs[2], m, m, p, nullptr);
     }
     releaseScratch();
 }
@@ -725,7 +727,7 @@ void chol(int nout, Matrix* outs[], Matrix* a) {
     if (n != colsOf(a)) report(VRTC_LA_CHOL, "Matrix must be square.");
     const std::size_t nn = static_cast<std::size_t>(n) * n;
     beginScratch();
-    double* w = room(2 * nn + 1);
+    double* w = workBlock(2 * nn + 1);
     readReal(VRTC_LA_CHOL, a, w);
     double* r = w + nn;
     for (std::size_t k = 0; k < nn; ++k) r[k] = 0.0;
@@ -751,20 +753,17 @@ void chol(int nout, Matrix* outs[], Matrix* a) {
     // The leading q x q block, packed.
     for (int j = 0; j < q; ++j)
         for (int i = 0; i < q; ++i) w[i + static_cast<std::size_t>(j) * q] = R(i, j);
-    writeOut(outs[0], q, q, w, nullptr);
+    writeValues(outs[0], q, q, w, nullptr);
     if (nout >= 2) writeScalar(outs[1], failed);
     releaseScratch();
 }
 
-void qr(int nout, Matrix* outs[], Matrix* a, bool economy) {
-    const int m = rowsOf(a), n = colsOf(a), k = m < n ? m : n;
-    const std::size_t mn = static_cast<std::size_t>(m) * n, mm = static_cast<std::size_t>(m) * m;
-    beginScratch();
-    double* w = room(mn + mm + k + m + 1);
-    readReal(VRTC_LA_QR, a, w);
-    double* q = w + mn;
-    double* tau = q + mm;
-    double* vtmp = tau + k;
+// Householder QR of the m x n w in place, as the language's R has it:
+// column c's reflection I - tau v v' (v(c) = 1, v below the diagonal
+// kept in w) makes R(c, c) = -sign(w(c, c)) * norm (a column already zero
+// below the diagonal is left, tau 0).
+void householder(double* w, int m, int n, double* tau) {
+    const int k = m < n ? m : n;
     auto W = [&](int i, int j) -> double& { return w[i + static_cast<std::size_t>(j) * m]; };
     for (int c = 0; c < k; ++c) {
         const double alpha = W(c, c);
@@ -779,7 +778,6 @@ void qr(int nout, Matrix* outs[], Matrix* a, bool economy) {
         const double scale = 1.0 / (alpha - beta);
         for (int i = c + 1; i < m; ++i) W(i, c) *= scale;
         W(c, c) = beta;
-        // The reflection I - tau v v' (v(c) = 1) on the later columns.
         for (int j = c + 1; j < n; ++j) {
             double s = W(c, j);
             for (int i = c + 1; i < m; ++i) s += W(i, c) * W(i, j);
@@ -788,6 +786,19 @@ void qr(int nout, Matrix* outs[], Matrix* a, bool economy) {
             for (int i = c + 1; i < m; ++i) W(i, j) -= s * W(i, c);
         }
     }
+}
+
+void qr(int nout, Matrix* outs[], Matrix* a, bool economy) {
+    const int m = rowsOf(a), n = colsOf(a), k = m < n ? m : n;
+    const std::size_t mn = static_cast<std::size_t>(m) * n, mm = static_cast<std::size_t>(m) * m;
+    beginScratch();
+    double* w = workBlock(mn + mm + k + m + 1);
+    readReal(VRTC_LA_QR, a, w);
+    double* q = w + mn;
+    double* tau = q + mm;
+    double* vtmp = tau + k;
+    householder(w, m, n, tau);
+    auto W = [&](int i, int j) -> double& { return w[i + static_cast<std::size_t>(j) * m]; };
     const int qcols = economy && m > n ? n : m, rrows = economy && m > n ? n : m;
     if (nout >= 2) {
         // Q = H1 ... Hk applied to the first qcols columns of I, last reflection first.
@@ -804,13 +815,13 @@ void qr(int nout, Matrix* outs[], Matrix* a, bool economy) {
                 for (int i = c; i < m; ++i) col[i] -= s * vtmp[i];
             }
         }
-        writeOut(outs[0], m, qcols, q, nullptr);
+        writeValues(outs[0], m, qcols, q, nullptr);
     }
     // R: rrows x n, upper (packed into q's room once Q is written).
     double* r = q;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < rrows; ++i) r[i + static_cast<std::size_t>(j) * rrows] = i <= j ? W(i, j) : 0.0;
-    writeOut(outs[nout >= 2 ? 1 : 0], rrows, n, r, nullptr);
+    writeValues(outs[nout >= 2 ? 1 : 0], rrows, n, r, nullptr);
     releaseScratch();
 }
 
@@ -825,7 +836,7 @@ Svd decompose(int op, Matrix* a, bool vectors, double** w) {
     const int rm = complex ? 2 * m : m, rn = complex ? 2 * n : n, big = rm > rn ? rm : rn;
     const std::size_t mn = static_cast<std::size_t>(rm) * rn;
     beginScratch();
-    *w = room(mn + static_cast<std::size_t>(big) * big + big + 1);
+    *w = workBlock(mn + static_cast<std::size_t>(big) * big + big + 1);
     if (complex) {
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < m; ++i) {
@@ -840,7 +851,7 @@ Svd decompose(int op, Matrix* a, bool vectors, double** w) {
         readReal(op, a, *w);
     checkFinite(*w, mn, "Input to SVD must not contain NaN or Inf.");
     Svd r{rm, rn, rm < rn ? rm : rn, nullptr, nullptr, nullptr};
-    double* out = room(static_cast<std::size_t>(rm) * rm + static_cast<std::size_t>(rn) * rn + r.k + 1);
+    double* out = workBlock(static_cast<std::size_t>(rm) * rm + static_cast<std::size_t>(rn) * rn + r.k + 1);
     r.u = out;
     r.v = out + static_cast<std::size_t>(rm) * rm;
     r.s = r.v + static_cast<std::size_t>(rn) * rn;
@@ -870,7 +881,7 @@ void svd(int nout, Matrix* outs[], Matrix* a, Matrix* flag) {
     Svd r = decompose(VRTC_LA_SVD, a, nout >= 2, &w);
     const int m = r.m, n = r.n, k = r.k;
     if (nout < 2) {
-        writeOut(outs[0], k, k == 0 ? 0 : 1, r.s, nullptr);
+        writeValues(outs[0], k, k == 0 ? 0 : 1, r.s, nullptr);
         releaseScratch();
         return;
     }
@@ -878,9 +889,9 @@ void svd(int nout, Matrix* outs[], Matrix* a, Matrix* flag) {
     const bool zero = econ && !flag->string_flag;
     const int ucols = econ && (!zero || m > n) ? k : m;
     const int vcols = econ && !zero ? k : n;
-    writeOut(outs[0], m, ucols, r.u, nullptr);
+    writeValues(outs[0], m, ucols, r.u, nullptr);
     writeDiagonal(outs[1], ucols, vcols, r.s, w);
-    writeOut(outs[2], n, vcols, r.v, nullptr);
+    writeValues(outs[2], n, vcols, r.v, nullptr);
     releaseScratch();
 }
 
@@ -896,7 +907,7 @@ void pinv(Matrix* dst, Matrix* a, Matrix* tol) {
                 s += r.v[i + static_cast<std::size_t>(p) * n] / r.s[p] * r.u[j + static_cast<std::size_t>(p) * m];
             w[i + static_cast<std::size_t>(j) * n] = s;
         }
-    writeOut(dst, n, m, w, nullptr);
+    writeValues(dst, n, m, w, nullptr);
     releaseScratch();
 }
 
@@ -924,9 +935,9 @@ void basis(Matrix* dst, Matrix* a, bool kernel) {
     Svd r = decompose(kernel ? VRTC_LA_NULL : VRTC_LA_ORTH, a, true, &w);
     const int rank = rankOf(r, nullptr);
     if (kernel)
-        writeOut(dst, r.n, r.n - rank, r.v + static_cast<std::size_t>(rank) * r.n, nullptr);
+        writeValues(dst, r.n, r.n - rank, r.v + static_cast<std::size_t>(rank) * r.n, nullptr);
     else
-        writeOut(dst, r.m, rank, r.u, nullptr);
+        writeValues(dst, r.m, rank, r.u, nullptr);
     releaseScratch();
 }
 
@@ -978,10 +989,10 @@ void solveSquare(double* p, double* x, int n) {
 void expm(Matrix* dst, Matrix* a) {
     const int n = rowsOf(a);
     if (n != colsOf(a)) report(VRTC_LA_EXPM, "Matrix must be square.");
-    if (n == 0) return writeOut(dst, 0, 0, nullptr, nullptr);
+    if (n == 0) return writeValues(dst, 0, 0, nullptr, nullptr);
     const std::size_t nn = static_cast<std::size_t>(n) * n;
     beginScratch();
-    double* w = room(9 * nn + 1);
+    double* w = workBlock(9 * nn + 1);
     readReal(VRTC_LA_EXPM, a, w);
     double* a2 = w + nn;
     double* a4 = a2 + nn;
@@ -1006,7 +1017,7 @@ void expm(Matrix* dst, Matrix* a) {
     const double nrm = norm1(w, n);
     if (!std::isfinite(nrm)) {
         for (std::size_t k = 0; k < nn; ++k) x[k] = kNaN;
-        writeOut(dst, n, n, x, nullptr);
+        writeValues(dst, n, n, x, nullptr);
         releaseScratch();
         return;
     }
@@ -1082,10 +1093,37 @@ void expm(Matrix* dst, Matrix* a) {
         multiply(y, x, x, n, n, n);
         std::memcpy(x, y, nn * sizeof(double));
     }
-    writeOut(dst, n, n, x, nullptr);
+    writeValues(dst, n, n, x, nullptr);
     releaseScratch();
 }
 
+}  // namespace
+
+bool vrtc::realEigenvalues(double* a, int n, double* wr, double* wi) {
+    hessenberg(a, n);
+    return hessenbergValues(a, n, wr, wi);
+}
+
+// The Householder factors of a with b as one more column: R x = Q' b.
+void vrtc::leastSquares(double* a, int m, int n, double* b, double* tau) {
+    householder(a, m, n, tau);
+    auto A = [&](int i, int j) { return a[i + static_cast<std::size_t>(j) * m]; };
+    for (int c = 0; c < n && c < m; ++c) {
+        if (tau[c] == 0.0) continue;
+        double s = b[c];
+        for (int i = c + 1; i < m; ++i) s += A(i, c) * b[i];
+        s *= tau[c];
+        b[c] -= s;
+        for (int i = c + 1; i < m; ++i) b[i] -= s * A(i, c);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double s = b[i];
+        for (int j = i + 1; j < n; ++j) s -= A(i, j) * b[j];
+        b[i] = s / A(i, i);
+    }
+}
+
+namespace {
 }  // namespace
 
 extern "C" {

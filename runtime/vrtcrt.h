@@ -775,6 +775,19 @@ void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
  * for a vector; 1, 2, Inf for a matrix) or the text 'fro' or 'inf'. */
 double vrtcNormOf(Matrix* a, Matrix* p);
 
+/* ---- Polynomials and signals (polynomials.cpp) ------------------------------ */
+
+enum {
+    VRTC_PL_POLYVAL, VRTC_PL_POLYFIT, VRTC_PL_POLYDER, VRTC_PL_POLYINT, VRTC_PL_ROOTS, VRTC_PL_CONV,
+    VRTC_PL_DECONV, VRTC_PL_FILTER, VRTC_PL_INTERP1, VRTC_PL_SPLINE, VRTC_PL_COUNT
+};
+/* outs[0..nout-1] = the function op of args[0..count-1] (the counts the
+ * compiler checks): polyval (p, x), polyfit (x, y, n), polyder (p) or
+ * (a, b), polyint (p[, k]), roots (p), conv (a, b[, shape]), deconv (y,
+ * a; q[, r]), filter (b, a, x), interp1 ([x,] v, xq[, method[, 'extrap'
+ * or a value]]), spline (x, y, xq). Real operands; roots may be complex. */
+void vrtcPolynomial(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,56 @@
+// Known functions, family polynomials: polynomials (polyval, polyfit,
+// polyder, polyint, roots, conv, deconv) and signals (filter, interp1,
+// spline); each is one call of the support library's vrtcPolynomial
+// (polynomials.cpp) with the entry's operation code.
+#include "known.hpp"
+
+namespace vrtc {
+
+namespace {
+
+// vrtcPolynomial(OP, nout, {outs}, count, {args}).
+std::string polynomialCall(const Call& c, const std::vector<std::string>& outs) {
+    std::string o, in;
+    for (const std::string& d : outs) o += (o.empty() ? "" : ", ") + d;
+    for (const Val& v : c.a) in += (in.empty() ? "" : ", ") + c.g.ownedRecord(v);
+    return std::string("vrtcPolynomial(") + c.fn.runtime + ", " + std::to_string(outs.size()) + ", (Matrix*[]){" + o +
+           "}, " + std::to_string(c.a.size()) + ", (Matrix*[]){" + in + "});";
+}
+
+Val one(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    const std::string call = polynomialCall(c, {d.ptr});
+    if (c.e.type->real)
+        c.g.writeReal(d, call);
+    else
+        c.g.line(call);
+    return recordVal(d, c.e.type->real);
+}
+
+void several(const Call& c, const std::vector<Dest>& outs) {
+    std::vector<std::string> ptrs;
+    for (const Dest& d : outs) ptrs.push_back(d.ptr);
+    c.g.line(polynomialCall(c, ptrs));
+}
+
+// roots of a real polynomial may be complex.
+Type complexMatrix(const std::vector<Type>&, int, int) { return Type{false, false, false}; }
+
+const KnownFunction kFunctions[] = {
+    {"polyval", 2, 2, 1, rule::realMatrix, one, "VRTC_PL_POLYVAL"},
+    {"polyfit", 3, 3, 1, rule::realMatrix, one, "VRTC_PL_POLYFIT"},
+    {"polyder", 1, 2, 1, rule::realMatrix, one, "VRTC_PL_POLYDER"},
+    {"polyint", 1, 2, 1, rule::realMatrix, one, "VRTC_PL_POLYINT"},
+    {"roots", 1, 1, 1, complexMatrix, one, "VRTC_PL_ROOTS"},
+    {"conv", 2, 3, 1, rule::realMatrix, one, "VRTC_PL_CONV"},
+    {"deconv", 2, 2, 2, rule::realMatrix, one, "VRTC_PL_DECONV", nullptr, several},
+    {"filter", 3, 3, 1, rule::realMatrix, one, "VRTC_PL_FILTER"},
+    {"interp1", 2, 5, 1, rule::realMatrix, one, "VRTC_PL_INTERP1"},
+    {"spline", 3, 3, 1, rule::realMatrix, one, "VRTC_PL_SPLINE"},
+};
+
+}  // namespace
+
+extern const Family kPolynomialsFamily{"polynomials", kFunctions};
+
+}  // namespace vrtc
