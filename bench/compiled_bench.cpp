@@ -10,6 +10,8 @@
 // stops with an error instead of a figure.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -287,6 +289,51 @@ void registerProgram(const ProgramCase& c) {
     add(ours, c.work, c.unit, [c](benchmark::State& state) {
         std::string error;
         Compiled f = program(c.program, [&](Compiled g) { return checkProgram(g, c); }, &error);
+        if (f == nullptr) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            Matrix* out = callWithScalars(f, c.args);
+            keep(out->pr);
+            hstFreeMatrix(out);
+        }
+    });
+    add(hand, c.work, c.unit, [c](benchmark::State& state) {
+        for (auto _ : state) {
+            std::vector<double> v = c.hand();
+            keep(v.data());
+        }
+    });
+    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
+             "≥ 0.67× (≤ 1.5× the time)"});
+}
+
+void registerSpeedSuite() {
+    constexpr int kGrid = 200, kSweeps = 20;
+    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
+                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
+                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
+                         handGaussSeidel(U.data(), kGrid, kSweeps);
+                         return U;
+                     }});
+    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
+                     [] { return std::vector<double>{handFibSum(5)}; }});
+    constexpr int kText = 100000;
+    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
+                         std::vector<double> s(kText);
+                         handTextBuild(s.data(), kText);
+                         return s;
+                     }});
+    constexpr int kPoints = 100000, kHeatSteps = 100;
+    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
+                     double(kPoints) * kHeatSteps, "point", [] {
+                         std::vector<double> u(kPoints), next(kPoints);
+                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
+                         return u;
+                     }});
+}
+
 // ---- Cells and structures: cell_texts.qm, struct_fill.qm -------------------
 
 // The same work as C++ with std::vector, as a C++ programmer writes it.
@@ -333,44 +380,6 @@ void registerScalarPair(const char* name, const char* what, int N, double (*hand
             return;
         }
         for (auto _ : state) {
-            Matrix* out = callWithScalars(f, c.args);
-            keep(out->pr);
-            hstFreeMatrix(out);
-        }
-    });
-    add(hand, c.work, c.unit, [c](benchmark::State& state) {
-        for (auto _ : state) {
-            std::vector<double> v = c.hand();
-            keep(v.data());
-        }
-    });
-    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
-             "≥ 0.67× (≤ 1.5× the time)"});
-}
-
-void registerSpeedSuite() {
-    constexpr int kGrid = 200, kSweeps = 20;
-    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
-                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
-                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
-                         handGaussSeidel(U.data(), kGrid, kSweeps);
-                         return U;
-                     }});
-    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
-                     [] { return std::vector<double>{handFibSum(5)}; }});
-    constexpr int kText = 100000;
-    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
-                         std::vector<double> s(kText);
-                         handTextBuild(s.data(), kText);
-                         return s;
-                     }});
-    constexpr int kPoints = 100000, kHeatSteps = 100;
-    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
-                     double(kPoints) * kHeatSteps, "point", [] {
-                         std::vector<double> u(kPoints), next(kPoints);
-                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
-                         return u;
-                     }});
             Matrix* out = callCompiled(f, {hostScalar(N)});
             benchmark::DoNotOptimize(out->pr[0]);
             hstFreeMatrix(out);
@@ -381,6 +390,47 @@ void registerSpeedSuite() {
     });
     compare({std::string("vrtc: ") + name + ".qm (" + what + ")", std::to_string(N) + " elements", base + "/vrtc",
              base + "/hand", "hand-written C++ (std::vector)", 1 / 3.0, "≥ 0.33× (≤ 3× the time)"});
+}
+
+// ---- Signals: filter_signal.qm, interp_grid.qm -------------------------------
+
+// filter([0.2 0.3 -0.1], [1 -0.6 0.25], x) of the sawtooth, as a C++
+// programmer writes the transposed direct form II.
+std::vector<double> handFilterSignal(int N) {
+    std::vector<double> x(N), y(N);
+    for (int k = 0; k < N; ++k) x[k] = std::fmod((k + 1) * 7.0, 13.0) - 6.0;
+    const double b0 = 0.2, b1 = 0.3, b2 = -0.1, a1 = -0.6, a2 = 0.25;
+    double z0 = 0.0, z1 = 0.0;
+    for (int k = 0; k < N; ++k) {
+        const double yk = b0 * x[k] + z0;
+        z0 = b1 * x[k] + z1 - a1 * yk;
+        z1 = b2 * x[k] - a2 * yk;
+        y[k] = yk;
+    }
+    return y;
+}
+
+// interp1(1:1000, mod(x * 7, 13), xq) at N increasing points held in a
+// vector, each interval found by binary search.
+std::vector<double> handInterpGrid(int N) {
+    std::vector<double> x(1000), y(1000), xq(N), v(N);
+    for (int k = 0; k < 1000; ++k) x[k] = k + 1.0, y[k] = std::fmod((k + 1) * 7.0, 13.0);
+    for (int k = 0; k < N; ++k) xq[k] = (k + 1.0) / N * 999.0 + 1.0;
+    for (int k = 0; k < N; ++k) {
+        const double t = xq[k];
+        const std::size_t hi = std::upper_bound(x.begin(), x.end(), t) - x.begin();
+        const std::size_t j = hi == 0 ? 0 : hi >= x.size() ? x.size() - 2 : hi - 1;
+        v[k] = t == x[j + 1] ? y[j + 1] : y[j] + (y[j + 1] - y[j]) * ((t - x[j]) / (x[j + 1] - x[j]));
+    }
+    return v;
+}
+
+void registerSignals() {
+    constexpr int kSamples = 1000000;
+    registerProgram({"filter_signal", "filter, order 2", "10^6 samples", {kSamples}, kSamples, "sample",
+                     [] { return handFilterSignal(kSamples); }});
+    registerProgram({"interp_grid", "interp1 linear, 1000-point table", "10^6 points", {kSamples}, kSamples, "point",
+                     [] { return handInterpGrid(kSamples); }});
 }
 
 // ---- The front end: compileToC on a generated source -----------------------
@@ -491,6 +541,7 @@ void registerCompiled(bool quick) {
     registerCollatz(quick ? 100000 : 1000000);
     registerPowerSteps();
     registerSpeedSuite();
+    registerSignals();
     registerSimpson(quick ? 100000 : 1000000);
     registerScalarPair("cell_texts", "c{end+1} and [c{:}]", 100000, handCellTexts);
     registerScalarPair("struct_fill", "s(k).f = v and [s.f]", 100000, handStructFill);

@@ -69,6 +69,32 @@ std::string recordField(const std::string& ptr, const char* field) {
     return ptr + "->" + field;
 }
 
+namespace {
+std::string operationText(const Call& c, const char* function, const std::vector<std::string>& outs) {
+    std::string o, in;
+    for (const std::string& d : outs) o += (o.empty() ? "" : ", ") + d;
+    for (const Val& v : c.a) in += (in.empty() ? "" : ", ") + c.g.ownedRecord(v);
+    return std::string(function) + "(" + c.fn.runtime + ", " + std::to_string(outs.size()) + ", (Matrix*[]){" + o + "}, " +
+           std::to_string(c.a.size()) + ", (Matrix*[]){" + in + "});";
+}
+}  // namespace
+
+Val operationCall(const Call& c, const Dest* hint, const char* function) {
+    const Dest d = c.g.destFor(c.e, hint);
+    const std::string call = operationText(c, function, {d.ptr});
+    if (c.e.type->real)
+        c.g.writeReal(d, call);
+    else
+        c.g.line(call);
+    return recordVal(d, c.e.type->real);
+}
+
+void operationOutputs(const Call& c, const std::vector<Dest>& outs, const char* function) {
+    std::vector<std::string> ptrs;
+    for (const Dest& d : outs) ptrs.push_back(d.ptr);
+    c.g.line(operationText(c, function, ptrs));
+}
+
 std::string Call::formatted(std::size_t first) const {
     std::vector<std::string> recs;
     for (std::size_t k = first; k < a.size(); ++k) recs.push_back(g.ownedRecord(a[k]));

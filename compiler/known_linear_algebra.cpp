@@ -15,33 +15,9 @@ Val norm(const Call& c, const Dest*) {
     return cDouble("vrtcNormOf(" + x + ", " + (a.size() > 1 ? c.g.ownedRecord(a[1]) : std::string("0")) + ")");
 }
 
-// vrtcLinalg(OP, nout, {outs}, count, {args}).
-std::string linalgCall(const Call& c, const std::vector<std::string>& outs) {
-    std::string o, in;
-    for (const std::string& d : outs) o += (o.empty() ? "" : ", ") + d;
-    for (const Val& v : c.a) in += (in.empty() ? "" : ", ") + c.g.ownedRecord(v);
-    return std::string("vrtcLinalg(") + c.fn.runtime + ", " + std::to_string(outs.size()) + ", (Matrix*[]){" + o + "}, " +
-           std::to_string(c.a.size()) + ", (Matrix*[]){" + in + "});";
-}
-
-Val factor(const Call& c, const Dest* hint) {
-    const Dest d = c.g.destFor(c.e, hint);
-    const std::string call = linalgCall(c, {d.ptr});
-    if (c.e.type->real)
-        c.g.writeReal(d, call);
-    else
-        c.g.line(call);
-    return recordVal(d, c.e.type->real);
-}
-
-void factorOutputs(const Call& c, const std::vector<Dest>& outs) {
-    std::vector<std::string> ptrs;
-    for (const Dest& d : outs) {
-        if (d.real) c.g.line("vrtcPrepare(" + d.ptr + ", 0);");
-        ptrs.push_back(d.ptr);
-    }
-    c.g.line(linalgCall(c, ptrs));
-}
+// One call of vrtcLinalg with the entry's operation code.
+Val factor(const Call& c, const Dest* hint) { return operationCall(c, hint, "vrtcLinalg"); }
+void factorOutputs(const Call& c, const std::vector<Dest>& outs) { operationOutputs(c, outs, "vrtcLinalg"); }
 
 // eig's values and vectors of a general matrix may be complex.
 Type complexMatrix(const std::vector<Type>&, int, int) { return Type{false, false, false}; }

@@ -8,30 +8,8 @@ namespace vrtc {
 
 namespace {
 
-// vrtcPolynomial(OP, nout, {outs}, count, {args}).
-std::string polynomialCall(const Call& c, const std::vector<std::string>& outs) {
-    std::string o, in;
-    for (const std::string& d : outs) o += (o.empty() ? "" : ", ") + d;
-    for (const Val& v : c.a) in += (in.empty() ? "" : ", ") + c.g.ownedRecord(v);
-    return std::string("vrtcPolynomial(") + c.fn.runtime + ", " + std::to_string(outs.size()) + ", (Matrix*[]){" + o +
-           "}, " + std::to_string(c.a.size()) + ", (Matrix*[]){" + in + "});";
-}
-
-Val one(const Call& c, const Dest* hint) {
-    const Dest d = c.g.destFor(c.e, hint);
-    const std::string call = polynomialCall(c, {d.ptr});
-    if (c.e.type->real)
-        c.g.writeReal(d, call);
-    else
-        c.g.line(call);
-    return recordVal(d, c.e.type->real);
-}
-
-void several(const Call& c, const std::vector<Dest>& outs) {
-    std::vector<std::string> ptrs;
-    for (const Dest& d : outs) ptrs.push_back(d.ptr);
-    c.g.line(polynomialCall(c, ptrs));
-}
+Val one(const Call& c, const Dest* hint) { return operationCall(c, hint, "vrtcPolynomial"); }
+void several(const Call& c, const std::vector<Dest>& outs) { operationOutputs(c, outs, "vrtcPolynomial"); }
 
 // roots of a real polynomial may be complex.
 Type complexMatrix(const std::vector<Type>&, int, int) { return Type{false, false, false}; }

@@ -120,6 +120,27 @@ void checkSize(std::int64_t rows, std::int64_t cols);
 
 // ---- Dense linear algebra shared by the families (linalg.cpp) ------------------
 
+// Complex arithmetic written out in double: products as ac - bd, and
+// Smith's division, which never forms the divisor's squared magnitude (so
+// it neither overflows nor vanishes); never called with a zero divisor.
+struct Cx {
+    double re, im;
+};
+inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Cx operator/(Cx a, Cx b) {
+    if (std::fabs(b.re) >= std::fabs(b.im)) {
+        const double r = b.im / b.re, d = b.re + b.im * r;
+        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
+    }
+    const double r = b.re / b.im, d = b.re * r + b.im;
+    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
+}
+
+// Whether a is the text s, letters in any case (an option such as 'fro').
+bool optionIs(Matrix* a, const char* s);
+
 // A block of count doubles of working storage: a scratch record, so at
 // most three per operation, after beginScratch().
 double* workBlock(std::size_t count);

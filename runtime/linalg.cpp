@@ -72,6 +72,18 @@ void vrtc::writeValues(Matrix* dst, int m, int n, const double* re, const double
     r.finish();
 }
 
+bool vrtc::optionIs(Matrix* a, const char* s) {
+    if (!a || !a->string_flag) return false;
+    const int count = vrtcRows(a) * vrtcColumns(a);
+    if (count != static_cast<int>(std::strlen(s))) return false;
+    for (int k = 0; k < count; ++k) {
+        int c = static_cast<int>(a->pr[k]);
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        if (c != s[k]) return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The spacing of doubles at |x|: the language's eps(x).
@@ -162,18 +174,6 @@ void writeDiagonal(Matrix* dst, int m, int n, const double* d, double* w) {
     identity(w, m, n);
     for (int k = 0; k < m && k < n; ++k) w[k + static_cast<std::size_t>(k) * m] = d[k];
     writeValues(dst, m, n, w, nullptr);
-}
-
-bool isText(Matrix* a, const char* s) {
-    if (!a || !a->string_flag) return false;
-    const int count = rowsOf(a) * colsOf(a);
-    if (count != static_cast<int>(std::strlen(s))) return false;
-    for (int k = 0; k < count; ++k) {
-        int c = static_cast<int>(a->pr[k]);
-        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-        if (c != s[k]) return false;
-    }
-    return true;
 }
 
 // ---- svd -----------------------------------------------------------------------------
@@ -512,19 +512,6 @@ bool hessenbergValues(double* a, int n, double* wr, double* wi) {
     return true;
 }
 
-struct Cx {
-    double re, im;
-};
-Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-Cx operator/(Cx a, Cx b) {
-    if (std::fabs(b.re) >= std::fabs(b.im)) {
-        const double r = b.im / b.re, d = b.re + b.im * r;
-        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
-    }
-    const double r = b.re / b.im, d = b.re * r + b.im;
-    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
-}
 double mag(Cx x) { return magnitude(x.re, x.im); }
 
 // The eigenvector of the n x n a for the eigenvalue lambda by inverse
@@ -1149,10 +1136,10 @@ void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]) {
 
 double vrtcNormOf(Matrix* a, Matrix* p) {
     const int m = rowsOf(a), n = colsOf(a);
-    const bool fro = isText(p, "fro");
+    const bool fro = optionIs(p, "fro");
     double order = 2.0;
     if (p && !fro) {
-        if (isText(p, "inf"))
+        if (optionIs(p, "inf"))
             order = kInf;
         else if (p->string_flag)
             fail("The only matrix norms available are 1, 2, inf, and 'fro'.");

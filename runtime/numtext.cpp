@@ -82,22 +82,6 @@ void scalarResult(Matrix* dst, double x) {
 
 // The operations run on double for real operands and on Cx for complex
 // ones: one algorithm each, in the element type's arithmetic.
-struct Cx {
-    double re, im;
-};
-Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-// Smith's division: the divisor's squared magnitude is never formed, so
-// it neither overflows nor vanishes. Never called with a zero divisor.
-Cx operator/(Cx a, Cx b) {
-    if (std::fabs(b.re) >= std::fabs(b.im)) {
-        const double r = b.im / b.re, d = b.re + b.im * r;
-        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
-    }
-    const double r = b.re / b.im, d = b.re * r + b.im;
-    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
-}
 double mag(double x) { return std::fabs(x); }
 double mag(Cx x) { return magnitude(x.re, x.im); }
 double conjOf(double x) { return x; }

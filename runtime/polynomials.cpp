@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "crt.hpp"
 #include "diag/message.hpp"
@@ -55,24 +56,34 @@ Vec vectorArg(int op, Matrix* a, const char* message) {
     return v;
 }
 
-bool isText(Matrix* a, const char* s) {
-    if (!a || !a->string_flag) return false;
-    const int count = vrtcRows(a) * vrtcColumns(a);
-    if (count != static_cast<int>(std::strlen(s))) return false;
-    for (int k = 0; k < count; ++k) {
-        int c = static_cast<int>(a->pr[k]);
-        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-        if (c != s[k]) return false;
-    }
-    return true;
-}
-
 // The results go into working storage first: an output may be an operand.
 double* copyOf(const Vec& a, std::size_t extra) {
     double* w = workBlock(a.count + extra + 1);
     for (int k = 0; k < a.count; ++k) w[k] = a.v[k];
     return w;
 }
+
+// An element-by-element result of m x n: written straight into dst's
+// storage unless dst is an operand (then into the held record), so that
+// a long signal is not copied once more. Empty shapes are kept as they are.
+struct Output {
+    std::optional<Result> r;
+    double* v = nullptr;
+    Matrix* dst;
+    int m, n;
+    Output(Matrix* d, bool alias, int rows, int cols) : dst(d), m(rows), n(cols) {
+        if (m > 0 && n > 0) {
+            r.emplace(dst, alias, false, m, n, 0);
+            v = r->get()->pr;
+        }
+    }
+    void finish() {
+        if (r)
+            r->finish();
+        else
+            writeValues(dst, m, n, nullptr, nullptr);
+    }
+};
 
 void writeRow(Matrix* dst, int count, const double* v) { writeValues(dst, count == 0 ? 0 : 1, count, v, nullptr); }
 
@@ -83,13 +94,13 @@ void polyval(Matrix* dst, Matrix* pa, Matrix* xa) {
     beginScratch();
     const Vec p = vectorArg(VRTC_PL_POLYVAL, pa, "Input argument P must be a vector.");
     const Vec x = realVec(VRTC_PL_POLYVAL, xa);
-    double* y = workBlock(x.count + 1);
+    Output y(dst, dst == pa || dst == xa, x.m, x.n);
     for (int k = 0; k < x.count; ++k) {
         double s = p.count > 0 ? p.v[0] : 0.0;
         for (int j = 1; j < p.count; ++j) s = s * x.v[k] + p.v[j];
-        y[k] = s;
+        y.v[k] = s;
     }
-    writeValues(dst, x.m, x.n, y, nullptr);
+    y.finish();
     releaseScratch();
 }
 
@@ -238,11 +249,11 @@ void conv(Matrix* dst, Matrix* aa, Matrix* ba, Matrix* shape) {
     const Vec b = vectorArg(VRTC_PL_CONV, ba, "A and B must be vectors.");
     int kind = 0;
     if (shape) {
-        if (isText(shape, "same"))
+        if (optionIs(shape, "same"))
             kind = 1;
-        else if (isText(shape, "valid"))
+        else if (optionIs(shape, "valid"))
             kind = 2;
-        else if (!isText(shape, "full"))
+        else if (!optionIs(shape, "full"))
             fail("SHAPE must be 'full', 'same', or 'valid'.");
     }
     if (a.count == 0 || b.count == 0) {
@@ -319,13 +330,13 @@ void filter(Matrix* dst, Matrix* ba, Matrix* aa, Matrix* xa) {
     const int len = (a.count > b.count ? a.count : b.count);
     double* w = workBlock(3 * static_cast<std::size_t>(len) + 1);
     const int order = normalise(VRTC_PL_FILTER, b, a, w);
-    double* y = workBlock(x.count + 1);
+    Output y(dst, dst == ba || dst == aa || dst == xa, x.m, x.n);
     const bool vector = x.m == 1 || x.n == 1;
     const int columns = vector ? 1 : x.n, rows = vector ? x.count : x.m;
-    for (int j = 0; j < columns; ++j)
-        runFilter(w, w + len, order, x.v + static_cast<std::size_t>(j) * rows, y + static_cast<std::size_t>(j) * rows, rows,
+    for (int j = 0; j < columns && y.v; ++j)
+        runFilter(w, w + len, order, x.v + static_cast<std::size_t>(j) * rows, y.v + static_cast<std::size_t>(j) * rows, rows,
                   w + 2 * len);
-    writeValues(dst, x.m, x.n, y, nullptr);
+    y.finish();
     releaseScratch();
 }
 
@@ -384,17 +395,22 @@ int intervalOf(const double* x, int n, double t, int hint) {
     return lo;
 }
 
-// The slopes of the shape-preserving cubic through (x, v), n >= 2, into d;
-// h and delta (n - 1 each) are room.
-void pchipSlopes(const double* x, const double* v, int n, double* d, double* h, double* delta) {
+// The widths h and slopes delta of the n - 1 intervals; true (with both
+// end slopes that of the line) when there are two points.
+bool line(const double* x, const double* v, int n, double* d, double* h, double* delta) {
     for (int k = 0; k < n - 1; ++k) {
         h[k] = x[k + 1] - x[k];
         delta[k] = (v[k + 1] - v[k]) / h[k];
     }
-    if (n == 2) {
-        d[0] = d[1] = delta[0];
-        return;
-    }
+    if (n != 2) return false;
+    d[0] = d[1] = delta[0];
+    return true;
+}
+
+// The slopes of the shape-preserving cubic through (x, v), n >= 2, into d;
+// h and delta (n - 1 each) are room.
+void pchipSlopes(const double* x, const double* v, int n, double* d, double* h, double* delta) {
+    if (line(x, v, n, d, h, delta)) return;
     for (int k = 1; k < n - 1; ++k) {
         const double a = delta[k - 1], b = delta[k];
         if (a == 0.0 || b == 0.0 || (a > 0.0) != (b > 0.0)) {
@@ -421,14 +437,7 @@ void pchipSlopes(const double* x, const double* v, int n, double* d, double* h, 
 // The not-a-knot cubic spline's slopes at x (n >= 2) into d; h, delta and
 // c (n each) are room. Two points: the line; three: the parabola.
 void splineSlopes(const double* x, const double* v, int n, double* d, double* h, double* delta, double* c) {
-    for (int k = 0; k < n - 1; ++k) {
-        h[k] = x[k + 1] - x[k];
-        delta[k] = (v[k + 1] - v[k]) / h[k];
-    }
-    if (n == 2) {
-        d[0] = d[1] = delta[0];
-        return;
-    }
+    if (line(x, v, n, d, h, delta)) return;
     if (n == 3) {
         // The parabola's slopes: its second difference is constant.
         const double c2 = (delta[1] - delta[0]) / (h[0] + h[1]);
@@ -469,8 +478,8 @@ double hermite(double s, double h, double v0, double v1, double d0, double d1) {
 Method methodOf(Matrix* m) {
     static const char* const names[] = {"linear", "nearest", "previous", "next", "spline", "pchip"};
     for (int k = 0; k < 6; ++k)
-        if (isText(m, names[k])) return static_cast<Method>(k);
-    if (isText(m, "cubic")) return kPchip;
+        if (optionIs(m, names[k])) return static_cast<Method>(k);
+    if (optionIs(m, "cubic")) return kPchip;
     fail("Invalid interpolation method.");
 }
 
@@ -492,7 +501,7 @@ void interp(int op, Matrix* dst, int count, Matrix* args[]) {
         extrap = method == kSpline || method == kPchip;
         if (count > rest + 1) {
             Matrix* e = args[rest + 1];
-            if (isText(e, "extrap"))
+            if (optionIs(e, "extrap"))
                 extrap = true;
             else if (e->string_flag)
                 fail("Invalid extrapolation option; use 'extrap' or a number.");
@@ -531,7 +540,10 @@ void interp(int op, Matrix* dst, int count, Matrix* args[]) {
     if (n < 2) fail("The grid must have at least two points.");
     if (method == kSpline) splineSlopes(x, y, n, d, h, delta, c);
     if (method == kPchip) pchipSlopes(x, y, n, d, h, delta);
-    double* out = workBlock(q.count + 1);
+    bool alias = dst == vr || dst == qr || dst == xr;
+    for (int k = 0; k < count; ++k) alias = alias || dst == args[k];
+    Output result(dst, alias, q.m, q.n);
+    double* out = result.v;
     int hint = 0;
     for (int k = 0; k < q.count; ++k) {
         const double t = q.v[k];
@@ -563,7 +575,7 @@ void interp(int op, Matrix* dst, int count, Matrix* args[]) {
         if (!inside && ((method == kPrevious && t < x[0]) || (method == kNext && t > x[n - 1]))) r = kNaN;
         out[k] = r;
     }
-    writeValues(dst, q.m, q.n, out, nullptr);
+    result.finish();
     releaseScratch();
 }
 
