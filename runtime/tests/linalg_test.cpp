@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vrt_test.hpp"
-#include "vrtcrt.h"
+#include "records_fixture.hpp"
 
 using namespace vrt_test;
 
@@ -50,41 +49,11 @@ double gap(const M& a, const M& b) {
     return g;
 }
 
-class Linalg : public ::testing::Test {
+class Linalg : public RecordsTest {
 protected:
-    void SetUp() override {
-        vshLineNumber = 3;
-        baseline_ = qornuLiveBlocks();
-        for (Matrix& r : r_) r = vrtInitialMatrix, r.flags = NEVER_SET;
-    }
-    void TearDown() override {
-        for (Matrix& r : r_) vrtcFree(&r);
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        vshLineNumber = 0;
-    }
-    Matrix* put(int k, const M& a) {
-        vrtcFree(&r_[k]);
-        r_[k] = vrtInitialMatrix;
-        if (a.m * a.n == 0) {
-            r_[k].m = a.m;
-            r_[k].n = a.n;
-            return &r_[k];
-        }
-        if (!a.im.empty()) r_[k].flags = COMPLEX;
-        vrtAllocateMatrix(&r_[k], a.m, a.n);
-        for (std::size_t i = 0; i < a.re.size(); ++i) {
-            r_[k].pr[i] = a.re[i];
-            if (!a.im.empty()) r_[k].pi[i] = a.im[i];
-        }
-        return &r_[k];
-    }
-    Matrix* text(int k, const char* s) {
-        vrtcFree(&r_[k]);
-        vrtCreateString(&r_[k], s);
-        return &r_[k];
-    }
+    Matrix* put(int k, const M& a) { return fill(k, a.m, a.n, a.re, a.im); }
     M get(int k) {
-        Matrix* a = &r_[k];
+        Matrix* a = rec(k);
         M r{vrtcRows(a), vrtcColumns(a), {}, {}};
         const int count = r.m * r.n;
         if (count > 0) {
@@ -95,16 +64,12 @@ protected:
     }
     // The outputs go into records 4, 5, 6; the arguments are records 1, 2.
     std::vector<M> run(int op, int nout, std::vector<Matrix*> args) {
-        Matrix* outs[3] = {&r_[4], &r_[5], &r_[6]};
+        Matrix* outs[3] = {rec(4), rec(5), rec(6)};
         vrtcLinalg(op, nout, outs, static_cast<int>(args.size()), args.data());
         std::vector<M> r;
         for (int k = 0; k < nout; ++k) r.push_back(get(4 + k));
         return r;
     }
-
-private:
-    Matrix r_[8];
-    long baseline_ = 0;
 };
 
 // Matrices with no special structure, square, tall, wide and rank-deficient.

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vrt_test.hpp"
-#include "vrtcrt.h"
+#include "records_fixture.hpp"
 
 using namespace vrt_test;
 
@@ -23,46 +22,15 @@ struct Shape {
     std::vector<double> v;
 };
 
-class Polynomials : public ::testing::Test {
+class Polynomials : public RecordsTest {
 protected:
-    void SetUp() override {
-        vshLineNumber = 3;
-        baseline_ = qornuLiveBlocks();
-        for (Matrix& r : r_) r = vrtInitialMatrix, r.flags = NEVER_SET;
-    }
-    void TearDown() override {
-        for (Matrix& r : r_) vrtcFree(&r);
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        vshLineNumber = 0;
-    }
-    Matrix* mat(int k, const Shape& s) {
-        vrtcFree(&r_[k]);
-        r_[k] = vrtInitialMatrix;
-        if (s.m * s.n == 0) {
-            r_[k].m = s.m;
-            r_[k].n = s.n;
-            return &r_[k];
-        }
-        vrtAllocateMatrix(&r_[k], s.m, s.n);
-        for (std::size_t i = 0; i < s.v.size(); ++i) r_[k].pr[i] = s.v[i];
-        return &r_[k];
-    }
-    Matrix* text(int k, const char* s) {
-        vrtcFree(&r_[k]);
-        vrtCreateString(&r_[k], s);
-        return &r_[k];
-    }
-    Matrix* rec(int k) { return &r_[k]; }
+    Matrix* mat(int k, const Shape& s) { return fill(k, s.m, s.n, s.v); }
     // Output k into record 6 + k.
     Matrix* run(int op, std::vector<Matrix*> args, int nout = 1) {
-        Matrix* outs[2] = {&r_[6], &r_[7]};
+        Matrix* outs[2] = {rec(6), rec(7)};
         vrtcPolynomial(op, nout, outs, static_cast<int>(args.size()), args.data());
-        return &r_[6];
+        return rec(6);
     }
-
-private:
-    Matrix r_[8];
-    long baseline_ = 0;
 };
 
 void expectShape(Matrix* a, const Shape& s, const std::string& what, double tol = 0.0) {
