@@ -22,7 +22,7 @@ const KnownFunction kFunctions[] = {
     {"roots", 1, 1, 1, complexMatrix, one, "VRTC_PL_ROOTS"},
     {"conv", 2, 3, 1, rule::realMatrix, one, "VRTC_PL_CONV"},
     {"deconv", 2, 2, 2, rule::realMatrix, one, "VRTC_PL_DECONV", nullptr, several},
-    {"filter", 3, 3, 1, rule::realMatrix, one, "VRTC_PL_FILTER"},
+    {"filter", 3, 4, 2, rule::realMatrix, one, "VRTC_PL_FILTER", nullptr, several},
     {"interp1", 2, 5, 1, rule::realMatrix, one, "VRTC_PL_INTERP1"},
     {"spline", 3, 3, 1, rule::realMatrix, one, "VRTC_PL_SPLINE"},
 };

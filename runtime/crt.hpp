@@ -147,8 +147,9 @@ double* workBlock(std::size_t count);
 // dst = the m x n values re (and im when given); an empty keeps its shape.
 void writeValues(Matrix* dst, int m, int n, const double* re, const double* im);
 // The eigenvalues of the real n x n a (destroyed) into wr + i wi, as eig
-// gives them; false when the QR iteration does not settle.
-bool realEigenvalues(double* a, int n, double* wr, double* wi);
+// gives them (ascending for a symmetric a); false when the QR iteration
+// does not settle. work is n * n + n doubles of room.
+bool realEigenvalues(double* a, int n, double* wr, double* wi, double* work);
 // The least-squares solution x of a x = b for the m x n a (m >= n, full
 // rank), by the Householder QR of qr: a and b (m) are destroyed, x is
 // b's first n; tau is n doubles of room.

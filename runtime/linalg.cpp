@@ -1086,7 +1086,12 @@ void expm(Matrix* dst, Matrix* a) {
 
 }  // namespace
 
-bool vrtc::realEigenvalues(double* a, int n, double* wr, double* wi) {
+bool vrtc::realEigenvalues(double* a, int n, double* wr, double* wi, double* work) {
+    if (symmetric(a, n)) {
+        jacobiEig(a, n, wr, work, work + static_cast<std::size_t>(n) * n);
+        for (int k = 0; k < n; ++k) wi[k] = 0.0;
+        return true;
+    }
     hessenberg(a, n);
     return hessenbergValues(a, n, wr, wi);
 }

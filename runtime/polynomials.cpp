@@ -226,13 +226,14 @@ void roots(Matrix* dst, Matrix* pa) {
         return;
     }
     const std::size_t nn = static_cast<std::size_t>(n) * n;
-    double* a = workBlock(nn + 2 * (static_cast<std::size_t>(n) + zeros) + 2);
+    double* a = workBlock(2 * nn + 3 * static_cast<std::size_t>(n) + 2 * zeros + 2);
     double* wr = a + nn;
     double* wi = wr + n + zeros;
+    double* work = wi + n + zeros;
     for (std::size_t k = 0; k < nn; ++k) a[k] = 0.0;
     for (int j = 0; j < n; ++j) a[static_cast<std::size_t>(j) * n] = -p.v[first + 1 + j] / p.v[first];
     for (int i = 1; i < n; ++i) a[i + static_cast<std::size_t>(i - 1) * n] = 1.0;
-    if (!realEigenvalues(a, n, wr, wi)) report(VRTC_PL_ROOTS, "the QR iteration did not converge");
+    if (!realEigenvalues(a, n, wr, wi, work)) report(VRTC_PL_ROOTS, "the QR iteration did not converge");
     bool complex = false;
     for (int k = 0; k < n; ++k) complex = complex || wi[k] != 0.0;
     for (int k = n; k < n + zeros; ++k) wr[k] = wi[k] = 0.0;
@@ -289,9 +290,9 @@ void conv(Matrix* dst, Matrix* aa, Matrix* ba, Matrix* shape) {
 // ---- filter --------------------------------------------------------------------------
 
 // y (count) = the filter b / a of x (count, with stride 1), a(1) = 1,
-// both of length order + 1, from zero states z (order, overwritten).
+// both of length order + 1, from the states z (order), which it leaves
+// as the final ones.
 void runFilter(const double* b, const double* a, int order, const double* x, double* y, int count, double* z) {
-    for (int i = 0; i < order; ++i) z[i] = 0.0;
     if (order == 0) {
         for (int k = 0; k < count; ++k) y[k] = b[0] * x[k];
         return;
@@ -321,22 +322,36 @@ int normalise(int op, const Vec& b, const Vec& a, double* w) {
     return len - 1;
 }
 
-// filter(b, a, x): along a vector, or down each column of a matrix.
-void filter(Matrix* dst, Matrix* ba, Matrix* aa, Matrix* xa) {
+// [y, zf] = filter(b, a, x[, zi]): along a vector, or down each column
+// of a matrix, from the states zi (zeros when not given or []; a column
+// of states per column of x), zf the final states (order x columns).
+void filter(int nout, Matrix* outs[], int count, Matrix* args[]) {
     beginScratch();
-    const Vec b = vectorArg(VRTC_PL_FILTER, ba, "The filter coefficients must be vectors.");
-    const Vec a = vectorArg(VRTC_PL_FILTER, aa, "The filter coefficients must be vectors.");
-    const Vec x = realVec(VRTC_PL_FILTER, xa);
+    const Vec b = vectorArg(VRTC_PL_FILTER, args[0], "The filter coefficients must be vectors.");
+    const Vec a = vectorArg(VRTC_PL_FILTER, args[1], "The filter coefficients must be vectors.");
+    const Vec x = realVec(VRTC_PL_FILTER, args[2]);
     const int len = (a.count > b.count ? a.count : b.count);
-    double* w = workBlock(3 * static_cast<std::size_t>(len) + 1);
-    const int order = normalise(VRTC_PL_FILTER, b, a, w);
-    Output y(dst, dst == ba || dst == aa || dst == xa, x.m, x.n);
     const bool vector = x.m == 1 || x.n == 1;
     const int columns = vector ? 1 : x.n, rows = vector ? x.count : x.m;
+    const std::size_t states = static_cast<std::size_t>(len - 1 > 0 ? len - 1 : 0) * columns;
+    double* w = workBlock(2 * static_cast<std::size_t>(len) + states + 1);
+    const int order = normalise(VRTC_PL_FILTER, b, a, w);
+    double* z = w + 2 * len;
+    for (std::size_t k = 0; k < states; ++k) z[k] = 0.0;
+    if (count > 3 && vrtcRows(args[3]) * vrtcColumns(args[3]) > 0) {
+        const Vec zi = realVec(VRTC_PL_FILTER, args[3]);
+        if (static_cast<std::size_t>(zi.count) != states || (zi.m != 1 && zi.n != 1 && zi.m != order))
+            fail("Initial conditions must be a vector of length max(length(a),length(b))-1.");
+        for (std::size_t k = 0; k < states; ++k) z[k] = zi.v[k];
+    }
+    bool alias = false;
+    for (int k = 0; k < count; ++k) alias = alias || outs[0] == args[k] || (nout > 1 && outs[1] == args[k]);
+    Output y(outs[0], alias, x.m, x.n);
     for (int j = 0; j < columns && y.v; ++j)
         runFilter(w, w + len, order, x.v + static_cast<std::size_t>(j) * rows, y.v + static_cast<std::size_t>(j) * rows, rows,
-                  w + 2 * len);
+                  z + static_cast<std::size_t>(j) * order);
     y.finish();
+    if (nout > 1) writeValues(outs[1], order, columns, z, nullptr);
     releaseScratch();
 }
 
@@ -362,6 +377,7 @@ void deconv(int nout, Matrix* outs[], Matrix* ya, Matrix* aa) {
     double* q = impulse + nq;
     double* r = q + nq;
     for (int k = 0; k < nq; ++k) impulse[k] = k == 0 ? 1.0 : 0.0;
+    for (int k = 0; k < order; ++k) w[2 * len + k] = 0.0;
     runFilter(w, w + len, order, impulse, q, nq, w + 2 * len);
     // r = y - conv(a, q): conv's terms, y's shape.
     double* c = workBlock(y.count + 1);
@@ -594,7 +610,7 @@ void vrtcPolynomial(int op, int nout, Matrix* outs[], int count, Matrix* args[])
     case VRTC_PL_ROOTS: return roots(outs[0], args[0]);
     case VRTC_PL_CONV: return conv(outs[0], args[0], b, c);
     case VRTC_PL_DECONV: return deconv(nout < 1 ? 1 : nout, outs, args[0], b);
-    case VRTC_PL_FILTER: return filter(outs[0], args[0], b, c);
+    case VRTC_PL_FILTER: return filter(nout < 1 ? 1 : nout, outs, count, args);
     case VRTC_PL_INTERP1:
     case VRTC_PL_SPLINE: return interp(op, outs[0], count, args);
     default: fail("vrtcPolynomial: unknown operation");

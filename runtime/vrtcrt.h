@@ -784,7 +784,7 @@ enum {
 /* outs[0..nout-1] = the function op of args[0..count-1] (the counts the
  * compiler checks): polyval (p, x), polyfit (x, y, n), polyder (p) or
  * (a, b), polyint (p[, k]), roots (p), conv (a, b[, shape]), deconv (y,
- * a; q[, r]), filter (b, a, x), interp1 ([x,] v, xq[, method[, 'extrap'
+ * a; q[, r]), filter (b, a, x[, zi]; y[, zf]), interp1 ([x,] v, xq[, method[, 'extrap'
  * or a value]]), spline (x, y, xq). Real operands; roots may be complex. */
 void vrtcPolynomial(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
 

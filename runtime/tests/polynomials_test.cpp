@@ -108,6 +108,8 @@ TEST_F(Polynomials, RootsOfTheCompanionMatrix) {
     expectShape(run(VRTC_PL_ROOTS, {mat(1, {1, 4, {1, -6, 11, -6}})}), {3, 1, {3, 2, 1}}, "cubic", 1e-13);
     // Leading zeros dropped; each trailing zero a root at 0, last.
     expectShape(run(VRTC_PL_ROOTS, {mat(1, {1, 6, {0, 0, 1, -3, 0, 0}})}), {3, 1, {3, 0, 0}}, "zeros", 1e-15);
+    // x^2 - 1 has a symmetric companion matrix: its values ascend, as eig gives them.
+    expectShape(run(VRTC_PL_ROOTS, {mat(1, {1, 3, {1, 0, -1}})}), {2, 1, {-1, 1}}, "symmetric companion");
     expectShape(run(VRTC_PL_ROOTS, {mat(1, {1, 1, {5}})}), {0, 1, {}}, "constant");
     expectShape(run(VRTC_PL_ROOTS, {mat(1, {1, 3, {0, 0, 0}})}), {0, 1, {}}, "all zero");
     // x^2 + 1: +-i, the positive imaginary part first.
@@ -156,6 +158,18 @@ TEST_F(Polynomials, FilterIsTheDocumentedRecurrence) {
         y[n] = s;
     }
     expectShape(run(VRTC_PL_FILTER, {mat(1, {1, 3, b}), mat(2, {1, 3, a}), mat(3, {1, 8, x})}), {1, 8, y}, "order 2", 1e-14);
+    // Split in two, the second half from the first half's final states: the same as in one piece.
+    run(VRTC_PL_FILTER, {mat(1, {1, 3, b}), mat(2, {1, 3, a}), mat(3, {1, 5, {1, -2, 3.5, 0, 4}})}, 2);
+    expectShape(rec(7), {2, 1, {rec(7)->pr[0], rec(7)->pr[1]}}, "zf is a column of the states");
+    mat(4, {2, 1, {rec(7)->pr[0], rec(7)->pr[1]}});
+    run(VRTC_PL_FILTER, {mat(1, {1, 3, b}), mat(2, {1, 3, a}), mat(3, {1, 3, {1, -1, 2}}), rec(4)});
+    expectShape(rec(6), {1, 3, {y[5], y[6], y[7]}}, "from zi", 1e-14);
+    // Columns each from their own states.
+    run(VRTC_PL_FILTER, {mat(1, {1, 2, {1, 1}}), mat(2, {1, 1, {1}}), mat(3, {2, 2, {1, 2, 3, 4}}), mat(4, {1, 2, {10, 20}})}, 2);
+    expectShape(rec(6), {2, 2, {11, 3, 23, 7}}, "states per column");
+    expectShape(rec(7), {1, 2, {2, 4}}, "final states per column");
+    EXPECT_RAISES(run(VRTC_PL_FILTER, {mat(1, {1, 2, {1, 1}}), mat(2, {1, 1, {1}}), mat(3, {1, 2, {1, 2}}), mat(4, {1, 2, {1, 2}})}),
+                  "Runtime Error: Initial conditions must be a vector of length max(length(a),length(b))-1., line 3");
     EXPECT_RAISES(run(VRTC_PL_FILTER, {mat(1, {1, 1, {1}}), mat(2, {1, 2, {0, 1}}), mat(3, {1, 1, {1}})}),
                   "Runtime Error: First denominator filter coefficient must be non-zero., line 3");
 }
