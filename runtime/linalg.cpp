@@ -585,7 +585,67 @@ bool symmetric(const double* a, int n) {
     return true;
 }
 
-void eig(int nout, Matrix* outs[], Matrix* a) {
+// The upper R (n x n, zero below the diagonal) with R'*R = w from w's
+// upper triangle, column by column; 0, or the column (from 1) whose pivot
+// is not positive (R's leading columns before it are complete).
+int cholesky(const double* w, int n, double* r) {
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    for (std::size_t k = 0; k < nn; ++k) r[k] = 0.0;
+    auto W = [&](int i, int j) { return w[i + static_cast<std::size_t>(j) * n]; };
+    auto R = [&](int i, int j) -> double& { return r[i + static_cast<std::size_t>(j) * n]; };
+    for (int j = 0; j < n; ++j) {
+        double s = W(j, j);
+        for (int k = 0; k < j; ++k) s -= R(k, j) * R(k, j);
+        if (!(s > 0.0)) return j + 1;
+        R(j, j) = std::sqrt(s);
+        for (int i = j + 1; i < n; ++i) {
+            double t = W(j, i);
+            for (int k = 0; k < j; ++k) t -= R(k, j) * R(k, i);
+            R(j, i) = t / R(j, j);
+        }
+    }
+    return 0;
+}
+
+// Solves p x = x for x (n x n) by LU with partial pivoting of the n x n p
+// (destroyed); false when a pivot is zero (p singular).
+bool solveSquare(double* p, double* x, int n);
+
+// [V, D] = eig(A, B) of a symmetric A and a symmetric positive definite
+// B with B = R'R: the symmetric C = R^-T A R^-1 (its upper triangle
+// mirrored), its values ascending and V = R^-1 W, so that V'*B*V = I.
+void definiteEig(double* a, const double* r, int n, double* d, double* v, double* swap, double* c) {
+    auto A = [&](int i, int j) -> double& { return a[i + static_cast<std::size_t>(j) * n]; };
+    auto R = [&](int i, int j) { return r[i + static_cast<std::size_t>(j) * n]; };
+    auto C = [&](int i, int j) -> double& { return c[i + static_cast<std::size_t>(j) * n]; };
+    // a = A R^-1, column by column.
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            double s = A(i, j);
+            for (int k = 0; k < j; ++k) s -= A(i, k) * R(k, j);
+            A(i, j) = s / R(j, j);
+        }
+    // c = R^-T a, row by row.
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double s = A(i, j);
+            for (int k = 0; k < i; ++k) s -= R(k, i) * C(k, j);
+            C(i, j) = s / R(i, i);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = j + 1; i < n; ++i) C(i, j) = C(j, i);
+    double* w = a;
+    jacobiEig(c, n, d, w, swap);
+    // v = R^-1 w by back substitution.
+    for (int j = 0; j < n; ++j)
+        for (int i = n - 1; i >= 0; --i) {
+            double s = w[i + static_cast<std::size_t>(j) * n];
+            for (int k = i + 1; k < n; ++k) s -= R(i, k) * v[k + static_cast<std::size_t>(j) * n];
+            v[i + static_cast<std::size_t>(j) * n] = s / R(i, i);
+        }
+}
+
+void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
     const int n = rowsOf(a);
     if (n != colsOf(a)) report(VRTC_LA_EIG, "Matrix must be square.");
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -597,6 +657,28 @@ void eig(int nout, Matrix* outs[], Matrix* a) {
     double* d = v + nn;
     double* di = d + n;
     double* swap = di + n;
+    if (b) {
+        // The generalized problem A x = lambda B x.
+        if (rowsOf(b) != n || colsOf(b) != n) report(VRTC_LA_EIG, "Inputs must be the same size.");
+        double* bw = swap + n;
+        double* r = bw + nn;
+        readReal(VRTC_LA_EIG, b, bw);
+        checkFinite(bw, nn, "Input to EIG must not contain NaN or Inf.");
+        if (symmetric(w, n) && symmetric(bw, n) && cholesky(bw, n, r) == 0) {
+            definiteEig(w, r, n, d, v, swap, bw);
+            if (nout < 2) {
+                writeValues(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
+            } else {
+                writeValues(outs[0], n, n, v, nullptr);
+                writeDiagonal(outs[1], n, n, d, w);
+            }
+            releaseScratch();
+            return;
+        }
+        // Otherwise the values of B \ A, which needs B nonsingular.
+        if (!solveSquare(bw, w, n))
+            report(VRTC_LA_EIG, "a singular B is not supported unless A and B are symmetric and B positive definite");
+    }
     if (symmetric(w, n)) {
         jacobiEig(w, n, d, v, swap);
         if (nout < 2) {
@@ -717,24 +799,8 @@ void chol(int nout, Matrix* outs[], Matrix* a) {
     double* w = workBlock(2 * nn + 1);
     readReal(VRTC_LA_CHOL, a, w);
     double* r = w + nn;
-    for (std::size_t k = 0; k < nn; ++k) r[k] = 0.0;
-    auto W = [&](int i, int j) { return w[i + static_cast<std::size_t>(j) * n]; };
-    auto R = [&](int i, int j) -> double& { return r[i + static_cast<std::size_t>(j) * n]; };
-    int failed = 0;
-    for (int j = 0; j < n && !failed; ++j) {
-        double s = W(j, j);
-        for (int k = 0; k < j; ++k) s -= R(k, j) * R(k, j);
-        if (!(s > 0.0)) {
-            failed = j + 1;
-            break;
-        }
-        R(j, j) = std::sqrt(s);
-        for (int i = j + 1; i < n; ++i) {
-            double t = W(j, i);
-            for (int k = 0; k < j; ++k) t -= R(k, j) * R(k, i);
-            R(j, i) = t / R(j, j);
-        }
-    }
+    const int failed = cholesky(w, n, r);
+    auto R = [&](int i, int j) { return r[i + static_cast<std::size_t>(j) * n]; };
     if (failed && nout < 2) fail("Matrix must be positive definite.");
     const int q = failed ? failed - 1 : n;
     // The leading q x q block, packed.
@@ -940,9 +1006,7 @@ double norm1(const double* a, int n) {
     return top;
 }
 
-// Solves (v - u) x = (v + u) for x (n x n), by LU with partial pivoting of
-// the n x n p = v - u (destroyed); x holds v + u on entry.
-void solveSquare(double* p, double* x, int n) {
+bool solveSquare(double* p, double* x, int n) {
     auto P = [&](int i, int j) -> double& { return p[i + static_cast<std::size_t>(j) * n]; };
     auto X = [&](int i, int j) -> double& { return x[i + static_cast<std::size_t>(j) * n]; };
     for (int c = 0; c < n; ++c) {
@@ -959,6 +1023,7 @@ void solveSquare(double* p, double* x, int n) {
                 X(piv, j) = t;
             }
         }
+        if (P(c, c) == 0.0) return false;
         for (int i = c + 1; i < n; ++i) {
             const double f = P(i, c) / P(c, c);
             for (int j = c + 1; j < n; ++j) P(i, j) -= f * P(c, j);
@@ -971,6 +1036,7 @@ void solveSquare(double* p, double* x, int n) {
             for (int q = i + 1; q < n; ++q) s -= P(i, q) * X(q, j);
             X(i, j) = s / P(i, i);
         }
+    return true;
 }
 
 void expm(Matrix* dst, Matrix* a) {
@@ -1075,6 +1141,7 @@ void expm(Matrix* dst, Matrix* a) {
         t[k] = v[k] - u[k];
         x[k] = v[k] + u[k];
     }
+    // (V - U) is never singular for the degrees the norm admits.
     solveSquare(t, x, n);
     for (int q = 0; q < squarings; ++q) {
         multiply(y, x, x, n, n, n);
@@ -1127,7 +1194,7 @@ void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]) {
     case VRTC_LA_LU: return lu(nout, outs, args[0]);
     case VRTC_LA_CHOL: return chol(nout, outs, args[0]);
     case VRTC_LA_QR: return qr(nout, outs, args[0], b != nullptr);
-    case VRTC_LA_EIG: return eig(nout, outs, args[0]);
+    case VRTC_LA_EIG: return eig(nout, outs, args[0], b);
     case VRTC_LA_SVD: return svd(nout, outs, args[0], b);
     case VRTC_LA_PINV: return pinv(outs[0], args[0], b);
     case VRTC_LA_RANK: return rank(outs[0], args[0], b);

@@ -244,6 +244,29 @@ TEST_F(Linalg, EigOfSymmetricAndGeneralMatrices) {
     EXPECT_EQ(run(VRTC_LA_EIG, 1, {put(1, M{0, 0, {}, {}})})[0].m, 0);
 }
 
+TEST_F(Linalg, GeneralizedEig) {
+    // Two masses on springs: K x = lambda M x, lambda from 9 l^2 - 56 l + 8 = 0.
+    const M k{2, 2, {6, -2, -2, 2}, {}}, m{2, 2, {1, 0, 0, 9}, {}};
+    const auto vd = run(VRTC_LA_EIG, 2, {put(1, k), put(2, m)});
+    const double root = std::sqrt(56.0 * 56.0 - 4 * 9 * 8);
+    EXPECT_LT(std::fabs(vd[1].at(0, 0) - (56 - root) / 18), kTol);
+    EXPECT_LT(std::fabs(vd[1].at(1, 1) - (56 + root) / 18), kTol);
+    EXPECT_LT(gap(product(k, vd[0]), product(product(m, vd[0]), vd[1])), kTol);
+    // The vectors are M-orthonormal.
+    EXPECT_LT(gap(product(product(transpose(vd[0]), m), vd[0]), eye(2)), kTol);
+    // A general pair: the values of B \ A, A V = B V D.
+    const M a{2, 2, {1, 3, 2, 4}, {}}, b{2, 2, {2, 0, 0, 1}, {}};
+    const auto g = run(VRTC_LA_EIG, 2, {put(1, a), put(2, b)});
+    EXPECT_TRUE(g[0].im.empty());
+    EXPECT_LT(gap(product(a, g[0]), product(product(b, g[0]), g[1])), 1e-13);
+    const auto values = run(VRTC_LA_EIG, 1, {put(1, a), put(2, b)})[0];
+    EXPECT_LT(std::fabs(values.re[0] + values.re[1] - 4.5), kTol);
+    EXPECT_RAISES(run(VRTC_LA_EIG, 1, {put(1, a), put(2, M{2, 2, {1, 1, 1, 1}, {}})}),
+                  "Runtime Error: eig: a singular B is not supported unless A and B are symmetric and B positive "
+                  "definite, line 3");
+    EXPECT_RAISES(run(VRTC_LA_EIG, 1, {put(1, a), put(2, eye(3))}), "Runtime Error: eig: Inputs must be the same size., line 3");
+}
+
 TEST_F(Linalg, FunctionsOfTheSingularValues) {
     // The Moore-Penrose conditions.
     for (const M& a : {kTall, kWide, kLowRank}) {
