@@ -500,7 +500,9 @@ Method methodOf(Matrix* m) {
 }
 
 // interp1(x, v, xq[, method[, 'extrap' | value]]) and interp1(v, xq[, ...])
-// of a vector v; spline(x, v, xq) is interp1's 'spline'.
+// of a vector v (the result in xq's shape) or of each column of a matrix
+// v (a column of results per column); spline(x, v, xq) is interp1's
+// 'spline' of a vector.
 void interp(int op, Matrix* dst, int count, Matrix* args[]) {
     beginScratch();
     // Where the query points and the options start: interp1(v, xq) has no x.
@@ -528,9 +530,13 @@ void interp(int op, Matrix* dst, int count, Matrix* args[]) {
         }
     } else if (op == VRTC_PL_SPLINE)
         extrap = true;
-    const Vec v = vectorArg(op, vr, "The values must be a vector.");
+    const Vec v = realVec(op, vr);
     const Vec q = realVec(op, qr);
-    const int n = v.count;
+    // A vector of values, or a matrix of a column of values per grid point's row.
+    const bool columns = v.m != 1 && v.n != 1 && v.count > 0;
+    const int n = columns ? v.m : v.count, sets = columns ? v.n : 1;
+    if (columns && op == VRTC_PL_SPLINE) fail("spline: the values must be a vector.");
+    if (columns && q.m != 1 && q.n != 1 && q.count > 0) fail("interp1: the query points of a matrix of values must be a vector.");
     // The grid, ascending (a descending one is read backwards).
     double* w = workBlock(6 * static_cast<std::size_t>(n) + 6);
     double* x = w;
@@ -539,57 +545,59 @@ void interp(int op, Matrix* dst, int count, Matrix* args[]) {
     double* h = d + n;
     double* delta = h + n;
     double* c = delta + n;
+    bool down = false;
     if (xr) {
         const Vec xv = vectorArg(op, xr, "The grid must be a vector.");
         if (xv.count != n) fail("The grid vectors do not define a grid of points that match the given values.");
-        const bool down = n > 1 && xv.v[0] > xv.v[n - 1];
-        for (int k = 0; k < n; ++k) {
-            x[k] = xv.v[down ? n - 1 - k : k];
-            y[k] = v.v[down ? n - 1 - k : k];
-        }
+        down = n > 1 && xv.v[0] > xv.v[n - 1];
+        for (int k = 0; k < n; ++k) x[k] = xv.v[down ? n - 1 - k : k];
     } else
-        for (int k = 0; k < n; ++k) x[k] = k + 1, y[k] = v.v[k];
+        for (int k = 0; k < n; ++k) x[k] = k + 1;
     for (int k = 0; k < n; ++k)
         if (x[k] != x[k]) fail("The grid vectors must not contain NaN.");
     for (int k = 1; k < n; ++k)
         if (!(x[k] > x[k - 1])) fail("The grid vectors must be strictly monotonic increasing or decreasing.");
     if (n < 2) fail("The grid must have at least two points.");
-    if (method == kSpline) splineSlopes(x, y, n, d, h, delta, c);
-    if (method == kPchip) pchipSlopes(x, y, n, d, h, delta);
     bool alias = dst == vr || dst == qr || dst == xr;
     for (int k = 0; k < count; ++k) alias = alias || dst == args[k];
-    Output result(dst, alias, q.m, q.n);
-    double* out = result.v;
-    int hint = 0;
-    for (int k = 0; k < q.count; ++k) {
-        const double t = q.v[k];
-        if (t != t) {
-            out[k] = kNaN;
-            continue;
+    Output result(dst, alias, columns ? q.count : q.m, columns ? sets : q.n);
+    for (int set = 0; set < sets && result.v; ++set) {
+        const double* values = v.v + static_cast<std::size_t>(set) * n;
+        for (int k = 0; k < n; ++k) y[k] = values[down ? n - 1 - k : k];
+        if (method == kSpline) splineSlopes(x, y, n, d, h, delta, c);
+        if (method == kPchip) pchipSlopes(x, y, n, d, h, delta);
+        double* out = result.v + static_cast<std::size_t>(set) * q.count;
+        int hint = 0;
+        for (int k = 0; k < q.count; ++k) {
+            const double t = q.v[k];
+            if (t != t) {
+                out[k] = kNaN;
+                continue;
+            }
+            const bool inside = t >= x[0] && t <= x[n - 1];
+            if (!inside && !extrap) {
+                out[k] = outside;
+                continue;
+            }
+            const int j = intervalOf(x, n, t, hint);
+            hint = j;
+            double r;
+            switch (method) {
+            case kLinear:
+                if (t == x[j + 1])
+                    r = y[j + 1];
+                else
+                    r = y[j] + (y[j + 1] - y[j]) * ((t - x[j]) / (x[j + 1] - x[j]));
+                break;
+            case kNearest: r = (t - x[j] < x[j + 1] - t) ? y[j] : y[j + 1]; break;
+            case kPrevious: r = t >= x[j + 1] ? y[j + 1] : y[j]; break;
+            case kNext: r = t <= x[j] ? y[j] : y[j + 1]; break;
+            default: r = t == x[j + 1] ? y[j + 1] : hermite(t - x[j], x[j + 1] - x[j], y[j], y[j + 1], d[j], d[j + 1]);
+            }
+            // Outside, previous and next have no neighbour on one side.
+            if (!inside && ((method == kPrevious && t < x[0]) || (method == kNext && t > x[n - 1]))) r = kNaN;
+            out[k] = r;
         }
-        const bool inside = t >= x[0] && t <= x[n - 1];
-        if (!inside && !extrap) {
-            out[k] = outside;
-            continue;
-        }
-        const int j = intervalOf(x, n, t, hint);
-        hint = j;
-        double r;
-        switch (method) {
-        case kLinear:
-            if (t == x[j + 1])
-                r = y[j + 1];
-            else
-                r = y[j] + (y[j + 1] - y[j]) * ((t - x[j]) / (x[j + 1] - x[j]));
-            break;
-        case kNearest: r = (t - x[j] < x[j + 1] - t) ? y[j] : y[j + 1]; break;
-        case kPrevious: r = t >= x[j + 1] ? y[j + 1] : y[j]; break;
-        case kNext: r = t <= x[j] ? y[j] : y[j + 1]; break;
-        default: r = t == x[j + 1] ? y[j + 1] : hermite(t - x[j], x[j + 1] - x[j], y[j], y[j + 1], d[j], d[j + 1]);
-        }
-        // Outside, previous and next have no neighbour on one side.
-        if (!inside && ((method == kPrevious && t < x[0]) || (method == kNext && t > x[n - 1]))) r = kNaN;
-        out[k] = r;
     }
     result.finish();
     releaseScratch();

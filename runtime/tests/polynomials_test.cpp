@@ -210,6 +210,12 @@ TEST_F(Polynomials, ExtrapolationAndForms) {
     expectShape(run(VRTC_PL_INTERP1, {x, v, q, text(4, "previous"), text(5, "extrap")}), {1, 2, {kNaN, 9}}, "previous extrap");
     // interp1(v, xq): the grid 1:n.
     expectShape(run(VRTC_PL_INTERP1, {mat(1, {1, 3, {10, 20, 30}}), mat(2, {2, 1, {1.5, 2.5}})}), {2, 1, {15, 25}}, "no grid");
+    // A matrix of values: each column on its own, a column of results per column.
+    x = mat(1, {1, 3, {1, 2, 3}});
+    expectShape(run(VRTC_PL_INTERP1, {x, mat(5, {3, 2, {1, 4, 9, 0, 10, 20}}), mat(3, {1, 2, {1.5, 3}})}),
+                {2, 2, {2.5, 9, 5, 20}}, "columns");
+    expectShape(run(VRTC_PL_INTERP1, {x, mat(5, {3, 2, {1, 4, 9, 0, 10, 20}}), mat(3, {2, 1, {2.5, 0}}), text(4, "pchip")}),
+                {2, 2, {6.21875, 0.5, 15, -10}}, "pchip columns", 1e-14);
     v = mat(2, {1, 3, {1, 4, 9}});
     EXPECT_RAISES(run(VRTC_PL_INTERP1, {x, v, q, text(4, "quintic")}), "Runtime Error: Invalid interpolation method., line 3");
     EXPECT_RAISES(run(VRTC_PL_INTERP1, {mat(1, {1, 3, {1, 3, 2}}), v, q}),
