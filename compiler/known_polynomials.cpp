@@ -11,11 +11,14 @@ namespace {
 Val one(const Call& c, const Dest* hint) { return operationCall(c, hint, "vrtcPolynomial"); }
 void several(const Call& c, const std::vector<Dest>& outs) { operationOutputs(c, outs, "vrtcPolynomial"); }
 
+// polyval is complex when the polynomial or the points are.
+Type realWhenBothAre(const std::vector<Type>& args, int, int) { return Type{false, args[0].real && args[1].real, false}; }
+
 // roots of a real polynomial may be complex.
 Type complexMatrix(const std::vector<Type>&, int, int) { return Type{false, false, false}; }
 
 const KnownFunction kFunctions[] = {
-    {"polyval", 2, 2, 1, rule::realMatrix, one, "VRTC_PL_POLYVAL"},
+    {"polyval", 2, 2, 1, realWhenBothAre, one, "VRTC_PL_POLYVAL"},
     {"polyfit", 3, 3, 1, rule::realMatrix, one, "VRTC_PL_POLYFIT"},
     {"polyder", 1, 2, 1, rule::realMatrix, one, "VRTC_PL_POLYDER"},
     {"polyint", 1, 2, 1, rule::realMatrix, one, "VRTC_PL_POLYINT"},

@@ -89,18 +89,35 @@ void writeRow(Matrix* dst, int count, const double* v) { writeValues(dst, count 
 
 // ---- Polynomials -------------------------------------------------------------------
 
-// y = p(1) x^(n-1) + ... + p(n) by Horner's rule, in x's shape.
+// y = p(1) x^(n-1) + ... + p(n) by Horner's rule, in x's shape; in
+// complex arithmetic when p or x is complex (a polynomial at its roots).
 void polyval(Matrix* dst, Matrix* pa, Matrix* xa) {
-    beginScratch();
-    const Vec p = vectorArg(VRTC_PL_POLYVAL, pa, "Input argument P must be a vector.");
-    const Vec x = realVec(VRTC_PL_POLYVAL, xa);
-    Output y(dst, dst == pa || dst == xa, x.m, x.n);
-    for (int k = 0; k < x.count; ++k) {
-        double s = p.count > 0 ? p.v[0] : 0.0;
-        for (int j = 1; j < p.count; ++j) s = s * x.v[k] + p.v[j];
-        y.v[k] = s;
+    const int pm = vrtcRows(pa), pn = vrtcColumns(pa), m = vrtcRows(xa), n = vrtcColumns(xa);
+    if (pm != 1 && pn != 1 && pm * pn > 0) fail("Input argument P must be a vector.");
+    if (!vrtcIsComplex(pa) && !vrtcIsComplex(xa)) {
+        const Vec p = realVec(VRTC_PL_POLYVAL, pa), x = realVec(VRTC_PL_POLYVAL, xa);
+        Output y(dst, dst == pa || dst == xa, m, n);
+        for (int k = 0; k < x.count; ++k) {
+            double s = p.count > 0 ? p.v[0] : 0.0;
+            for (int j = 1; j < p.count; ++j) s = s * x.v[k] + p.v[j];
+            y.v[k] = s;
+        }
+        y.finish();
+        return;
     }
-    y.finish();
+    const int pc = pm * pn, count = m * n;
+    auto at = [](Matrix* a, int k) { return Cx{a->pr[k], vrtcIsComplex(a) ? a->pi[k] : 0.0}; };
+    beginScratch();
+    double* re = workBlock(2 * static_cast<std::size_t>(count) + 1);
+    double* im = re + count;
+    for (int k = 0; k < count; ++k) {
+        Cx s = pc > 0 ? at(pa, 0) : Cx{0.0, 0.0};
+        const Cx x = at(xa, k);
+        for (int j = 1; j < pc; ++j) s = s * x + at(pa, j);
+        re[k] = s.re;
+        im[k] = s.im;
+    }
+    writeValues(dst, m, n, re, im);
     releaseScratch();
 }
 

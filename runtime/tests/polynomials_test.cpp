@@ -117,6 +117,12 @@ TEST_F(Polynomials, RootsOfTheCompanionMatrix) {
     ASSERT_TRUE(vrtcIsComplex(r));
     EXPECT_TRUE(bitsEqual({0, 0}, {r->pr[0], r->pr[1]}));
     EXPECT_TRUE(bitsEqual({1, -1}, {r->pi[0], r->pi[1]}));
+    // polyval at complex points: x^2 + 1 vanishes at i; (1 + i)^2 + 1 = 1 + 2i.
+    Matrix* at = fill(2, 1, 2, {0, 1}, {1, 1});
+    Matrix* y = run(VRTC_PL_POLYVAL, {mat(1, {1, 3, {1, 0, 1}}), at});
+    ASSERT_TRUE(vrtcIsComplex(y));
+    EXPECT_TRUE(bitsEqual({0, 1}, {y->pr[0], y->pr[1]}));
+    EXPECT_TRUE(bitsEqual({0, 2}, {y->pi[0], y->pi[1]}));
     EXPECT_RAISES(run(VRTC_PL_ROOTS, {mat(1, {1, 2, {1, kInf}})}),
                   "Runtime Error: Input to ROOTS must not contain NaN or Inf., line 3");
 }
