@@ -645,6 +645,18 @@ void definiteEig(double* a, const double* r, int n, double* d, double* v, double
         }
 }
 
+// eig's results of real values d and vectors v (w is n * n of room);
+// the operation ends here.
+void realSpectrum(int nout, Matrix* outs[], int n, const double* d, const double* v, double* w) {
+    if (nout < 2) {
+        writeValues(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
+    } else {
+        writeValues(outs[0], n, n, v, nullptr);
+        writeDiagonal(outs[1], n, n, d, w);
+    }
+    releaseScratch();
+}
+
 void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
     const int n = rowsOf(a);
     if (n != colsOf(a)) report(VRTC_LA_EIG, "Matrix must be square.");
@@ -666,14 +678,7 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
         checkFinite(bw, nn, "Input to EIG must not contain NaN or Inf.");
         if (symmetric(w, n) && symmetric(bw, n) && cholesky(bw, n, r) == 0) {
             definiteEig(w, r, n, d, v, swap, bw);
-            if (nout < 2) {
-                writeValues(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
-            } else {
-                writeValues(outs[0], n, n, v, nullptr);
-                writeDiagonal(outs[1], n, n, d, w);
-            }
-            releaseScratch();
-            return;
+            return realSpectrum(nout, outs, n, d, v, w);
         }
         // Otherwise the values of B \ A, which needs B nonsingular.
         if (!solveSquare(bw, w, n))
@@ -681,14 +686,7 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
     }
     if (symmetric(w, n)) {
         jacobiEig(w, n, d, v, swap);
-        if (nout < 2) {
-            writeValues(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
-        } else {
-            writeValues(outs[0], n, n, v, nullptr);
-            writeDiagonal(outs[1], n, n, d, w);
-        }
-        releaseScratch();
-        return;
+        return realSpectrum(nout, outs, n, d, v, w);
     }
     double* h = v;
     std::memcpy(h, w, nn * sizeof(double));
