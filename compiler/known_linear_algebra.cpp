@@ -34,10 +34,10 @@ Val divide(const Call& c, const Dest* hint) {
 
 const KnownFunction kFunctions[] = {
     {"norm", 1, 2, 1, rule::realScalar, norm},
-    {"lu", 1, 1, 3, rule::realMatrix, factor, "VRTC_LA_LU", nullptr, factorOutputs},
-    {"chol", 1, 1, 2, rule::realMatrix, factor, "VRTC_LA_CHOL", nullptr, factorOutputs},
+    {"lu", 1, 2, 3, rule::realMatrix, factor, "VRTC_LA_LU", nullptr, factorOutputs},
+    {"chol", 1, 2, 2, rule::realMatrix, factor, "VRTC_LA_CHOL", nullptr, factorOutputs},
     {"qr", 1, 2, 2, rule::realMatrix, factor, "VRTC_LA_QR", nullptr, factorOutputs},
-    {"eig", 1, 2, 2, complexMatrix, factor, "VRTC_LA_EIG", nullptr, factorOutputs},
+    {"eig", 1, 3, 2, complexMatrix, factor, "VRTC_LA_EIG", nullptr, factorOutputs},
     {"svd", 1, 2, 3, rule::realMatrix, factor, "VRTC_LA_SVD", nullptr, factorOutputs},
     {"pinv", 1, 2, 1, rule::realMatrix, factor, "VRTC_LA_PINV"},
     {"cond", 1, 1, 1, rule::realMatrix, factor, "VRTC_LA_COND"},

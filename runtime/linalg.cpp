@@ -645,19 +645,21 @@ void definiteEig(double* a, const double* r, int n, double* d, double* v, double
         }
 }
 
-// eig's results of real values d and vectors v (w is n * n of room);
-// the operation ends here.
-void realSpectrum(int nout, Matrix* outs[], int n, const double* d, const double* v, double* w) {
-    if (nout < 2) {
-        writeValues(outs[0], n, n == 0 ? 0 : 1, d, nullptr);
-    } else {
-        writeValues(outs[0], n, n, v, nullptr);
-        writeDiagonal(outs[1], n, n, d, w);
-    }
+// eig's results of real values d and vectors v (w is n * n of room), D
+// as a diagonal or a column as `values` asks; the operation ends here.
+void realSpectrum(int nout, Matrix* outs[], int n, const double* d, const double* v, double* w, int values) {
+    const bool diagonal = values == 2 || (values == 0 && nout >= 2);
+    Matrix* dst = outs[nout >= 2 ? 1 : 0];
+    if (nout >= 2) writeValues(outs[0], n, n, v, nullptr);
+    if (diagonal)
+        writeDiagonal(dst, n, n, d, w);
+    else
+        writeValues(dst, n, n == 0 ? 0 : 1, d, nullptr);
     releaseScratch();
 }
 
-void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
+// values: 0 the default forms, 1 the values as a column, 2 as a diagonal.
+void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b, int values) {
     const int n = rowsOf(a);
     if (n != colsOf(a)) report(VRTC_LA_EIG, "Matrix must be square.");
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -678,7 +680,7 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
         checkFinite(bw, nn, "Input to EIG must not contain NaN or Inf.");
         if (symmetric(w, n) && symmetric(bw, n) && cholesky(bw, n, r) == 0) {
             definiteEig(w, r, n, d, v, swap, bw);
-            return realSpectrum(nout, outs, n, d, v, w);
+            return realSpectrum(nout, outs, n, d, v, w, values);
         }
         // Otherwise the values of B \ A, which needs B nonsingular.
         if (!solveSquare(bw, w, n))
@@ -686,7 +688,7 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
     }
     if (symmetric(w, n)) {
         jacobiEig(w, n, d, v, swap);
-        return realSpectrum(nout, outs, n, d, v, w);
+        return realSpectrum(nout, outs, n, d, v, w, values);
     }
     double* h = v;
     std::memcpy(h, w, nn * sizeof(double));
@@ -694,7 +696,7 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
     if (!hessenbergValues(h, n, d, di)) report(VRTC_LA_EIG, "the QR iteration did not converge");
     bool complex = false;
     for (int k = 0; k < n; ++k) complex = complex || di[k] != 0.0;
-    if (nout < 2) {
+    if (nout < 2 && values != 2) {
         writeValues(outs[0], n, 1, d, complex ? di : nullptr);
         releaseScratch();
         return;
@@ -706,7 +708,7 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
     double* vre = workBlock(4 * nn + 2 * n + 2);
     double* vim = vre + nn;
     Cx* x = reinterpret_cast<Cx*>(vim + nn);
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n && nout >= 2; ++j) {
         double* re = vre + static_cast<std::size_t>(j) * n;
         double* im = vim + static_cast<std::size_t>(j) * n;
         if (j > 0 && di[j] != 0.0 && di[j] == -di[j - 1] && d[j] == d[j - 1]) {
@@ -717,18 +719,25 @@ void eig(int nout, Matrix* outs[], Matrix* a, Matrix* b) {
         inverseIteration(w, n, Cx{d[j], di[j]}, scale, lu, perm, x);
         for (int i = 0; i < n; ++i) re[i] = x[i].re, im[i] = di[j] != 0.0 ? x[i].im : 0.0;
     }
-    writeValues(outs[0], n, n, vre, complex ? vim : nullptr);
-    double* dd = vre;
-    double* ddi = vim;
-    for (std::size_t k = 0; k < nn; ++k) dd[k] = ddi[k] = 0.0;
-    for (int k = 0; k < n; ++k) dd[k + static_cast<std::size_t>(k) * n] = d[k], ddi[k + static_cast<std::size_t>(k) * n] = di[k];
-    writeValues(outs[1], n, n, dd, complex ? ddi : nullptr);
+    if (nout >= 2) writeValues(outs[0], n, n, vre, complex ? vim : nullptr);
+    Matrix* dst = outs[nout >= 2 ? 1 : 0];
+    if (values == 1) {
+        writeValues(dst, n, 1, d, complex ? di : nullptr);
+    } else {
+        double* dd = vre;
+        double* ddi = vim;
+        for (std::size_t k = 0; k < nn; ++k) dd[k] = ddi[k] = 0.0;
+        for (int k = 0; k < n; ++k) dd[k + static_cast<std::size_t>(k) * n] = d[k], ddi[k + static_cast<std::size_t>(k) * n] = di[k];
+        writeValues(dst, n, n, dd, complex ? ddi : nullptr);
+    }
     releaseScratch();
 }
 
 // ---- lu, chol, qr ------------------------------------------------------------------------
 
-void lu(int nout, Matrix* outs[], Matrix* a) {
+void lu(int nout, Matrix* outs[], Matrix* a, Matrix* form) {
+    const bool vector = form && optionIs(form, "vector");
+    if (form && !vector && !optionIs(form, "matrix")) report(VRTC_LA_LU, "the option must be 'vector' or 'matrix'");
     const int m = rowsOf(a), n = colsOf(a), k = m < n ? m : n;
     const std::size_t mn = static_cast<std::size_t>(m) * n, mm = static_cast<std::size_t>(m) * m;
     beginScratch();
@@ -781,7 +790,11 @@ void lu(int nout, Matrix* outs[], Matrix* a) {
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < k; ++i) u[i + static_cast<std::size_t>(j) * k] = i <= j ? W(i, j) : 0.0;
     writeValues(outs[1], k, n, u, nullptr);
-    if (nout >= 3) {
+    if (nout >= 3 && vector) {
+        // P as the row order: P*A is A(p, :).
+        for (int i = 0; i < m; ++i) p[i] = perm[i] + 1.0;
+        writeValues(outs[2], 1, m, p, nullptr);
+    } else if (nout >= 3) {
         for (std::size_t q = 0; q < mm; ++q) p[q] = 0.0;
         for (int i = 0; i < m; ++i) p[i + static_cast<std::size_t>(perm[i]) * m] = 1.0;
         writeValues(outs[2], m, m, p, nullptr);
@@ -789,7 +802,9 @@ void lu(int nout, Matrix* outs[], Matrix* a) {
     releaseScratch();
 }
 
-void chol(int nout, Matrix* outs[], Matrix* a) {
+void chol(int nout, Matrix* outs[], Matrix* a, Matrix* form) {
+    const bool lower = form && optionIs(form, "lower");
+    if (form && !lower && !optionIs(form, "upper")) report(VRTC_LA_CHOL, "the option must be 'upper' or 'lower'");
     const int n = rowsOf(a);
     if (n != colsOf(a)) report(VRTC_LA_CHOL, "Matrix must be square.");
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -801,9 +816,10 @@ void chol(int nout, Matrix* outs[], Matrix* a) {
     auto R = [&](int i, int j) { return r[i + static_cast<std::size_t>(j) * n]; };
     if (failed && nout < 2) fail("Matrix must be positive definite.");
     const int q = failed ? failed - 1 : n;
-    // The leading q x q block, packed.
+    // The leading q x q block, packed (transposed for 'lower': L = R', from
+    // the same arithmetic, so A's upper triangle is read either way).
     for (int j = 0; j < q; ++j)
-        for (int i = 0; i < q; ++i) w[i + static_cast<std::size_t>(j) * q] = R(i, j);
+        for (int i = 0; i < q; ++i) w[i + static_cast<std::size_t>(j) * q] = lower ? R(j, i) : R(i, j);
     writeValues(outs[0], q, q, w, nullptr);
     if (nout >= 2) writeScalar(outs[1], failed);
     releaseScratch();
@@ -1189,10 +1205,17 @@ void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]) {
     Matrix* b = count > 1 ? args[1] : nullptr;
     if (nout < 1) nout = 1;
     switch (op) {
-    case VRTC_LA_LU: return lu(nout, outs, args[0]);
-    case VRTC_LA_CHOL: return chol(nout, outs, args[0]);
+    case VRTC_LA_LU: return lu(nout, outs, args[0], b);
+    case VRTC_LA_CHOL: return chol(nout, outs, args[0], b);
     case VRTC_LA_QR: return qr(nout, outs, args[0], b != nullptr);
-    case VRTC_LA_EIG: return eig(nout, outs, args[0], b);
+    case VRTC_LA_EIG: {
+        // eig(A[, B][, 'vector' | 'matrix']): D as a column of values or a diagonal.
+        Matrix* form = count > 1 && args[count - 1]->string_flag ? args[count - 1] : nullptr;
+        if (form && !optionIs(form, "vector") && !optionIs(form, "matrix"))
+            report(VRTC_LA_EIG, "the option must be 'vector' or 'matrix'");
+        const int values = form && optionIs(form, "vector") ? 1 : form ? 2 : 0;
+        return eig(nout, outs, args[0], count - (form ? 1 : 0) > 1 ? b : nullptr, values);
+    }
     case VRTC_LA_SVD: return svd(nout, outs, args[0], b);
     case VRTC_LA_PINV: return pinv(outs[0], args[0], b);
     case VRTC_LA_RANK: return rank(outs[0], args[0], b);

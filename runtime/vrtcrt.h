@@ -765,9 +765,10 @@ enum {
     VRTC_LA_COND, VRTC_LA_NULL, VRTC_LA_ORTH, VRTC_LA_EXPM, VRTC_LA_COUNT
 };
 /* outs[0..nout-1] = the function op of args[0..count-1] (the counts the
- * compiler checks; nout 0 counts as 1): lu (1-3 outputs), chol (R[, p]),
- * qr (R, or Q, R; a second argument asks for the economy form), eig
- * (values, or V, D), svd (s, or U, S, V; a second argument, 0 or
+ * compiler checks; nout 0 counts as 1): lu (1-3 outputs; 'vector' or
+ * 'matrix'), chol (R[, p]; 'upper' or 'lower'), qr (R, or Q, R; a second
+ * argument asks for the economy form), eig (A[, B][, 'vector' or
+ * 'matrix']: values, or V, D), svd (s, or U, S, V; a second argument, 0 or
  * 'econ', asks for the economy form), pinv and rank (A[, tol]), cond,
  * null, orth, expm. Real operands; eig's results may be complex. */
 void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]);

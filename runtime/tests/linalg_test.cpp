@@ -267,6 +267,29 @@ TEST_F(Linalg, GeneralizedEig) {
     EXPECT_RAISES(run(VRTC_LA_EIG, 1, {put(1, a), put(2, eye(3))}), "Runtime Error: eig: Inputs must be the same size., line 3");
 }
 
+TEST_F(Linalg, OptionsOfLuCholAndEig) {
+    // lu(A, 'vector'): P as the row order, P*A = A(p, :).
+    const auto f = run(VRTC_LA_LU, 3, {put(1, M{2, 2, {1, 3, 2, 4}, {}}), text(2, "vector")});
+    EXPECT_TRUE(bitsEqual({2, 1}, f[2].re));
+    EXPECT_EQ(f[2].m, 1);
+    // chol(A, 'lower') is R'.
+    const auto r = run(VRTC_LA_CHOL, 1, {put(1, kSymmetric)})[0];
+    const auto l = run(VRTC_LA_CHOL, 1, {put(1, kSymmetric), text(2, "lower")})[0];
+    EXPECT_TRUE(bitsEqual(transpose(r).re, l.re));
+    EXPECT_RAISES(run(VRTC_LA_CHOL, 1, {put(1, kSymmetric), text(2, "left")}),
+                  "Runtime Error: chol: the option must be 'upper' or 'lower', line 3");
+    // eig(A, 'vector') gives the values as a column, eig(A, 'matrix') as a diagonal.
+    const M diag{2, 2, {3, 0, 0, 1}, {}};
+    const auto vd = run(VRTC_LA_EIG, 2, {put(1, diag), text(2, "vector")});
+    EXPECT_TRUE(bitsEqual({1, 3}, vd[1].re));
+    EXPECT_TRUE(bitsEqual({1, 0, 0, 3}, run(VRTC_LA_EIG, 1, {put(1, diag), text(2, "matrix")})[0].re));
+    const auto general = run(VRTC_LA_EIG, 2, {put(1, M{2, 2, {0, 1, -1, 0}, {}}), text(2, "vector")});
+    EXPECT_EQ(general[1].n, 1);
+    EXPECT_TRUE(bitsEqual({1, -1}, general[1].im));
+    const auto pair = run(VRTC_LA_EIG, 2, {put(1, diag), put(2, eye(2)), text(3, "vector")});
+    EXPECT_TRUE(bitsEqual({1, 3}, pair[1].re));
+}
+
 TEST_F(Linalg, FunctionsOfTheSingularValues) {
     // The Moore-Penrose conditions.
     for (const M& a : {kTall, kWide, kLowRank}) {
