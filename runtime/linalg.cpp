@@ -943,6 +943,7 @@ int rankOf(const Svd& r, Matrix* tol) {
 }
 
 void svd(int nout, Matrix* outs[], Matrix* a, Matrix* flag) {
+    if (flag && flag->string_flag && !optionIs(flag, "econ")) report(VRTC_LA_SVD, "the option must be 0 or 'econ'");
     double* w;
     const bool econ = flag != nullptr;
     Svd r = decompose(VRTC_LA_SVD, a, nout >= 2, &w);
@@ -1207,7 +1208,10 @@ void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]) {
     switch (op) {
     case VRTC_LA_LU: return lu(nout, outs, args[0], b);
     case VRTC_LA_CHOL: return chol(nout, outs, args[0], b);
-    case VRTC_LA_QR: return qr(nout, outs, args[0], b != nullptr);
+    case VRTC_LA_QR:
+        if (b && (b->string_flag ? !optionIs(b, "econ") : vrtcScalar(b) != 0.0))
+            report(VRTC_LA_QR, "the option must be 0 or 'econ'");
+        return qr(nout, outs, args[0], b != nullptr);
     case VRTC_LA_EIG: {
         // eig(A[, B][, 'vector' | 'matrix']): D as a column of values or a diagonal.
         Matrix* form = count > 1 && args[count - 1]->string_flag ? args[count - 1] : nullptr;

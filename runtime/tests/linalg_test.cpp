@@ -148,6 +148,8 @@ TEST_F(Linalg, QrIsOrthogonalTimesUpperWithTheLanguagesSigns) {
     const auto w = run(VRTC_LA_QR, 2, {put(1, kWide), put(2, M{1, 1, {0}, {}})});
     EXPECT_EQ(w[0].n, 2);
     EXPECT_EQ(w[1].n, 3);
+    EXPECT_RAISES(run(VRTC_LA_QR, 2, {put(1, kTall), put(2, M{1, 1, {1}, {}})}),
+                  "Runtime Error: qr: the option must be 0 or 'econ', line 3");
     // One output is R.
     const auto r = run(VRTC_LA_QR, 1, {put(1, kTall)});
     EXPECT_EQ(r[0].m, 4);
@@ -184,6 +186,7 @@ TEST_F(Linalg, SvdValuesDescendAndFactorsReassemble) {
     // svd(A, 0) economises a tall matrix only.
     EXPECT_EQ(run(VRTC_LA_SVD, 3, {put(1, kWide), put(2, M{1, 1, {0}, {}})})[2].n, 3);
     EXPECT_EQ(run(VRTC_LA_SVD, 3, {put(1, kTall), put(2, M{1, 1, {0}, {}})})[0].n, 2);
+    EXPECT_RAISES(run(VRTC_LA_SVD, 3, {put(1, kTall), text(2, "full")}), "Runtime Error: svd: the option must be 0 or 'econ', line 3");
     EXPECT_RAISES(run(VRTC_LA_SVD, 1, {put(1, M{1, 2, {1, kNaN}, {}})}),
                   "Runtime Error: Input to SVD must not contain NaN or Inf., line 3");
     EXPECT_EQ(run(VRTC_LA_SVD, 1, {put(1, M{0, 3, {}, {}})})[0].m, 0);
