@@ -40,7 +40,7 @@ const KnownFunction kFunctions[] = {
     {"eig", 1, 3, 2, complexMatrix, factor, "VRTC_LA_EIG", nullptr, factorOutputs},
     {"svd", 1, 2, 3, rule::realMatrix, factor, "VRTC_LA_SVD", nullptr, factorOutputs},
     {"pinv", 1, 2, 1, rule::realMatrix, factor, "VRTC_LA_PINV"},
-    {"cond", 1, 1, 1, rule::realMatrix, factor, "VRTC_LA_COND"},
+    {"cond", 1, 2, 1, rule::realMatrix, factor, "VRTC_LA_COND"},
     {"null", 1, 1, 1, rule::realMatrix, factor, "VRTC_LA_NULL"},
     {"orth", 1, 1, 1, rule::realMatrix, factor, "VRTC_LA_ORTH"},
     {"expm", 1, 1, 1, rule::realMatrix, factor, "VRTC_LA_EXPM"},

@@ -987,8 +987,64 @@ void rank(Matrix* dst, Matrix* a, Matrix* tol) {
     writeScalar(dst, count);
 }
 
-void cond(Matrix* dst, Matrix* a) {
+// The matrix norms read from the entries' magnitudes, of the m x n re (+
+// i im when im is given): the largest column sum (order 1), row sum
+// (Inf), or the Frobenius norm (0), scaled by the largest magnitude. NaN
+// wins.
+double entryNorm(const double* re, const double* im, int m, int n, double order) {
+    auto at = [&](int i, int j) {
+        const std::size_t k = i + static_cast<std::size_t>(j) * m;
+        return magnitude(re[k], im ? im[k] : 0.0);
+    };
+    if (order == 0.0) {
+        double top = 0.0;
+        for (int k = 0; k < m * n; ++k) {
+            const double x = magnitude(re[k], im ? im[k] : 0.0);
+            if (x != x) return x;
+            top = x > top ? x : top;
+        }
+        if (top == 0.0 || top == kInf) return top;
+        double s = 0.0;
+        for (int k = 0; k < m * n; ++k) {
+            const double x = re[k] / top, y = im ? im[k] / top : 0.0;
+            s += x * x + y * y;
+        }
+        return top * std::sqrt(s);
+    }
+    const int outer = order == 1.0 ? n : m, inner = order == 1.0 ? m : n;
+    double top = 0.0;
+    for (int o = 0; o < outer; ++o) {
+        double s = 0.0;
+        for (int k = 0; k < inner; ++k) s += order == 1.0 ? at(k, o) : at(o, k);
+        if (s != s) return s;
+        top = s > top ? s : top;
+    }
+    return top;
+}
+
+// cond(A) by the singular values; cond(A, p) for p 1, Inf or 'fro' as
+// norm(A, p) * norm(inv(A), p) of a square A (Inf when A is singular).
+void cond(Matrix* dst, Matrix* a, Matrix* p) {
     const int m = rowsOf(a), n = colsOf(a);
+    double order = 2.0;
+    if (p) order = optionIs(p, "fro") ? 0.0 : optionIs(p, "inf") ? kInf : p->string_flag ? -1.0 : vrtcScalar(p);
+    if (order != 0.0 && order != 1.0 && order != 2.0 && order != kInf)
+        report(VRTC_LA_COND, "the norm must be 1, 2, Inf or 'fro'");
+    if (order != 2.0) {
+        if (m != n) report(VRTC_LA_COND, "A must be a square matrix to use a norm other than 2.");
+        if (n == 0) return writeScalar(dst, 0.0);
+        const std::size_t nn = static_cast<std::size_t>(n) * n;
+        beginScratch();
+        double* w = workBlock(3 * nn + 1);
+        readReal(VRTC_LA_COND, a, w);
+        double* lu = w + nn;
+        double* x = lu + nn;
+        std::memcpy(lu, w, nn * sizeof(double));
+        identity(x, n, n);
+        const double c = solveSquare(lu, x, n) ? entryNorm(w, nullptr, n, n, order) * entryNorm(x, nullptr, n, n, order) : kInf;
+        releaseScratch();
+        return writeScalar(dst, c);
+    }
     if (m == 0 || n == 0) return writeScalar(dst, 0.0);
     double* w;
     Svd r = decompose(VRTC_LA_COND, a, false, &w);
@@ -1223,7 +1279,7 @@ void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]) {
     case VRTC_LA_SVD: return svd(nout, outs, args[0], b);
     case VRTC_LA_PINV: return pinv(outs[0], args[0], b);
     case VRTC_LA_RANK: return rank(outs[0], args[0], b);
-    case VRTC_LA_COND: return cond(outs[0], args[0]);
+    case VRTC_LA_COND: return cond(outs[0], args[0], b);
     case VRTC_LA_NULL: return basis(outs[0], args[0], true);
     case VRTC_LA_ORTH: return basis(outs[0], args[0], false);
     case VRTC_LA_EXPM: return expm(outs[0], args[0]);
@@ -1246,38 +1302,8 @@ double vrtcNormOf(Matrix* a, Matrix* p) {
     if (m == 1 || n == 1 || m == 0 || n == 0) return vrtcNorm(a, fro ? 2.0 : order);
     const double* re = a->pr;
     const double* im = vrtcIsComplex(a) ? a->pi : nullptr;
-    auto at = [&](int i, int j) {
-        const std::size_t k = i + static_cast<std::size_t>(j) * m;
-        return magnitude(re[k], im ? im[k] : 0.0);
-    };
-    if (fro) {
-        // The largest magnitude scales the sum of squares.
-        double top = 0.0;
-        for (int k = 0; k < m * n; ++k) {
-            const double x = magnitude(re[k], im ? im[k] : 0.0);
-            if (x != x) return x;
-            top = x > top ? x : top;
-        }
-        if (top == 0.0 || top == kInf) return top;
-        double s = 0.0;
-        for (int k = 0; k < m * n; ++k) {
-            const double x = re[k] / top, y = im ? im[k] / top : 0.0;
-            s += x * x + y * y;
-        }
-        return top * std::sqrt(s);
-    }
-    if (order == 1.0 || order == kInf) {
-        // The largest column sum (1) or row sum (Inf); NaN wins.
-        const int outer = order == 1.0 ? n : m, inner = order == 1.0 ? m : n;
-        double top = 0.0;
-        for (int o = 0; o < outer; ++o) {
-            double s = 0.0;
-            for (int k = 0; k < inner; ++k) s += order == 1.0 ? at(k, o) : at(o, k);
-            if (s != s) return s;
-            top = s > top ? s : top;
-        }
-        return top;
-    }
+    if (fro) return entryNorm(re, im, m, n, 0.0);
+    if (order == 1.0 || order == kInf) return entryNorm(re, im, m, n, order);
     if (order != 2.0) fail("The only matrix norms available are 1, 2, inf, and 'fro'.");
     // NaN wins; an infinite element gives Inf.
     bool infinite = false;

@@ -311,6 +311,18 @@ TEST_F(Linalg, FunctionsOfTheSingularValues) {
     EXPECT_TRUE(bitsEqual({4}, run(VRTC_LA_COND, 1, {put(1, M{2, 2, {2, 0, 0, 0.5}, {}})})[0].re));
     EXPECT_TRUE(bitsEqual({kInf}, run(VRTC_LA_COND, 1, {put(1, M{2, 2, {1, 1, 1, 1}, {}})})[0].re));
     EXPECT_TRUE(bitsEqual({0}, run(VRTC_LA_COND, 1, {put(1, M{0, 0, {}, {}})})[0].re));
+    // cond(A, p) = norm(A, p) * norm(inv(A), p): [2 1; 1 1] has the inverse [1 -1; -1 2].
+    struct NormCase {
+        const char* p;
+        double order, expected;
+    } norms[] = {{nullptr, 1, 9}, {nullptr, kInf, 9}, {"inf", 0, 9}, {"fro", 0, std::sqrt(7.0) * std::sqrt(7.0)}};
+    for (const NormCase& c : norms) {
+        Matrix* p = c.p ? text(2, c.p) : put(2, M{1, 1, {c.order}, {}});
+        EXPECT_LT(std::fabs(run(VRTC_LA_COND, 1, {put(1, M{2, 2, {2, 1, 1, 1}, {}}), p})[0].re[0] - c.expected), kTol);
+    }
+    EXPECT_TRUE(bitsEqual({kInf}, run(VRTC_LA_COND, 1, {put(1, M{2, 2, {1, 1, 1, 1}, {}}), put(2, M{1, 1, {1}, {}})})[0].re));
+    EXPECT_RAISES(run(VRTC_LA_COND, 1, {put(1, kTall), put(2, M{1, 1, {1}, {}})}),
+                  "Runtime Error: cond: A must be a square matrix to use a norm other than 2., line 3");
     // null: A*N = 0 with orthonormal columns; orth spans the range.
     const M n = run(VRTC_LA_NULL, 1, {put(1, kLowRank)})[0];
     ASSERT_EQ(n.m, 3);
