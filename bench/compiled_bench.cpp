@@ -434,6 +434,47 @@ void registerScalarPair(const char* name, const char* what, int N, double (*hand
              base + "/hand", "hand-written C++ (std::vector)", 1 / 3.0, "≥ 0.33× (≤ 3× the time)"});
 }
 
+// ---- Signals: filter_signal.qm, interp_grid.qm -------------------------------
+
+// filter([0.2 0.3 -0.1], [1 -0.6 0.25], x) of the sawtooth, as a C++
+// programmer writes the transposed direct form II.
+std::vector<double> handFilterSignal(int N) {
+    std::vector<double> x(N), y(N);
+    for (int k = 0; k < N; ++k) x[k] = std::fmod((k + 1) * 7.0, 13.0) - 6.0;
+    const double b0 = 0.2, b1 = 0.3, b2 = -0.1, a1 = -0.6, a2 = 0.25;
+    double z0 = 0.0, z1 = 0.0;
+    for (int k = 0; k < N; ++k) {
+        const double yk = b0 * x[k] + z0;
+        z0 = b1 * x[k] + z1 - a1 * yk;
+        z1 = b2 * x[k] - a2 * yk;
+        y[k] = yk;
+    }
+    return y;
+}
+
+// interp1(1:1000, mod(x * 7, 13), xq) at N increasing points held in a
+// vector, each interval found by binary search.
+std::vector<double> handInterpGrid(int N) {
+    std::vector<double> x(1000), y(1000), xq(N), v(N);
+    for (int k = 0; k < 1000; ++k) x[k] = k + 1.0, y[k] = std::fmod((k + 1) * 7.0, 13.0);
+    for (int k = 0; k < N; ++k) xq[k] = (k + 1.0) / N * 999.0 + 1.0;
+    for (int k = 0; k < N; ++k) {
+        const double t = xq[k];
+        const std::size_t hi = std::upper_bound(x.begin(), x.end(), t) - x.begin();
+        const std::size_t j = hi == 0 ? 0 : hi >= x.size() ? x.size() - 2 : hi - 1;
+        v[k] = t == x[j + 1] ? y[j + 1] : y[j] + (y[j + 1] - y[j]) * ((t - x[j]) / (x[j + 1] - x[j]));
+    }
+    return v;
+}
+
+void registerSignals() {
+    constexpr int kSamples = 1000000;
+    registerProgram({"filter_signal", "filter, order 2", "10^6 samples", {kSamples}, kSamples, "sample",
+                     [] { return handFilterSignal(kSamples); }, "hand-written C++"});
+    registerProgram({"interp_grid", "interp1 linear, 1000-point table", "10^6 points", {kSamples}, kSamples, "point",
+                     [] { return handInterpGrid(kSamples); }, "hand-written C++"});
+}
+
 // ---- The front end: compileToC on a generated source -----------------------
 
 // One function of the generated source: scalars, vectors, subscripts and
@@ -586,6 +627,7 @@ void registerCompiled(bool quick) {
     registerCollatz(quick ? 100000 : 1000000);
     registerPowerSteps();
     registerSpeedSuite();
+    registerSignals();
     registerScalarPair("cell_texts", "c{end+1} and [c{:}]", 100000, handCellTexts);
     registerScalarPair("struct_fill", "s(k).f = v and [s.f]", 100000, handStructFill);
     registerSimpson(quick ? 100000 : 1000000);

@@ -11,7 +11,7 @@ namespace vrtc {
 // One per file known_*.cpp; a new family is added here too.
 extern const Family kConstantsFamily, kShapeFamily, kReductionsFamily, kElementwiseFamily, kLinearAlgebraFamily,
     kTextFamily, kCellsFamily, kOutputFamily, kKindsFamily, kErrorsFamily, kHandlesFamily, kSolversFamily,
-    kStatsFamily, kNumtextFamily, kStringsFamily, kContainersFamily;
+    kStatsFamily, kNumtextFamily, kStringsFamily, kContainersFamily, kPolynomialsFamily;
 
 const std::vector<const Family*>& knownFamilies() {
     static const std::vector<const Family*> families = {&kConstantsFamily,   &kShapeFamily,         &kReductionsFamily,
@@ -19,7 +19,7 @@ const std::vector<const Family*>& knownFamilies() {
                                                         &kCellsFamily,       &kOutputFamily,      &kKindsFamily,
                                                         &kErrorsFamily,      &kHandlesFamily,     &kSolversFamily,
                                                         &kStatsFamily,       &kNumtextFamily,     &kStringsFamily,
-                                                        &kContainersFamily};
+                                                        &kContainersFamily, &kPolynomialsFamily};
     return families;
 }
 
@@ -67,6 +67,32 @@ Type realLikeAB(const std::vector<Type>& args, int, int) {
 std::string recordField(const std::string& ptr, const char* field) {
     if (ptr.compare(0, 1, "&") == 0) return ptr.substr(1) + "." + field;
     return ptr + "->" + field;
+}
+
+namespace {
+std::string operationText(const Call& c, const char* function, const std::vector<std::string>& outs) {
+    std::string o, in;
+    for (const std::string& d : outs) o += (o.empty() ? "" : ", ") + d;
+    for (const Val& v : c.a) in += (in.empty() ? "" : ", ") + c.g.ownedRecord(v);
+    return std::string(function) + "(" + c.fn.runtime + ", " + std::to_string(outs.size()) + ", (Matrix*[]){" + o + "}, " +
+           std::to_string(c.a.size()) + ", (Matrix*[]){" + in + "});";
+}
+}  // namespace
+
+Val operationCall(const Call& c, const Dest* hint, const char* function) {
+    const Dest d = c.g.destFor(c.e, hint);
+    const std::string call = operationText(c, function, {d.ptr});
+    if (c.e.type->real)
+        c.g.writeReal(d, call);
+    else
+        c.g.line(call);
+    return recordVal(d, c.e.type->real);
+}
+
+void operationOutputs(const Call& c, const std::vector<Dest>& outs, const char* function) {
+    std::vector<std::string> ptrs;
+    for (const Dest& d : outs) ptrs.push_back(d.ptr);
+    c.g.line(operationText(c, function, ptrs));
 }
 
 std::string Call::formatted(std::size_t first) const {

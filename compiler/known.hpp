@@ -140,6 +140,13 @@ Type mayBeComplexLikeA(const std::vector<Type>& args, int k, int nout);  // a's 
 Type realLikeAB(const std::vector<Type>& args, int k, int nout);       // scalar when both are, real
 }  // namespace rule
 
+// The support library's entry points of the form function(OP, nout,
+// (Matrix*[]){outs}, count, (Matrix*[]){args}) with the entry's operation
+// code (runtime) and each argument checked as a matrix operand: the
+// statement of a one-output call (into *hint when given) and of several.
+Val operationCall(const Call& c, const Dest* hint, const char* function);
+void operationOutputs(const Call& c, const std::vector<Dest>& outs, const char* function);
+
 const KnownFunction* findKnown(const std::string& name);
 // A known function with a value that, called as a statement, sets no ans
 // and shows nothing (fprintf: n = fprintf(...) is the count written).

@@ -76,7 +76,7 @@ const KnownFunction kFunctions[] = {
     {"dot", 2, 3, 1, realWhenAllAre, numeric, "VRTC_NT_DOT"},
     {"cross", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_CROSS"},
     {"kron", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_KRON"},
-    {"rank", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_RANK"},
+    {"rank", 1, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RANK"},
     {"log2", 1, 1, 1, complexMatrix, numeric, "VRTC_NT_LOG2"},
     {"nthroot", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_NTHROOT"},
     {"hypot", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_HYPOT"},

@@ -151,6 +151,43 @@ inline void keepEmptyShape(Matrix* dst, int rows, int cols) {
     }
 }
 
+// ---- Dense linear algebra shared by the families (linalg.cpp) ------------------
+
+// Complex arithmetic written out in double: products as ac - bd, and
+// Smith's division, which never forms the divisor's squared magnitude (so
+// it neither overflows nor vanishes); never called with a zero divisor.
+struct Cx {
+    double re, im;
+};
+inline Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+inline Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+inline Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Cx operator/(Cx a, Cx b) {
+    if (std::fabs(b.re) >= std::fabs(b.im)) {
+        const double r = b.im / b.re, d = b.re + b.im * r;
+        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
+    }
+    const double r = b.re / b.im, d = b.re * r + b.im;
+    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
+}
+
+// Whether a is the text s, letters in any case (an option such as 'fro').
+bool optionIs(Matrix* a, const char* s);
+
+// A block of count doubles of working storage: a scratch record, so at
+// most three per operation, after beginScratch().
+double* workBlock(std::size_t count);
+// dst = the m x n values re (and im when given); an empty keeps its shape.
+void writeValues(Matrix* dst, int m, int n, const double* re, const double* im);
+// The eigenvalues of the real n x n a (destroyed) into wr + i wi, as eig
+// gives them (ascending for a symmetric a); false when the QR iteration
+// does not settle. work is n * n + n doubles of room.
+bool realEigenvalues(double* a, int n, double* wr, double* wi, double* work);
+// The least-squares solution x of a x = b for the m x n a (m >= n, full
+// rank), by the Householder QR of qr: a and b (m) are destroyed, x is
+// b's first n; tau is n doubles of room.
+void leastSquares(double* a, int m, int n, double* b, double* tau);
+
 // ---- Values that are not matrices (values.cpp) --------------------------------
 
 // Releases whatever a record holds, a box (one reference) or storage; a

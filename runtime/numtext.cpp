@@ -1,5 +1,6 @@
 // The standard functions of numbers, small linear algebra, texts and time
-// (vrtcNumtext): inv, det, trace, dot, cross, kron, rank, log2, nthroot,
+// (vrtcNumtext): inv, det, trace, dot, cross, kron, rank (by the
+// singular values of linalg.cpp), log2, nthroot,
 // hypot, factorial, nchoosek, primes, isprime, gcd, lcm, mat2str,
 // int2str, str2double, str2num, strrep, strtrim, tic, toc, rand, randn,
 // randi, rng and randperm. The linear algebra takes complex operands; the others
@@ -87,22 +88,6 @@ void scalarResult(Matrix* dst, double x) {
 
 // The operations run on double for real operands and on Cx for complex
 // ones: one algorithm each, in the element type's arithmetic.
-struct Cx {
-    double re, im;
-};
-Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-// Smith's division: the divisor's squared magnitude is never formed, so
-// it neither overflows nor vanishes. Never called with a zero divisor.
-Cx operator/(Cx a, Cx b) {
-    if (std::fabs(b.re) >= std::fabs(b.im)) {
-        const double r = b.im / b.re, d = b.re + b.im * r;
-        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
-    }
-    const double r = b.re / b.im, d = b.re * r + b.im;
-    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
-}
 double mag(double x) { return std::fabs(x); }
 double mag(Cx x) { return magnitude(x.re, x.im); }
 double conjOf(double x) { return x; }
@@ -292,44 +277,6 @@ void kron(Matrix* dst, Matrix* a, Matrix* b) {
                 for (int p = 0; p < bm; ++p)
                     put(r.get(), (i * bm + p) + (j * bn + q) * m, at<T>(a, i + j * am) * at<T>(b, p + q * bm));
     r.finish();
-}
-
-// Gaussian elimination with complete pivoting; a pivot counts while its
-// magnitude exceeds max(m, n) * eps(the largest magnitude).
-template <class T>
-double rank(Matrix* a) {
-    const int m = rowsOf(a), n = colsOf(a);
-    if (m == 0 || n == 0) return 0.0;
-    beginScratch();
-    T* w = workCopy<T>(a, m * n, 0, nullptr);
-    double top = 0.0;
-    for (int k = 0; k < m * n; ++k) {
-        const double x = mag(w[k]);
-        if (!std::isfinite(x)) {
-            releaseScratch();
-            report(VRTC_NT_RANK, "the matrix holds NaN or Inf");
-        }
-        top = x > top ? x : top;
-    }
-    const double tol = (m > n ? m : n) * (std::nextafter(top, kInf) - top);
-    int r = 0;
-    const int steps = m < n ? m : n;
-    for (int k = 0; k < steps; ++k) {
-        int pi = k, pj = k;
-        for (int j = k; j < n; ++j)
-            for (int i = k; i < m; ++i)
-                if (mag(w[i + j * m]) > mag(w[pi + pj * m])) pi = i, pj = j;
-        if (!(mag(w[pi + pj * m]) > tol)) break;
-        for (int j = 0; j < n; ++j) std::swap(w[k + j * m], w[pi + j * m]);
-        for (int i = 0; i < m; ++i) std::swap(w[i + k * m], w[i + pj * m]);
-        for (int i = k + 1; i < m; ++i) {
-            const T l = w[i + k * m] / w[k + k * m];
-            for (int j = k; j < n; ++j) w[i + j * m] = w[i + j * m] - l * w[k + j * m];
-        }
-        ++r;
-    }
-    releaseScratch();
-    return r;
 }
 
 // ---- Numbers, element by element ---------------------------------------------
@@ -987,7 +934,8 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     }
     case VRTC_NT_CROSS: complexAware ? cross<Cx>(dst, a, b) : cross<double>(dst, a, b); break;
     case VRTC_NT_KRON: complexAware ? kron<Cx>(dst, a, b) : kron<double>(dst, a, b); break;
-    case VRTC_NT_RANK: scalarResult(dst, complexAware ? rank<Cx>(a) : rank<double>(a)); break;
+    // The rank counts singular values (linalg.cpp).
+    case VRTC_NT_RANK: vrtcLinalg(VRTC_LA_RANK, 1, &dst, count, args); break;
     case VRTC_NT_LOG2: log2All(dst, a); break;
     case VRTC_NT_NTHROOT: pairOf(dst, a, b, op, nthrootOf); break;
     case VRTC_NT_HYPOT: pairOf(dst, a, b, op, hypotOf); break;

@@ -850,6 +850,36 @@ void vrtcMapKeys(Matrix* dst, Matrix* map);
 void vrtcMapValues(Matrix* dst, Matrix* map, Matrix* which);
 /* remove(m, key or cell of keys): the map, changed in place. */
 void vrtcMapRemove(Matrix* dst, Matrix* map, Matrix* key);
+/* ---- Factorizations and matrix functions (linalg.cpp) ------------------------ */
+
+enum {
+    VRTC_LA_LU, VRTC_LA_CHOL, VRTC_LA_QR, VRTC_LA_EIG, VRTC_LA_SVD, VRTC_LA_PINV, VRTC_LA_RANK,
+    VRTC_LA_COND, VRTC_LA_NULL, VRTC_LA_ORTH, VRTC_LA_EXPM, VRTC_LA_COUNT
+};
+/* outs[0..nout-1] = the function op of args[0..count-1] (the counts the
+ * compiler checks; nout 0 counts as 1): lu (1-3 outputs; 'vector' or
+ * 'matrix'), chol (R[, p]; 'upper' or 'lower'), qr (R, or Q, R; a second
+ * argument asks for the economy form), eig (A[, B][, 'vector' or
+ * 'matrix']: values, or V, D), svd (s, or U, S, V; a second argument, 0 or
+ * 'econ', asks for the economy form), pinv and rank (A[, tol]), cond,
+ * null, orth, expm. Real operands; eig's results may be complex. */
+void vrtcLinalg(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
+/* norm(a) or norm(a, p): p null (2), a number (1, 2, Inf, -Inf or any p
+ * for a vector; 1, 2, Inf for a matrix) or the text 'fro' or 'inf'. */
+double vrtcNormOf(Matrix* a, Matrix* p);
+
+/* ---- Polynomials and signals (polynomials.cpp) ------------------------------ */
+
+enum {
+    VRTC_PL_POLYVAL, VRTC_PL_POLYFIT, VRTC_PL_POLYDER, VRTC_PL_POLYINT, VRTC_PL_ROOTS, VRTC_PL_CONV,
+    VRTC_PL_DECONV, VRTC_PL_FILTER, VRTC_PL_INTERP1, VRTC_PL_SPLINE, VRTC_PL_COUNT
+};
+/* outs[0..nout-1] = the function op of args[0..count-1] (the counts the
+ * compiler checks): polyval (p, x), polyfit (x, y, n), polyder (p) or
+ * (a, b), polyint (p[, k]), roots (p), conv (a, b[, shape]), deconv (y,
+ * a; q[, r]), filter (b, a, x[, zi]; y[, zf]), interp1 ([x,] v, xq[, method[, 'extrap'
+ * or a value]]), spline (x, y, xq). Real operands; roots may be complex. */
+void vrtcPolynomial(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
 
 #ifdef __cplusplus
 }

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vrt_test.hpp"
-#include "vrtcrt.h"
+#include "records_fixture.hpp"
 
 using namespace vrt_test;
 
@@ -18,55 +17,19 @@ namespace {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class Numtext : public ::testing::Test {
+class Numtext : public RecordsTest {
 protected:
-    void SetUp() override {
-        vshLineNumber = 3;
-        baseline_ = qornuLiveBlocks();
-        for (Matrix& r : r_) r = vrtInitialMatrix, r.flags = NEVER_SET;
-    }
-    void TearDown() override {
-        for (Matrix& r : r_) vrtcFree(&r);
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        vshLineNumber = 0;
-    }
     // Record k holding the m x n column-major values (0 x n and m x 0 kept).
-    Matrix* mat(int k, int m, int n, const std::vector<double>& v) {
-        vrtcFree(&r_[k]);
-        if (m * n == 0) {
-            r_[k] = vrtInitialMatrix;
-            r_[k].m = m;
-            r_[k].n = n;
-            return &r_[k];
-        }
-        vrtAllocateMatrix(&r_[k], m, n);
-        for (std::size_t i = 0; i < v.size(); ++i) r_[k].pr[i] = v[i];
-        return &r_[k];
-    }
+    Matrix* mat(int k, int m, int n, const std::vector<double>& v) { return fill(k, m, n, v); }
     Matrix* num(int k, double x) { return mat(k, 1, 1, {x}); }
-    Matrix* text(int k, const char* s) {
-        vrtcFree(&r_[k]);
-        vrtCreateString(&r_[k], s);
-        return &r_[k];
-    }
-    Matrix* rec(int k) { return &r_[k]; }
     Matrix* cplxOf(int k) { return cmat(k, 1, 1, {1.0}, {2.0}); }
     Matrix* cmat(int k, int m, int n, const std::vector<double>& re, const std::vector<double>& im) {
-        vrtcFree(&r_[k]);
-        r_[k] = vrtInitialMatrix;
-        r_[k].flags = COMPLEX;  // a record that takes imaginary parts
-        vrtAllocateMatrix(&r_[k], m, n);
-        for (std::size_t i = 0; i < re.size(); ++i) r_[k].pr[i] = re[i], r_[k].pi[i] = im[i];
-        return &r_[k];
+        return fill(k, m, n, re, im);
     }
     Matrix* run(int op, std::vector<Matrix*> args, int into = 0) {
         vrtcNumtext(rec(into), op, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
         return rec(into);
     }
-
-private:
-    Matrix r_[8];
-    long baseline_ = 0;
 };
 
 struct Shape {
@@ -300,7 +263,7 @@ TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
         {VRTC_NT_DOT, {{1, 2, {1, 2}}, {1, 3, {1, 2, 3}}}, "dot: Vectors must be the same length."},
         {VRTC_NT_CROSS, {{1, 2, {1, 2}}, {1, 2, {1, 2}}},
          "cross: A and B must be of length 3 in the dimension in which the cross product is taken."},
-        {VRTC_NT_RANK, {{1, 2, {1, kNaN}}}, "rank: the matrix holds NaN or Inf"},
+        {VRTC_NT_RANK, {{1, 2, {1, kNaN}}}, "Input to SVD must not contain NaN or Inf."},
         {VRTC_NT_NTHROOT, {{1, 1, {-8}}, {1, 1, {2}}}, "nthroot: If X is negative, N must be an odd integer."},
         {VRTC_NT_HYPOT, {{1, 2, {1, 2}}, {1, 3, {1, 2, 3}}}, "hypot: Matrix dimensions must agree."},
         {VRTC_NT_FACTORIAL, {{1, 1, {2.5}}}, "factorial: N must be an array of real non-negative integers."},
