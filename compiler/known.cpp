@@ -11,14 +11,14 @@ namespace vrtc {
 // One per file known_*.cpp; a new family is added here too.
 extern const Family kConstantsFamily, kShapeFamily, kReductionsFamily, kElementwiseFamily, kLinearAlgebraFamily,
     kTextFamily, kCellsFamily, kOutputFamily, kKindsFamily, kErrorsFamily, kHandlesFamily, kSolversFamily,
-    kStatsFamily, kNumtextFamily;
+    kStatsFamily, kNumtextFamily, kProgramFamily;
 
 const std::vector<const Family*>& knownFamilies() {
     static const std::vector<const Family*> families = {&kConstantsFamily,   &kShapeFamily,         &kReductionsFamily,
                                                         &kElementwiseFamily, &kLinearAlgebraFamily, &kTextFamily,
                                                         &kCellsFamily,       &kOutputFamily,      &kKindsFamily,
                                                         &kErrorsFamily,      &kHandlesFamily,     &kSolversFamily,
-                                                        &kStatsFamily,       &kNumtextFamily};
+                                                        &kStatsFamily,       &kNumtextFamily,       &kProgramFamily};
     return families;
 }
 

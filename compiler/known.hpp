@@ -142,6 +142,9 @@ const KnownFunction* findKnown(const std::string& name);
 // Whether the known function of that name takes a function as its first
 // argument (the solvers: fzero, integral, ode45, ...).
 bool takesFunctionFirst(const std::string& name);
+// tic and toc: as a statement they start or read the stopwatch and set
+// no ans (known_numtext.cpp; the emitter writes the statement).
+bool isStopwatch(const std::string& name);
 // exist(name, 'var'): the form it takes, checked by the resolve stage
 // (known_kinds.cpp); true when the name is written as a text.
 bool checkExist(const Node& e);
