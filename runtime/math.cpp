@@ -267,12 +267,55 @@ bool complexResult(int fn, double x, double* r, double* i) {
     }
 }
 
-bool takesComplex(int fn) { return fn == VRTC_M_ISNAN || fn == VRTC_M_ISINF || fn == VRTC_M_ISFINITE; }
+// The tests give real results of complex arguments; these give complex ones.
+bool isTest(int fn) { return fn == VRTC_M_ISNAN || fn == VRTC_M_ISINF || fn == VRTC_M_ISFINITE; }
+bool takesComplex(int fn) {
+    switch (fn) {
+    case VRTC_M_EXPM1:
+    case VRTC_M_LOG1P:
+    case VRTC_M_SINH:
+    case VRTC_M_COSH:
+    case VRTC_M_SEC:
+    case VRTC_M_CSC:
+    case VRTC_M_DEG2RAD:
+    case VRTC_M_RAD2DEG: return true;
+    default: return isTest(fn);
+    }
+}
 
 double complexTest(int fn, double x, double y) {
     if (fn == VRTC_M_ISNAN) return x != x || y != y;
     if (fn == VRTC_M_ISINF) return realOf(fn, x) != 0.0 || realOf(fn, y) != 0.0;
     return std::isfinite(x) && std::isfinite(y);
+}
+
+// fn of x + iy for the functions takesComplex names (not the tests).
+void complexOf(int fn, double x, double y, double* r, double* i) {
+    double a, b;
+    switch (fn) {
+    case VRTC_M_EXPM1:
+        // expm1(x) cos y + (cos y - 1), with cos y - 1 = -2 sin^2(y/2)
+        a = std::sin(0.5 * y);
+        *r = std::expm1(x) * std::cos(y) - 2.0 * (a * a);
+        *i = std::exp(x) * std::sin(y);
+        break;
+    case VRTC_M_LOG1P: vshLog(r, i, 1.0 + x, y); break;
+    case VRTC_M_SINH: *r = std::sinh(x) * std::cos(y); *i = std::cosh(x) * std::sin(y); break;
+    case VRTC_M_COSH: *r = std::cosh(x) * std::cos(y); *i = std::sinh(x) * std::sin(y); break;
+    case VRTC_M_SEC:
+    case VRTC_M_CSC:
+        if (fn == VRTC_M_SEC) {
+            a = std::cos(x) * std::cosh(y);
+            b = -(std::sin(x) * std::sinh(y));
+        } else {
+            a = std::sin(x) * std::cosh(y);
+            b = std::cos(x) * std::sinh(y);
+        }
+        vshDivide(r, i, 1.0, 0.0, a, b);
+        break;
+    case VRTC_M_DEG2RAD: *r = rad(x); *i = rad(y); break;
+    default: *r = deg(x); *i = deg(y); break;  // VRTC_M_RAD2DEG
+    }
 }
 
 // ---- Two operands ------------------------------------------------------------
@@ -363,7 +406,7 @@ void vrtcMath(Matrix* dst, Matrix* a, int fn) {
         msg << kNames[fn] << ": complex arguments are not supported";
         fail(msg.text());
     }
-    bool cout = false;
+    bool cout = cin && !isTest(fn);
     double r, i;
     for (int k = 0; k < count && !cin; ++k) cout = cout || complexResult(fn, a->pr[k], &r, &i);
     Result result(dst, dst == a, true, m, n, cout);
@@ -371,8 +414,12 @@ void vrtcMath(Matrix* dst, Matrix* a, int fn) {
     const double* re = a->pr;
     const double* im = cin ? a->pi : nullptr;
     for (int k = 0; k < count; ++k) {
-        if (cin) {
+        if (cin && !cout) {
             d->pr[k] = complexTest(fn, re[k], im[k]);
+        } else if (cin) {
+            complexOf(fn, re[k], im[k], &r, &i);
+            d->pr[k] = r;
+            d->pi[k] = i;
         } else if (cout && complexResult(fn, re[k], &r, &i)) {
             d->pr[k] = r;
             d->pi[k] = i;

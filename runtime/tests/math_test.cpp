@@ -139,7 +139,28 @@ TEST_F(Math, ComplexArgumentsAreTestedOrRefused) {
     EXPECT_TRUE(same(re(d), {0, 0, 1}));
     vrtcMath(d, z, VRTC_M_ISFINITE);
     EXPECT_TRUE(same(re(d), {0, 0, 0}));
-    EXPECT_RAISES(vrtcMath(d, z, VRTC_M_SINH), "Runtime Error: sinh: complex arguments are not supported, line 5");
+    EXPECT_RAISES(vrtcMath(d, z, VRTC_M_TANH), "Runtime Error: tanh: complex arguments are not supported, line 5");
+    // the functions with complex results: closed forms at purely imaginary points
+    struct Case {
+        int fn;
+        double x, y, r, i;
+    } cases[] = {
+        {VRTC_M_SINH, 0, 1, 0, std::sin(1.0)},
+        {VRTC_M_COSH, 0, 1, std::cos(1.0), 0},
+        {VRTC_M_SEC, 0, 1, 1 / std::cosh(1.0), 0},
+        {VRTC_M_CSC, 0, 1, 0, -1 / std::sinh(1.0)},
+        {VRTC_M_DEG2RAD, 180, 180, kPi, kPi},
+        {VRTC_M_RAD2DEG, 0, kPi, 0, 180},
+        {VRTC_M_EXPM1, 0, kPi, -2, std::sin(kPi)},
+        {VRTC_M_LOG1P, -1, 1, 0, kPi / 2},
+    };
+    for (const Case& c : cases) {
+        Rec w = cplx(1, 1, {c.x}, {c.y}), e;
+        vrtcMath(e, w, c.fn);
+        const double i = vrtcIsComplex(e.get()) ? im(e)[0] : 0.0;
+        EXPECT_NEAR(re(e)[0], c.r, 1e-15) << c.fn;
+        EXPECT_NEAR(i, c.i, 1e-15) << c.fn;
+    }
 }
 
 TEST_F(Math, TwoOperandsThroughTheElementLoop) {
