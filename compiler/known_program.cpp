@@ -1,6 +1,6 @@
 // Known functions, family program: what a program says about itself as
 // it runs (warning, assert, the checks of its argument counts) and the
-// clocks (pause, clock, cputime). tic and toc are in the numtext family.
+// clocks (pause, clock, date, cputime). tic and toc are in the numtext family.
 #include "known.hpp"
 
 namespace vrtc {
@@ -38,9 +38,10 @@ Val pause(const Call& c, const Dest*) {
     return Val{};
 }
 
-Val clock(const Call& c, const Dest* hint) {
+// clock and date: a record the support library writes.
+Val now(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
-    c.g.writeReal(d, "vrtcClock(" + d.ptr + ");");
+    c.g.writeReal(d, std::string(c.fn.runtime) + "(" + d.ptr + ");");
     return recordVal(d, true);
 }
 
@@ -52,7 +53,8 @@ const KnownFunction kFunctions[] = {
     {"narginchk", 2, 2, 0, rule::realMatrix, countCheck, "vrtcNarginchk", "nin"},
     {"nargoutchk", 2, 2, 0, rule::realMatrix, countCheck, "vrtcNargoutchk", "nout"},
     {"pause", 0, 1, 0, rule::realMatrix, pause},
-    {"clock", 0, 0, 1, rule::realMatrix, clock},
+    {"clock", 0, 0, 1, rule::realMatrix, now, "vrtcClock"},
+    {"date", 0, 0, 1, rule::text, now, "vrtcDate"},
     {"cputime", 0, 0, 1, rule::realScalar, cputime},
 };
 

@@ -1,6 +1,6 @@
 // Program support: warning (its on/off state by identifier, and the
 // "Warning: " line on standard error), assert, narginchk and nargoutchk,
-// pause, clock and cputime.
+// pause, clock, date and cputime.
 //
 // The warning state is the process's, as the language keeps it for a
 // session: a table of identifiers switched on or off after the last
@@ -54,6 +54,28 @@ void setState(const char* id, bool on) {
 void checkCount(double count, double lo, double hi, const char* few, const char* many) {
     if (count < lo) fail(few);
     if (count > hi) fail(many);
+}
+
+// The local time now, and the fraction of its second.
+double localNow(std::tm* local) {
+    std::time_t now;
+    double fraction;
+#ifdef _WIN32
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    // 100-ns ticks since 1601
+    const unsigned long long ticks = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    now = static_cast<std::time_t>(ticks / 10000000ull - 11644473600ull);
+    fraction = static_cast<double>(ticks % 10000000ull) * 1e-7;
+    localtime_s(local, &now);
+#else
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    now = ts.tv_sec;
+    fraction = static_cast<double>(ts.tv_nsec) * 1e-9;
+    localtime_r(&now, local);
+#endif
+    return fraction;
 }
 
 }  // namespace
@@ -118,30 +140,27 @@ void vrtcPause(int count, Matrix* args[]) {
 }
 
 void vrtcClock(Matrix* dst) {
-    double fraction;
-    std::time_t now;
     std::tm local;
-#ifdef _WIN32
-    FILETIME ft;
-    GetSystemTimeAsFileTime(&ft);
-    // 100-ns ticks since 1601
-    const unsigned long long ticks = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    now = static_cast<std::time_t>(ticks / 10000000ull - 11644473600ull);
-    fraction = static_cast<double>(ticks % 10000000ull) * 1e-7;
-    localtime_s(&local, &now);
-#else
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    now = ts.tv_sec;
-    fraction = static_cast<double>(ts.tv_nsec) * 1e-9;
-    localtime_r(&now, &local);
-#endif
+    const double fraction = localNow(&local);
     const double parts[] = {local.tm_year + 1900.0, local.tm_mon + 1.0, static_cast<double>(local.tm_mday),
                             static_cast<double>(local.tm_hour), static_cast<double>(local.tm_min),
                             local.tm_sec + fraction};
     Result r(dst, false, false, 1, 6, 0);
     for (int k = 0; k < 6; ++k) r.get()->pr[k] = parts[k];
     r.finish();
+}
+
+void vrtcDate(Matrix* dst) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local;
+    (void)localNow(&local);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%02d-%s-%04d", local.tm_mday, months[local.tm_mon],
+                                local.tm_year + 1900);
+    double codes[32];
+    for (int k = 0; k < n; ++k) codes[k] = static_cast<unsigned char>(text[k]);
+    rowText(dst, codes, n);
 }
 
 double vrtcCputime(void) { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }

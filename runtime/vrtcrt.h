@@ -803,13 +803,14 @@ void vrtcFactor(Matrix* dst, Matrix* a);
  * vrtcNargoutchk: the language's errors when count is outside [lo, hi].
  * vrtcPause: sleeps for a number of seconds (no argument, a text or Inf
  * return at once). vrtcClock: [year month day hour minute seconds], local
- * time. vrtcCputime: the processor time of the process, in seconds. */
+ * time; vrtcDate: its day as 'dd-mmm-yyyy'. vrtcCputime: the processor time of the process, in seconds. */
 void vrtcWarning(int count, Matrix* args[]);
 void vrtcAssert(Matrix* condition, int count, Matrix* args[]);
 void vrtcNarginchk(double lo, double hi, double count);
 void vrtcNargoutchk(double lo, double hi, double count);
 void vrtcPause(int count, Matrix* args[]);
 void vrtcClock(Matrix* dst);
+void vrtcDate(Matrix* dst);
 double vrtcCputime(void);
 
 #ifdef __cplusplus
