@@ -55,6 +55,9 @@ inline double magnitude(double re, double im) {
 
 inline double truth(double re, double im) { return re != 0.0 || im != 0.0; }
 
+// tanh(x + iy), finite for every |x| (Kahan's form; functions.cpp).
+void complexTanh(double* r, double* i, double x, double y);
+
 // The record an operation writes its rows x cols result of complexity c
 // into: dst itself, unless dst is an operand (alias) that the writes would
 // clobber. Writing over an operand is safe only for an element-wise

@@ -275,6 +275,8 @@ bool takesComplex(int fn) {
     case VRTC_M_LOG1P:
     case VRTC_M_SINH:
     case VRTC_M_COSH:
+    case VRTC_M_TANH:
+    case VRTC_M_COT:
     case VRTC_M_SEC:
     case VRTC_M_CSC:
     case VRTC_M_DEG2RAD:
@@ -302,6 +304,12 @@ void complexOf(int fn, double x, double y, double* r, double* i) {
     case VRTC_M_LOG1P: vshLog(r, i, 1.0 + x, y); break;
     case VRTC_M_SINH: *r = std::sinh(x) * std::cos(y); *i = std::cosh(x) * std::sin(y); break;
     case VRTC_M_COSH: *r = std::cosh(x) * std::cos(y); *i = std::sinh(x) * std::sin(y); break;
+    case VRTC_M_TANH: complexTanh(r, i, x, y); break;
+    case VRTC_M_COT:
+        // 1 / tan z, with tan z = -i tanh(iz)
+        complexTanh(&a, &b, -y, x);
+        vshDivide(r, i, 1.0, 0.0, b, -a);
+        break;
     case VRTC_M_SEC:
     case VRTC_M_CSC:
         if (fn == VRTC_M_SEC) {
