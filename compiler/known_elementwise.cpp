@@ -103,7 +103,7 @@ const KnownFunction kFunctions[] = {
     {"sinh", 1, 1, 1, rule::likeA, mathUnary, "VRTC_M_SINH"},
     {"cosh", 1, 1, 1, rule::likeA, mathUnary, "VRTC_M_COSH"},
     {"tanh", 1, 1, 1, rule::likeA, mathUnary, "VRTC_M_TANH"},
-    {"asinh", 1, 1, 1, rule::realLikeA, mathUnary, "VRTC_M_ASINH"},
+    {"asinh", 1, 1, 1, rule::likeA, mathUnary, "VRTC_M_ASINH"},
     {"acosh", 1, 1, 1, rule::mayBeComplexLikeA, mathUnary, "VRTC_M_ACOSH"},
     {"atanh", 1, 1, 1, rule::mayBeComplexLikeA, mathUnary, "VRTC_M_ATANH"},
     {"sec", 1, 1, 1, rule::likeA, mathUnary, "VRTC_M_SEC"},

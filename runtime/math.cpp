@@ -276,6 +276,9 @@ bool takesComplex(int fn) {
     case VRTC_M_SINH:
     case VRTC_M_COSH:
     case VRTC_M_TANH:
+    case VRTC_M_ASINH:
+    case VRTC_M_ACOSH:
+    case VRTC_M_ATANH:
     case VRTC_M_COT:
     case VRTC_M_SEC:
     case VRTC_M_CSC:
@@ -305,6 +308,32 @@ void complexOf(int fn, double x, double y, double* r, double* i) {
     case VRTC_M_SINH: *r = std::sinh(x) * std::cos(y); *i = std::cosh(x) * std::sin(y); break;
     case VRTC_M_COSH: *r = std::cosh(x) * std::cos(y); *i = std::sinh(x) * std::sin(y); break;
     case VRTC_M_TANH: complexTanh(r, i, x, y); break;
+    case VRTC_M_ASINH: {
+        // log(z + sqrt(z^2 + 1)), taken for Re z >= 0 (asinh is odd), where
+        // the sum does not cancel
+        const double s = x < 0.0 ? -1.0 : 1.0, u = s * x, v = s * y;
+        double qr, qi;
+        complexSqrt(&qr, &qi, (u - v) * (u + v) + 1.0, 2.0 * u * v);
+        vshLog(&a, &b, u + qr, v + qi);
+        *r = s * a;
+        *i = s * b;
+        break;
+    }
+    case VRTC_M_ACOSH: {
+        // log(z + sqrt(z + 1) sqrt(z - 1))
+        double pr, pi, qr, qi;
+        complexSqrt(&pr, &pi, x + 1.0, y);
+        complexSqrt(&qr, &qi, x - 1.0, y);
+        vshLog(r, i, x + (pr * qr - pi * qi), y + (pr * qi + pi * qr));
+        break;
+    }
+    case VRTC_M_ATANH:
+        // log((1 + z) / (1 - z)) / 2 in parts, without the cancellation
+        // of 1 + z near -1: log1p of 4x / |1 - z|^2 and the angle
+        a = 1.0 - x;
+        *r = 0.25 * std::log1p(4.0 * x / (a * a + y * y));
+        *i = 0.5 * std::atan2(2.0 * y, a * (1.0 + x) - y * y);
+        break;
     case VRTC_M_COT:
         // 1 / tan z, with tan z = -i tanh(iz)
         complexTanh(&a, &b, -y, x);

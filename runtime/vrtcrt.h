@@ -764,8 +764,8 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
 /* ---- Element-wise mathematics (math.cpp) -------------------------------
  * vrtcMath(dst, a, fn): dst = fn(a) element by element. log1p, acosh,
  * atanh, asec, acsc, asind and acosd give a complex result where a real
- * argument leaves their real domain; expm1, log1p, sinh, cosh, tanh, sec,
- * csc, cot, deg2rad and rad2deg take complex arguments (and give complex results),
+ * argument leaves their real domain; expm1, log1p, sinh, cosh, tanh, asinh,
+ * acosh, atanh, sec, csc, cot, deg2rad and rad2deg take complex arguments (and give complex results),
  * isnan, isinf and isfinite test both parts; the others refuse them. realsqrt, reallog and
  * gammaln raise the language's errors on negatives. vrtcMathOf is the
  * element rule for a real scalar whose result stays real. */

@@ -139,7 +139,7 @@ TEST_F(Math, ComplexArgumentsAreTestedOrRefused) {
     EXPECT_TRUE(same(re(d), {0, 0, 1}));
     vrtcMath(d, z, VRTC_M_ISFINITE);
     EXPECT_TRUE(same(re(d), {0, 0, 0}));
-    EXPECT_RAISES(vrtcMath(d, z, VRTC_M_ASINH), "Runtime Error: asinh: complex arguments are not supported, line 5");
+    EXPECT_RAISES(vrtcMath(d, z, VRTC_M_ASIND), "Runtime Error: asind: complex arguments are not supported, line 5");
     // the functions with complex results: closed forms at purely imaginary points
     struct Case {
         int fn;
@@ -150,6 +150,10 @@ TEST_F(Math, ComplexArgumentsAreTestedOrRefused) {
         {VRTC_M_TANH, 0, 1, 0, std::tan(1.0)},
         {VRTC_M_TANH, 30, 1, 1, 0},
         {VRTC_M_COT, 0, 1, 0, -1 / std::tanh(1.0)},
+        {VRTC_M_ASINH, 0, 0.5, 0, std::asin(0.5)},
+        {VRTC_M_ASINH, -1, 1e-300, -std::asinh(1.0), 1e-300 / std::sqrt(2.0)},
+        {VRTC_M_ACOSH, 0, 1, std::asinh(1.0), kPi / 2},
+        {VRTC_M_ATANH, 0, 1, 0, kPi / 4},
         {VRTC_M_SEC, 0, 1, 1 / std::cosh(1.0), 0},
         {VRTC_M_CSC, 0, 1, 0, -1 / std::sinh(1.0)},
         {VRTC_M_DEG2RAD, 180, 180, kPi, kPi},
