@@ -112,6 +112,8 @@ void vrtcWarning(int count, Matrix* args[]) {
 void vrtcAssert(Matrix* condition, int count, Matrix* args[]) {
     if (vrtcIfCondition(condition)) return;
     if (count == 0) fail("Assertion failed.");
+    // a message alone is written as it is, as error(message) writes it
+    if (count == 1) vrtError(args[0]);
     vrtcErrorFormat(args[0], count - 1, args + 1);
     fail("Assertion failed.");  // an empty message
 }

@@ -798,8 +798,9 @@ void vrtcFactor(Matrix* dst, Matrix* a);
  * vrtcWarning(count, args): warning(format, ...), warning(id, format, ...)
  * ("Warning: " and the message on standard error, unless its identifier,
  * or every warning, is switched off), warning('off'|'on'[, id | 'all']).
- * vrtcAssert: raises "Assertion failed." or the formatted message (with
- * its identifier) when the condition does not hold. vrtcNarginchk and
+ * vrtcAssert: raises "Assertion failed.", the message (a format only when
+ * arguments follow it), or the formatted message with its identifier
+ * when the condition does not hold. vrtcNarginchk and
  * vrtcNargoutchk: the language's errors when count is outside [lo, hi].
  * vrtcPause: sleeps for a number of seconds (no argument, a text or Inf
  * return at once). vrtcClock: [year month day hour minute seconds], local
