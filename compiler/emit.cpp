@@ -1106,10 +1106,12 @@ private:
             afterAnsSet(set, ans, s.display);
             return;
         }
-        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && e.kids.empty() &&
-            e.text == "toc") {
-            // toc as a statement prints the elapsed time and sets no ans.
-            line("vrtcNumtext(0, VRTC_NT_TOC, 0, 0);");
+        if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin && isStopwatch(e.text)) {
+            // tic as a statement starts the stopwatch; toc and toc(t) as a
+            // statement print the elapsed time; neither sets ans.
+            const std::vector<std::string> args = passedArguments(e.kids);
+            line(std::string("vrtcNumtext(0, ") + (e.text == "tic" ? "VRTC_NT_TIC" : "VRTC_NT_TOC") + ", " +
+                 std::to_string(args.size()) + ", " + recordList(args) + ");");
             return;
         }
         if ((e.kind == NodeKind::Name || e.kind == NodeKind::Apply) && e.ref == Ref::Builtin &&

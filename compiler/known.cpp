@@ -11,7 +11,7 @@ namespace vrtc {
 // One per file known_*.cpp; a new family is added here too.
 extern const Family kConstantsFamily, kShapeFamily, kReductionsFamily, kElementwiseFamily, kLinearAlgebraFamily,
     kTextFamily, kCellsFamily, kOutputFamily, kKindsFamily, kErrorsFamily, kHandlesFamily, kSolversFamily,
-    kStatsFamily, kNumtextFamily, kStringsFamily, kContainersFamily, kPolynomialsFamily;
+    kStatsFamily, kNumtextFamily, kStringsFamily, kContainersFamily, kPolynomialsFamily, kProgramFamily;
 
 const std::vector<const Family*>& knownFamilies() {
     static const std::vector<const Family*> families = {&kConstantsFamily,   &kShapeFamily,         &kReductionsFamily,
@@ -19,7 +19,7 @@ const std::vector<const Family*>& knownFamilies() {
                                                         &kCellsFamily,       &kOutputFamily,      &kKindsFamily,
                                                         &kErrorsFamily,      &kHandlesFamily,     &kSolversFamily,
                                                         &kStatsFamily,       &kNumtextFamily,     &kStringsFamily,
-                                                        &kContainersFamily, &kPolynomialsFamily};
+                                                        &kContainersFamily, &kPolynomialsFamily, &kProgramFamily};
     return families;
 }
 

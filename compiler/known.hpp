@@ -149,12 +149,17 @@ void operationOutputs(const Call& c, const std::vector<Dest>& outs, const char* 
 
 const KnownFunction* findKnown(const std::string& name);
 // A known function with a value that, called as a statement, sets no ans
-// and shows nothing (fprintf: n = fprintf(...) is the count written).
+// and shows nothing: fprintf (n = fprintf(...) is the count written), tic
+// and toc (t = tic, e = toc), and those that change a handle in place
+// (remove(m, key) of a map).
 bool quietStatement(const KnownFunction& fn);
 
 // Whether the known function of that name takes a function as its first
 // argument (the solvers: fzero, integral, ode45, ...).
 bool takesFunctionFirst(const std::string& name);
+// tic and toc: as a statement they start or read the stopwatch and set
+// no ans (known_numtext.cpp; the emitter writes the statement).
+bool isStopwatch(const std::string& name);
 // exist(name, 'var'): the form it takes, checked by the resolve stage
 // (known_kinds.cpp); true when the name is written as a text.
 bool checkExist(const Node& e);

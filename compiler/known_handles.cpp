@@ -97,10 +97,14 @@ Val isHandle(const Call& c, const Dest*) {
     return cDouble("((double)(vrtcKind(" + c.a[0].c + ") == VRTC_HANDLE))");
 }
 
-// A truth of two values as they are (isa, isequal).
+// A truth of the first value as it is against each other one (isa,
+// isequal(a, b, c, ...)), every one true.
 Val truthOfTwo(const Call& c, const Dest*) {
-    return cDouble("((double)" + std::string(c.fn.runtime) + "(" + c.g.passRecord(c.a[0]) + ", " +
-                   c.g.passRecord(c.a[1]) + "))");
+    const std::string first = c.g.passRecord(c.a[0]);
+    std::string all;
+    for (std::size_t k = 1; k < c.a.size(); ++k)
+        all += (k > 1 ? " && " : "") + std::string(c.fn.runtime) + "(" + first + ", " + c.g.passRecord(c.a[k]) + ")";
+    return cDouble("((double)(" + all + "))");
 }
 
 const KnownFunction kFunctions[] = {
@@ -109,7 +113,7 @@ const KnownFunction kFunctions[] = {
     {"func2str", 1, 1, 1, rule::text, textOf, "vrtcFunc2str"},
     {"is_function_handle", 1, 1, 1, rule::realScalar, isHandle},
     {"isa", 2, 2, 1, rule::realScalar, truthOfTwo, "vrtcIsa"},
-    {"isequal", 2, 2, 1, rule::realScalar, truthOfTwo, "vrtcIsEqual"},
+    {"isequal", 2, kManyArgs, 1, rule::realScalar, truthOfTwo, "vrtcIsEqual"},
     {"arrayfun", 2, kManyArgs, 64, anyValue, mapValue, "0", nullptr, mapOutputs},
     {"cellfun", 2, kManyArgs, 64, anyValue, mapValue, "1", nullptr, mapOutputs},
 };

@@ -1,6 +1,7 @@
 // Known functions, family numtext: small linear algebra (inv, det, trace,
-// dot, cross, kron, rank), functions of numbers (log2, nthroot, hypot,
-// factorial, nchoosek, primes, isprime, gcd, lcm), of texts (mat2str,
+// dot, cross, kron, rank), functions of numbers (log2, factorial,
+// nchoosek, primes, isprime; hypot, nthroot, gcd and lcm are element-wise
+// operations of vrtcBinary), of texts (mat2str,
 // int2str, str2double, str2num, strrep, strtrim), the stopwatch (tic,
 // toc) and random numbers (rand, randn, randi, rng, randperm). Every entry is one call
 // of the support library's vrtcNumtext with the entry's operation code
@@ -55,13 +56,19 @@ Val seed(const Call& c, const Dest*) {
     return Val{};
 }
 
-Val tic(const Call& c, const Dest*) {
-    c.g.line("vrtcNumtext(0, VRTC_NT_TIC, 0, 0);");
-    return Val{};
+// log2 of a negative number is complex; [f, e] = log2(x) is real.
+Type log2Type(const std::vector<Type>&, int, int nout) { return Type{false, nout > 1, false}; }
+void log2Outputs(const Call& c, const std::vector<Dest>& outs) {
+    c.g.line("vrtcLog2Parts(" + outs[0].ptr + ", " + outs[1].ptr + ", " + c.g.operand(c.a[0]) + ");");
 }
 
-// log2 of a negative number is complex.
-Type complexMatrix(const std::vector<Type>&, int, int) { return Type{false, false, false}; }
+// t = tic: the counter toc(t) reads; tic as a statement starts the
+// stopwatch (emit.cpp).
+Val ticValue(const Call& c, const Dest* hint) {
+    const Dest d = c.g.destFor(c.e, hint);
+    c.g.writeReal(d, "vrtcNumtext(" + d.ptr + ", VRTC_NT_TIC, 0, 0);");
+    return recordVal(d, true);
+}
 // The linear algebra is complex when an operand is.
 Type realWhenAllAre(const std::vector<Type>& args, int, int) {
     bool real = true;
@@ -77,23 +84,19 @@ const KnownFunction kFunctions[] = {
     {"cross", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_CROSS"},
     {"kron", 2, 2, 1, realWhenAllAre, numeric, "VRTC_NT_KRON"},
     {"rank", 1, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RANK"},
-    {"log2", 1, 1, 1, complexMatrix, numeric, "VRTC_NT_LOG2"},
-    {"nthroot", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_NTHROOT"},
-    {"hypot", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_HYPOT"},
+    {"log2", 1, 1, 2, log2Type, numeric, "VRTC_NT_LOG2", nullptr, log2Outputs},
     {"factorial", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_FACTORIAL"},
     {"nchoosek", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_NCHOOSEK"},
     {"primes", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_PRIMES"},
     {"isprime", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_ISPRIME"},
-    {"gcd", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_GCD"},
-    {"lcm", 2, 2, 1, rule::realMatrix, numeric, "VRTC_NT_LCM"},
     {"mat2str", 1, 2, 1, rule::text, numeric, "VRTC_NT_MAT2STR"},
     {"int2str", 1, 1, 1, rule::text, numeric, "VRTC_NT_INT2STR"},
     {"str2double", 1, 1, 1, rule::realMatrix, anyValue, "VRTC_NT_STR2DOUBLE"},
     {"str2num", 1, 1, 1, rule::realMatrix, numeric, "VRTC_NT_STR2NUM"},
     {"strrep", 3, 3, 1, textOrCell, texts, "VRTC_NT_STRREP"},
     {"strtrim", 1, 1, 1, textOrCell, texts, "VRTC_NT_STRTRIM"},
-    {"tic", 0, 0, 0, rule::realMatrix, tic},
-    {"toc", 0, 0, 1, rule::realMatrix, numeric, "VRTC_NT_TOC"},
+    {"tic", 0, 0, 1, rule::realMatrix, ticValue},
+    {"toc", 0, 1, 1, rule::realMatrix, numeric, "VRTC_NT_TOC"},
     {"rand", 0, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RAND"},
     {"randn", 0, 2, 1, rule::realMatrix, numeric, "VRTC_NT_RANDN"},
     {"randi", 1, 3, 1, rule::realMatrix, numeric, "VRTC_NT_RANDI"},
@@ -104,5 +107,7 @@ const KnownFunction kFunctions[] = {
 }  // namespace
 
 extern const Family kNumtextFamily{"numtext", kFunctions};
+
+bool isStopwatch(const std::string& name) { return name == "tic" || name == "toc"; }
 
 }  // namespace vrtc

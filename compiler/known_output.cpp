@@ -40,23 +40,8 @@ Val printfStatement(const Call& c, const Dest*) {
 
 // Commands of an interactive session that a compiled program, which has
 // no figure and no terminal of its own, accepts and ignores: clc, close
-// all, hold on, more off, warning off.
+// all, hold on, more off.
 Val sessionCommand(const Call&, const Dest*) { return Val{}; }
-
-// warning('off', ...) and warning('on', ...) change which warnings show
-// and print nothing; warning(format, ...) and warning(id, format, ...)
-// print "warning: " and the formatted message on a line of its own, where
-// fprintf(2, ...) writes.
-Val warning(const Call& c, const Dest*) {
-    const Node& first = *c.e.kids[0];
-    if (first.kind == NodeKind::String && (first.text == "off" || first.text == "on")) return Val{};
-    const bool id = c.a.size() > 1 && first.kind == NodeKind::String && first.text.find(':') != std::string::npos &&
-                    first.text.find_first_of(" \t") == std::string::npos;
-    c.g.line("vrtcFprintf(vrtTempQORStr(\"warning: \"), 0, 0);");
-    c.g.line("vrtcFprintf(" + c.formatted(id ? 1 : 0) + ");");
-    c.g.line("vrtcFprintf(vrtTempQORStr(\"\\n\"), 0, 0);");
-    return Val{};
-}
 
 // format, format short, format long: the display of the results and of
 // disp that follow; libvrtcrt keeps the style and reads the word.
@@ -67,7 +52,9 @@ Val format(const Call& c, const Dest*) {
 
 }  // namespace
 
-bool quietStatement(const KnownFunction& fn) { return fn.emit == fprintfStatement; }
+bool quietStatement(const KnownFunction& fn) {
+    return fn.emit == fprintfStatement || fn.changesHandle || isStopwatch(fn.name);
+}
 
 namespace {
 
@@ -80,7 +67,6 @@ const KnownFunction kFunctions[] = {
     {"close", 0, kManyArgs, 0, rule::realMatrix, sessionCommand},
     {"hold", 0, 1, 0, rule::realMatrix, sessionCommand},
     {"more", 0, 1, 0, rule::realMatrix, sessionCommand},
-    {"warning", 1, kManyArgs, 0, rule::realMatrix, warning},
     {"format", 0, 1, 0, rule::realMatrix, format},
 };
 

@@ -210,7 +210,7 @@ private:
             const Node& e = *s.kids[0];
             const bool call = (e.kind == NodeKind::Name || e.kind == NodeKind::Apply) &&
                               (e.ref == Ref::Function ||
-                               (e.ref == Ref::Builtin && (e.known->maxOut == 0 || quietStatement(*e.known) || e.known->changesHandle)));
+                               (e.ref == Ref::Builtin && (e.known->maxOut == 0 || quietStatement(*e.known))));
             if (!call) warningAt(s.loc, "the result of this expression is never used");
         }
         for (const Clause& c : s.clauses)
@@ -502,7 +502,7 @@ private:
             if (nargs < b->minIn) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
             if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
             if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
-            if (e.text == "nargin") f_.usesNargin = true;
+            if (e.text == "nargin" || e.text == "narginchk") f_.usesNargin = true;
             if (e.text == "exist") {
                 // The variable, if the function has one of the name, stays a
                 // record: its flag tells whether it holds a value.

@@ -57,6 +57,12 @@ inline double magnitude(double re, double im) {
 
 inline double truth(double re, double im) { return re != 0.0 || im != 0.0; }
 
+// Functions of x + iy in functions.cpp: the principal square root (the
+// half-sum neither overflows for huge nor vanishes for subnormal
+// arguments) and tanh, finite for every |x| (Kahan's form).
+void complexSqrt(double* r, double* i, double x, double y);
+void complexTanh(double* r, double* i, double x, double y);
+
 // The record an operation writes its rows x cols result of complexity c
 // into: dst itself, unless dst is an operand (alias) that the writes would
 // clobber. Writing over an operand is safe only for an element-wise

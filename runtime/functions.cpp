@@ -34,42 +34,6 @@ double ln10() {
     return vshLog10Const;
 }
 
-// Principal square root; the half-sum neither overflows for huge nor
-// vanishes for subnormal arguments.
-void complexSqrt(double* r, double* i, double x, double y) {
-    double h, t;
-    if (x == 0.0 && y == 0.0) {
-        *r = 0.0;
-        *i = y;
-        return;
-    }
-    h = vshHypot(x, y);
-    t = sqrt(h > 1e300 ? 0.5 * h + 0.5 * fabs(x) : 0.5 * (h + fabs(x)));
-    if (x >= 0.0) {
-        *r = t;
-        *i = y / (2.0 * t);
-    } else {
-        *r = fabs(y) / (2.0 * t);
-        *i = copysign(t, y);
-    }
-}
-
-// tanh(x + iy), finite for every |x| (Kahan's form).
-void complexTanh(double* r, double* i, double x, double y) {
-    const double t = tan(y), beta = 1.0 + t * t, s = sinh(x), rho = sqrt(1.0 + s * s);
-    double denom;
-    if (fabs(x) > 22.0) {
-        // the real part is 1 in double; this form of the imaginary
-        // part survives where sinh overflows
-        *r = copysign(1.0, x);
-        *i = 4.0 * t / beta * exp(-2.0 * fabs(x));
-        return;
-    }
-    denom = 1.0 + beta * s * s;
-    *r = beta * rho * s / denom;
-    *i = t / denom;
-}
-
 // asin z = -i log(iz + sqrt(1 - z^2)). The real part of the sum cancels
 // for Im z > 0, which asin(-z) = -asin(z) avoids; 0 - 2xy keeps the
 // imaginary part of 1 - z^2 at +0 for real z, so asin 2 is pi/2 - 1.3170i
@@ -223,6 +187,43 @@ void realFunction(Matrix* dst, Matrix* a, int fn) {
 }
 
 }  // namespace
+
+namespace vrtc {
+
+void complexSqrt(double* r, double* i, double x, double y) {
+    double h, t;
+    if (x == 0.0 && y == 0.0) {
+        *r = 0.0;
+        *i = y;
+        return;
+    }
+    h = vshHypot(x, y);
+    t = sqrt(h > 1e300 ? 0.5 * h + 0.5 * fabs(x) : 0.5 * (h + fabs(x)));
+    if (x >= 0.0) {
+        *r = t;
+        *i = y / (2.0 * t);
+    } else {
+        *r = fabs(y) / (2.0 * t);
+        *i = copysign(t, y);
+    }
+}
+
+void complexTanh(double* r, double* i, double x, double y) {
+    const double t = tan(y), beta = 1.0 + t * t, s = sinh(x), rho = sqrt(1.0 + s * s);
+    double denom;
+    if (fabs(x) > 22.0) {
+        // the real part is 1 in double; this form of the imaginary
+        // part survives where sinh overflows
+        *r = copysign(1.0, x);
+        *i = 4.0 * t / beta * exp(-2.0 * fabs(x));
+        return;
+    }
+    denom = 1.0 + beta * s * s;
+    *r = beta * rho * s / denom;
+    *i = t / denom;
+}
+
+}  // namespace vrtc
 
 extern "C" {
 

@@ -38,10 +38,10 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const char* const kNames[] = {"inv",      "det",    "trace",      "dot",     "cross",  "kron",   "rank",
-                              "log2",     "nthroot", "hypot",     "factorial", "nchoosek", "primes", "isprime",
-                              "gcd",      "lcm",    "mat2str",    "int2str", "str2double", "str2num", "strrep",
-                              "strtrim",  "tic",    "toc",        "rand",    "randn",  "randi",
+const char* const kNames[] = {"inv",      "det",      "trace",   "dot",     "cross",      "kron",
+                              "rank",     "log2",     "factorial", "nchoosek", "primes",    "isprime",
+                              "mat2str",  "int2str",  "str2double", "str2num", "strrep",    "strtrim",
+                              "tic",      "toc",      "rand",    "randn",   "randi",
                               "rng",      "randperm"};
 static_assert(sizeof kNames / sizeof kNames[0] == VRTC_NT_COUNT, "a name per operation");
 
@@ -299,40 +299,6 @@ double isprimeOf(double x) {
     return 1.0;
 }
 
-double gcdOf(double x, double y) {
-    if (!isInteger(x) || !isInteger(y)) report(VRTC_NT_GCD, "Inputs must be real integers.");
-    x = std::fabs(x);
-    y = std::fabs(y);
-    while (y != 0.0) {
-        const double t = std::fmod(x, y);
-        x = y;
-        y = t;
-    }
-    return x;
-}
-
-double lcmOf(double x, double y) {
-    if (!(isInteger(x) && isInteger(y) && x >= 0.0 && y >= 0.0))
-        report(VRTC_NT_LCM, "Input arguments must contain positive integers.");
-    if (x == 0.0 || y == 0.0) return 0.0;
-    return x * (y / gcdOf(x, y));
-}
-
-double hypotOf(double x, double y) { return vshHypot(x, y); }
-
-// The real n-th root, refined by one Newton step so that exact roots come out exact.
-double nthrootOf(double x, double n) {
-    if (x < 0.0 && !(isInteger(n) && std::fmod(n, 2.0) != 0.0))
-        report(VRTC_NT_NTHROOT, "If X is negative, N must be an odd integer.");
-    double y = std::pow(std::fabs(x), 1.0 / n);
-    if (x < 0.0) y = -y;
-    if (std::isfinite(y) && y != 0.0 && x != 0.0 && std::isfinite(x)) {
-        const double yn = std::pow(y, n);
-        y = y - (yn - x) / (n * (yn / y));
-    }
-    return y;
-}
-
 void eachOf(Matrix* dst, Matrix* a, int op, double (*f)(double)) {
     realArg(op, a);
     const int m = rowsOf(a), n = colsOf(a);
@@ -357,20 +323,6 @@ void log2All(Matrix* dst, Matrix* a) {
         r.get()->pr[k] = std::log2(std::fabs(x));
         r.get()->pi[k] = x < 0.0 ? turn : 0.0;
     }
-    r.finish();
-}
-
-// Two operands of one shape, or one a scalar.
-void pairOf(Matrix* dst, Matrix* a, Matrix* b, int op, double (*f)(double, double)) {
-    realArg(op, a);
-    realArg(op, b);
-    const int am = rowsOf(a), an = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
-    const bool sa = am * an == 1, sb = bm * bn == 1;
-    if (!sa && !sb && (am != bm || an != bn)) report(op, "Matrix dimensions must agree.");
-    const int m = sa ? bm : am, n = sa ? bn : an;
-    if (m == 0 || n == 0) return emptyOf(dst, m, n);
-    Result r(dst, dst == a || dst == b, false, m, n, 0);
-    for (int k = 0; k < m * n; ++k) r.get()->pr[k] = f(a->pr[sa ? 0 : k], b->pr[sb ? 0 : k]);
     r.finish();
 }
 
@@ -937,25 +889,29 @@ void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]) {
     // The rank counts singular values (linalg.cpp).
     case VRTC_NT_RANK: vrtcLinalg(VRTC_LA_RANK, 1, &dst, count, args); break;
     case VRTC_NT_LOG2: log2All(dst, a); break;
-    case VRTC_NT_NTHROOT: pairOf(dst, a, b, op, nthrootOf); break;
-    case VRTC_NT_HYPOT: pairOf(dst, a, b, op, hypotOf); break;
     case VRTC_NT_FACTORIAL: eachOf(dst, a, op, factorialOf); break;
     case VRTC_NT_NCHOOSEK: nchoosek(dst, a, b); break;
     case VRTC_NT_PRIMES: primes(dst, a); break;
     case VRTC_NT_ISPRIME: eachOf(dst, a, op, isprimeOf); break;
-    case VRTC_NT_GCD: pairOf(dst, a, b, op, gcdOf); break;
-    case VRTC_NT_LCM: pairOf(dst, a, b, op, lcmOf); break;
     case VRTC_NT_MAT2STR: mat2str(dst, a, b); break;
     case VRTC_NT_INT2STR: int2str(dst, a); break;
     case VRTC_NT_STR2DOUBLE: str2double(dst, a); break;
     case VRTC_NT_STR2NUM: str2num(dst, a); break;
     case VRTC_NT_STRREP: strrepAny(dst, a, b, args[2]); break;
     case VRTC_NT_STRTRIM: strtrimAny(dst, a); break;
-    case VRTC_NT_TIC: ticTime = clockSeconds(); break;
+    case VRTC_NT_TIC:
+        // t = tic gives the clock in whole microseconds and leaves the
+        // stopwatch of tic and toc alone.
+        if (dst == nullptr)
+            ticTime = clockSeconds();
+        else
+            scalarResult(dst, std::floor(clockSeconds() * 1e6));
+        break;
     case VRTC_NT_TOC: {
-        if (ticTime < 0.0)
+        if (count == 0 && ticTime < 0.0)
             report(op, "You must call TIC without an output argument before calling TOC without an input argument.");
-        const double elapsed = clockSeconds() - ticTime;
+        const double start = count == 0 ? ticTime : scalarArg(op, a, "The timer value must be a scalar.") * 1e-6;
+        const double elapsed = clockSeconds() - start;
         if (dst == nullptr) {
             char line[80];
             std::snprintf(line, sizeof line, "Elapsed time is %.6f seconds.\n", elapsed);

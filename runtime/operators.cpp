@@ -31,6 +31,10 @@ void zip(double* d, View x, View y, int count, F f) {
 }
 
 void realBinary(double* d, View x, View y, int count, int op) {
+    if (op >= VRTC_HYPOT) {
+        zip(d, x, y, count, [op](double a, double b) { return vrtcMathPair(op, a, b); });
+        return;
+    }
     switch (op) {
     case VRTC_ADD: zip(d, x, y, count, [](double a, double b) { return a + b; }); break;
     case VRTC_SUB: zip(d, x, y, count, [](double a, double b) { return a - b; }); break;
@@ -118,7 +122,7 @@ void complexOp(int op, double ar, double ai, double br, double bi, double* r, do
         *i = bWins ? bi : ai;
         break;
     }
-    default: *r = 0.0; break;
+    default: *r = op >= VRTC_HYPOT ? vrtcMathPairComplex(op, ar, ai, br, bi) : 0.0; break;
     }
 }
 

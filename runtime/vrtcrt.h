@@ -75,7 +75,10 @@ enum {
     VRTC_EQ, VRTC_NE, VRTC_LT, VRTC_LE, VRTC_GT, VRTC_GE,
     VRTC_AND, VRTC_OR,
     /* two-operand functions with the same expansion */
-    VRTC_REM, VRTC_MOD, VRTC_ATAN2, VRTC_MAX2, VRTC_MIN2
+    VRTC_REM, VRTC_MOD, VRTC_ATAN2, VRTC_MAX2, VRTC_MIN2,
+    /* element-wise mathematics: the element rule is vrtcMathPair (math.cpp) */
+    VRTC_HYPOT, VRTC_NTHROOT, VRTC_GCD, VRTC_LCM, VRTC_BITAND, VRTC_BITOR, VRTC_BITXOR,
+    VRTC_BITSHIFT, VRTC_XOR, VRTC_BETA, VRTC_REALPOW, VRTC_ROUNDN, VRTC_ROUNDSIG
 };
 void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op);
 /* The rows (columns through *cols) of the element-wise result of an
@@ -776,8 +779,8 @@ void vrtcShapes(Matrix* dst, int fn, Matrix* x, int count, Matrix* rest[]);
 /* The operations of vrtcNumtext, in the order of their names there. */
 enum {
     VRTC_NT_INV, VRTC_NT_DET, VRTC_NT_TRACE, VRTC_NT_DOT, VRTC_NT_CROSS, VRTC_NT_KRON, VRTC_NT_RANK,
-    VRTC_NT_LOG2, VRTC_NT_NTHROOT, VRTC_NT_HYPOT, VRTC_NT_FACTORIAL, VRTC_NT_NCHOOSEK, VRTC_NT_PRIMES,
-    VRTC_NT_ISPRIME, VRTC_NT_GCD, VRTC_NT_LCM, VRTC_NT_MAT2STR, VRTC_NT_INT2STR, VRTC_NT_STR2DOUBLE,
+    VRTC_NT_LOG2, VRTC_NT_FACTORIAL, VRTC_NT_NCHOOSEK, VRTC_NT_PRIMES,
+    VRTC_NT_ISPRIME, VRTC_NT_MAT2STR, VRTC_NT_INT2STR, VRTC_NT_STR2DOUBLE,
     VRTC_NT_STR2NUM, VRTC_NT_STRREP, VRTC_NT_STRTRIM, VRTC_NT_TIC, VRTC_NT_TOC, VRTC_NT_RAND,
     VRTC_NT_RANDN, VRTC_NT_RANDI, VRTC_NT_RNG, VRTC_NT_RANDPERM, VRTC_NT_COUNT
 };
@@ -880,6 +883,58 @@ enum {
  * a; q[, r]), filter (b, a, x[, zi]; y[, zf]), interp1 ([x,] v, xq[, method[, 'extrap'
  * or a value]]), spline (x, y, xq). Real operands; roots may be complex. */
 void vrtcPolynomial(int op, int nout, Matrix* outs[], int count, Matrix* args[]);
+/* ---- Element-wise mathematics (math.cpp) -------------------------------
+ * vrtcMath(dst, a, fn): dst = fn(a) element by element. log1p, acosh,
+ * atanh, asec, acsc, asind and acosd give a complex result where a real
+ * argument leaves their real domain; expm1, log1p, sinh, cosh, tanh, asinh,
+ * acosh, atanh, sec, csc, cot, deg2rad and rad2deg take complex arguments (and give complex results),
+ * isnan, isinf and isfinite test both parts; the others refuse them. realsqrt, reallog and
+ * gammaln raise the language's errors on negatives. vrtcMathOf is the
+ * element rule for a real scalar whose result stays real. */
+enum {
+    VRTC_M_EXPM1, VRTC_M_LOG1P, VRTC_M_SINH, VRTC_M_COSH, VRTC_M_TANH, VRTC_M_ASINH, VRTC_M_ACOSH,
+    VRTC_M_ATANH, VRTC_M_SEC, VRTC_M_CSC, VRTC_M_COT, VRTC_M_ASEC, VRTC_M_ACSC, VRTC_M_ACOT,
+    VRTC_M_SIND, VRTC_M_COSD, VRTC_M_TAND, VRTC_M_ASIND, VRTC_M_ACOSD, VRTC_M_ATAND, VRTC_M_DEG2RAD,
+    VRTC_M_RAD2DEG, VRTC_M_GAMMA, VRTC_M_GAMMALN, VRTC_M_ERF, VRTC_M_ERFC, VRTC_M_ERFINV, VRTC_M_ERFCINV,
+    VRTC_M_REALSQRT, VRTC_M_REALLOG, VRTC_M_ISNAN, VRTC_M_ISINF, VRTC_M_ISFINITE, VRTC_M_NEXTPOW2, VRTC_M_CBRT,
+    VRTC_M_COUNT
+};
+void vrtcMath(Matrix* dst, Matrix* a, int fn);
+double vrtcMathOf(int fn, double x);
+/* The element rule of vrtcBinary's operations VRTC_HYPOT ... VRTC_ROUNDSIG
+ * for real elements, and for complex ones (hypot of the magnitudes, xor of
+ * the truths; the others refuse complex operands). */
+double vrtcMathPair(int op, double a, double b);
+double vrtcMathPairComplex(int op, double ar, double ai, double br, double bi);
+/* round(x, n, how): VRTC_ROUNDSIG for 'significant', VRTC_ROUNDN for
+ * 'decimals' (letters of either case). */
+int vrtcRoundHow(Matrix* how);
+/* [f, e] = log2(a): a = f .* 2.^e with 0.5 <= |f| < 1 (f = a, e = 0 for 0,
+ * Inf and NaN). */
+void vrtcLog2Parts(Matrix* f, Matrix* e, Matrix* a);
+/* The prime factors of a whole number below flintmax, a row in increasing
+ * order (factor(0) is 0 and factor(1) is 1). */
+void vrtcFactor(Matrix* dst, Matrix* a);
+
+/* ---- Program support (program.cpp) -------------------------------------
+ * vrtcWarning(count, args): warning(format, ...), warning(id, format, ...)
+ * ("Warning: " and the message on standard error, unless its identifier,
+ * or every warning, is switched off), warning('off'|'on'[, id | 'all']).
+ * vrtcAssert: raises "Assertion failed.", the message (a format only when
+ * arguments follow it), or the formatted message with its identifier
+ * when the condition does not hold. vrtcNarginchk and
+ * vrtcNargoutchk: the language's errors when count is outside [lo, hi].
+ * vrtcPause: sleeps for a number of seconds (no argument, a text or Inf
+ * return at once). vrtcClock: [year month day hour minute seconds], local
+ * time; vrtcDate: its day as 'dd-mmm-yyyy'. vrtcCputime: the processor time of the process, in seconds. */
+void vrtcWarning(int count, Matrix* args[]);
+void vrtcAssert(Matrix* condition, int count, Matrix* args[]);
+void vrtcNarginchk(double lo, double hi, double count);
+void vrtcNargoutchk(double lo, double hi, double count);
+void vrtcPause(int count, Matrix* args[]);
+void vrtcClock(Matrix* dst);
+void vrtcDate(Matrix* dst);
+double vrtcCputime(void);
 
 #ifdef __cplusplus
 }

@@ -80,10 +80,6 @@ TEST_F(Numtext, NumbersAndMatricesGiveExactValuesAndShapes) {
         {"rank of a wide matrix", VRTC_NT_RANK, {2, 3, {1, 0, 0, 1, 5, 5}}, none, {1, 1, {2}}},
         {"rank of zeros", VRTC_NT_RANK, {2, 2, {0, 0, 0, 0}}, none, {1, 1, {0}}},
         {"log2", VRTC_NT_LOG2, {1, 4, {1, 8, 0.5, 0}}, none, {1, 4, {0, 3, -1, -kInf}}},
-        {"nthroot exact", VRTC_NT_NTHROOT, {1, 3, {27, -8, 1e9}}, {1, 1, {3}}, {1, 3, {3, -2, 1000}}},
-        {"nthroot scalar x", VRTC_NT_NTHROOT, {1, 1, {16}}, {1, 2, {2, 4}}, {1, 2, {4, 2}}},
-        {"hypot", VRTC_NT_HYPOT, {1, 2, {3, 5}}, {1, 2, {4, 12}}, {1, 2, {5, 13}}},
-        {"hypot keeps the empty's shape", VRTC_NT_HYPOT, {1, 0, {}}, {1, 1, {2}}, {1, 0, {}}},
         {"factorial", VRTC_NT_FACTORIAL, {2, 2, {0, 5, 170, 171}}, none,
          {2, 2, {1, 120, 7.257415615307994e306, kInf}}},
         {"nchoosek", VRTC_NT_NCHOOSEK, {1, 1, {30}}, {1, 1, {15}}, {1, 1, {155117520}}},
@@ -96,8 +92,6 @@ TEST_F(Numtext, NumbersAndMatricesGiveExactValuesAndShapes) {
         {"primes", VRTC_NT_PRIMES, {1, 1, {13.5}}, none, {1, 6, {2, 3, 5, 7, 11, 13}}},
         {"primes(1) is 1x0", VRTC_NT_PRIMES, {1, 1, {1}}, none, {1, 0, {}}},
         {"isprime", VRTC_NT_ISPRIME, {2, 3, {0, 1, 2, 4, 97, 91}}, none, {2, 3, {0, 0, 1, 0, 1, 0}}},
-        {"gcd signs and zeros", VRTC_NT_GCD, {1, 4, {12, -4, 0, 0}}, {1, 4, {18, 6, 5, 0}}, {1, 4, {6, 2, 5, 0}}},
-        {"lcm", VRTC_NT_LCM, {1, 3, {4, 3, 0}}, {1, 1, {6}}, {1, 3, {12, 6, 0}}},
     };
     for (const Case& c : cases) {
         std::vector<Matrix*> args{mat(1, c.a.m, c.a.n, c.a.v)};
@@ -264,13 +258,9 @@ TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
         {VRTC_NT_CROSS, {{1, 2, {1, 2}}, {1, 2, {1, 2}}},
          "cross: A and B must be of length 3 in the dimension in which the cross product is taken."},
         {VRTC_NT_RANK, {{1, 2, {1, kNaN}}}, "Input to SVD must not contain NaN or Inf."},
-        {VRTC_NT_NTHROOT, {{1, 1, {-8}}, {1, 1, {2}}}, "nthroot: If X is negative, N must be an odd integer."},
-        {VRTC_NT_HYPOT, {{1, 2, {1, 2}}, {1, 3, {1, 2, 3}}}, "hypot: Matrix dimensions must agree."},
         {VRTC_NT_FACTORIAL, {{1, 1, {2.5}}}, "factorial: N must be an array of real non-negative integers."},
         {VRTC_NT_NCHOOSEK, {{1, 1, {3}}, {1, 1, {4}}}, "nchoosek: K must be an integer between 0 and N."},
         {VRTC_NT_ISPRIME, {{1, 1, {-1}}}, "isprime: All entries of X must be nonnegative integers."},
-        {VRTC_NT_GCD, {{1, 1, {1.5}}, {1, 1, {2}}}, "gcd: Inputs must be real integers."},
-        {VRTC_NT_LCM, {{1, 1, {-2}}, {1, 1, {2}}}, "lcm: Input arguments must contain positive integers."},
         {VRTC_NT_RANDI, {{1, 1, {0}}},
          "randi: The first input must be a positive integer scalar or a range [IMIN IMAX] of integers."},
         {VRTC_NT_RAND, {{1, 1, {1.5}}}, "rand: Size inputs must be integers."},
@@ -293,7 +283,6 @@ TEST_F(Numtext, BadArgumentsReportAndReleaseEverything) {
     // A matrix of two rows is not a text row.
     EXPECT_RAISES(run(VRTC_NT_STRREP, {mat(1, 2, 2, {97, 98, 99, 100}), text(2, "a"), text(3, "b")}),
                   "Runtime Error: strrep: Char inputs must be row vectors., line 3");
-    EXPECT_RAISES(run(VRTC_NT_GCD, {cplxOf(1), num(2, 2)}), "Runtime Error: gcd: complex arguments are not supported, line 3");
 }
 
 TEST_F(Numtext, TocCountsFromTicOnAMonotonicClock) {
