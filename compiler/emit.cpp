@@ -1871,17 +1871,19 @@ private:
         std::vector<Formula> kids;
     };
 
-    // The formula as C. A record is read at f_k, or, when one of several
-    // operand records may be a 1x1 spread over the others, through its step.
-    static std::string render(const Formula& f, bool stepped) {
+    // The formula as C. A record is read at f_k, or, when the operand
+    // records' sizes differ (implicit expansion), at element (f_i, f_j) of
+    // the result through its row and column steps f_aN and f_bN.
+    static std::string render(const Formula& f, bool expanded) {
         if (f.form == nullptr) {
             if (f.record == 0) return f.value;
             const std::string n = std::to_string(f.record);
-            const std::string k = f.stride.empty() ? "f_k" : "f_k * " + f.stride;
-            return stepped ? "f_q" + n + "[f_s" + n + " ? " + k + " : 0]" : "f_q" + n + "[" + k + "]";
+            std::string k = expanded ? "f_i * f_a" + n + " + f_j * f_b" + n : "f_k";
+            if (!f.stride.empty()) k = (expanded ? "(" + k + ")" : k) + " * " + f.stride;
+            return "f_q" + n + "[" + k + "]";
         }
-        const std::string a = render(f.kids[0], stepped);
-        return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], stepped) : "");
+        const std::string a = render(f.kids[0], expanded);
+        return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], expanded) : "");
     }
 
     // spans: per leaf, the span it reads ("" for a whole record or a double).
@@ -1980,8 +1982,9 @@ private:
             recordSpans.push_back(spans[k]);
             if (!l.real) allReal += (allReal.empty() ? "" : " && ") + std::string("!vrtcIsComplex(") + l.c + ")";
         }
-        // With several operand records one of them may be a 1x1 spread over
-        // the others: a second loop reads each through its step.
+        // With several operand records their sizes may differ: a second
+        // loop reads each through its steps along the result's rows and
+        // columns (a 1x1, a row or a column repeated).
         const std::string fast = render(formula, false), spread = render(formula, true);
         // The result may not go into a variable a span reads: its storage
         // is resized before the span's elements are read.
@@ -1999,12 +2002,16 @@ private:
         line("const double" + declared.substr(1) + ";");
         if (records.size() > 1) {
             std::string steps;
-            for (std::size_t k = 0; k < records.size(); ++k) steps += (k ? ", f_s" : "f_s") + std::to_string(k + 1);
-            line("int " + steps + ";");
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                const std::string n = std::to_string(k + 1);
+                steps += (k ? ", f_s" : "f_s") + n + ", f_a" + n + ", f_b" + n;
+            }
+            line("int f_i, f_j, f_m, f_c, " + steps + ";");
         }
         line("double* f_d;");
-        writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", " + shape.rows + ", " + shape.cols + ");");
+        writeReal(d, "vrtcAllocateShaped(" + d.ptr + ", " + shape.rows + ", " + shape.cols + ");");
         line("f_n = " + recordField(d.ptr, "m") + " * " + recordField(d.ptr, "n") + ";");
+        if (records.size() > 1) line("f_m = " + recordField(d.ptr, "m") + "; f_c = " + recordField(d.ptr, "n") + ";");
         // Operand arrays are read after the allocation: the destination may
         // be one of them and have moved.
         std::string allWhole;
@@ -2015,10 +2022,10 @@ private:
             else
                 line("f_q" + n + " = " + sp + ".rec->pr + " + sp + ".offset;");
             if (records.size() > 1) {
-                if (!sp.empty())
-                    line("f_s" + n + " = " + sp + ".m * " + sp + ".n == f_n;");
-                else
-                    line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
+                const std::string m = sp.empty() ? recordField(r, "m") : sp + ".m";
+                const std::string cols = sp.empty() ? recordField(r, "n") : sp + ".n";
+                line("f_s" + n + " = " + m + " * " + cols + " == f_n;");
+                line("f_a" + n + " = " + m + " == f_m; f_b" + n + " = " + cols + " == f_c ? " + m + " : 0;");
                 allWhole += (allWhole.empty() ? "" : " && ") + std::string("f_s") + n;
             }
         }
@@ -2027,7 +2034,8 @@ private:
             line("if (" + allWhole + ") {");
             line("    for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + fast + ";");
             line("} else {");
-            line("    for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + spread + ";");
+            line("    for (f_j = 0, f_k = 0; f_j < f_c; ++f_j)");
+            line("        for (f_i = 0; f_i < f_m; ++f_i, ++f_k) f_d[f_k] = " + spread + ";");
             line("}");
         } else {
             line("for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + fast + ";");

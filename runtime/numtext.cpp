@@ -24,6 +24,7 @@
 
 #include "crt.hpp"
 #include "diag/message.hpp"
+#include "expand.hpp"
 
 using namespace vrtc;
 
@@ -407,17 +408,17 @@ void log2All(Matrix* dst, Matrix* a) {
     r.finish();
 }
 
-// Two operands of one shape, or one a scalar.
+// Two operands of compatible sizes, expanded as the element-wise
+// operators expand them (expand.hpp).
 void pairOf(Matrix* dst, Matrix* a, Matrix* b, int op, double (*f)(double, double)) {
     realArg(op, a);
     realArg(op, b);
     const int am = rowsOf(a), an = colsOf(a), bm = rowsOf(b), bn = colsOf(b);
-    const bool sa = am * an == 1, sb = bm * bn == 1;
-    if (!sa && !sb && (am != bm || an != bn)) report(op, "Matrix dimensions must agree.");
-    const int m = sa ? bm : am, n = sa ? bn : an;
+    int n;
+    const int m = vrtcShape(&n, am, an, bm, bn);
     if (m == 0 || n == 0) return emptyOf(dst, m, n);
     Result r(dst, dst == a || dst == b, false, m, n, 0);
-    for (int k = 0; k < m * n; ++k) r.get()->pr[k] = f(a->pr[sa ? 0 : k], b->pr[sb ? 0 : k]);
+    expandElements(r.get()->pr, a->pr, am, an, b->pr, bm, bn, m, n, f);
     r.finish();
 }
 

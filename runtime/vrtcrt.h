@@ -65,7 +65,7 @@ double vrtcScalar(Matrix* a);
 int vrtcSize(double v);
 
 /* ---- Element-wise operators ------------------------------------------------
- * dst = a OP b with scalar expansion (vshCalcResultSize), real or complex.
+ * dst = a OP b with implicit expansion (vrtcShape), real or complex.
  * Comparisons and logical operators give 0/1 (real); < <= > >= compare real
  * parts; == and ~= compare both parts; & | test "nonzero" by the zero rule.
  * Division follows IEEE (1/0 is Inf). Pow gives a complex result where a
@@ -79,11 +79,17 @@ enum {
 };
 void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op);
 /* The rows (columns through *cols) of the element-wise result of an
- * ra x ca and an rb x cb operand, as vrtcBinary forms it: an empty operand
- * gives 0x0, otherwise vshCalcResultSize's rule and its mismatch report.
- * Generated code that computes an element-wise expression in one loop
- * sizes its result with this. */
+ * ra x ca and an rb x cb operand, as vrtcBinary forms it: each extent is
+ * the operands' common one, or the other's where one of them is 1 (a
+ * column against a row gives a matrix, 0 against 1 gives 0); other sizes
+ * raise "Array shape mismatch: combining RAxCA with RBxCB". Generated code
+ * that computes an element-wise expression in one loop sizes its result
+ * with this, and reads operand element (i, j) at i*(m == rows) + j*(n ==
+ * cols ? m : 0). */
 int vrtcShape(int* cols, int ra, int ca, int rb, int cb);
+/* vrtAllocateMatrix(a, rows, cols), then the language's extents on an
+ * empty result (0x3 stays 0x3, where the allocation gives 0x0). */
+void vrtcAllocateShaped(Matrix* a, int rows, int cols);
 
 /* dst = OP a: negation, logical not (0/1), unary plus (a numeric copy). */
 enum { VRTC_NEG, VRTC_NOT, VRTC_UPLUS };

@@ -41,6 +41,14 @@ Rec col(const std::vector<double>& v) { return real(static_cast<int>(v.size()), 
 Rec num(double v) { return real(1, 1, {v}); }
 Rec z(double re, double im) { return cplx(1, 1, {re}, {im}); }
 
+// An empty record of the language's extents (libvrt's allocation gives 0x0).
+Rec empty(int m, int n) {
+    Rec r;
+    r->m = m;
+    r->n = n;
+    return r;
+}
+
 Rec undefined() {
     Rec r(NEVER_SET);
     *r.get() = neverSetRecord();
@@ -200,14 +208,90 @@ TEST_F(Vrtc, NaNIsNoTruth) {
     EXPECT_EQ(vrtcLogical(-0.0), 0);
 }
 
-TEST_F(Vrtc, BinaryShapesAndEmptyOperands) {
-    Rec a = row({1, 2, 3}), b = row({1, 2}), e, m = real(2, 2, {1, 2, 3, 4}), d;
-    EXPECT_RAISES(vrtcBinary(d, a, b, VRTC_ADD), runtimeError("Array shape mismatch: combining 1x3 with 1x2"));
-    vrtcBinary(d, e, m, VRTC_ADD);
-    EXPECT_TRUE(holds(d, 0, 0, {}));
-    Rec u = undefined();
-    vrtcBinary(d, m, u, VRTC_MUL);
-    EXPECT_TRUE(holds(d, 0, 0, {}));
+// Implicit expansion: each extent equal, or 1 and repeated along the
+// other's; an extent 0 against 1 gives 0. Values column-major.
+TEST_F(Vrtc, BinaryExpandsCompatibleSizes) {
+    struct ShapeCase {
+        int op;
+        Rec a, b;
+        int m, n;
+        std::vector<double> expected;
+    };
+    ShapeCase cases[] = {
+        {VRTC_POW, col({1, 2, 3}), row({0, 1, 2}), 3, 3, {1, 1, 1, 1, 2, 3, 1, 4, 9}},  // x(:) .^ (0:2)
+        {VRTC_SUB, real(3, 2, {1, 3, 5, 2, 4, 9}), row({3, 5}), 3, 2, {-2, 0, 2, -3, -1, 4}},  // A - mean(A)
+        {VRTC_DIV, real(2, 2, {1, 3, 2, 1}), col({3, 4}), 2, 2, {1.0 / 3, 0.75, 2.0 / 3, 0.25}},  // A ./ sum(A, 2)
+        {VRTC_LDIV, col({2, 4}), real(2, 2, {1, 2, 3, 4}), 2, 2, {0.5, 0.5, 1.5, 1}},
+        {VRTC_ADD, row({10, 20}), col({1, 2, 3}), 3, 2, {11, 12, 13, 21, 22, 23}},
+        {VRTC_LT, col({1, 2}), row({1, 2, 3}), 2, 3, {0, 0, 1, 0, 1, 1}},
+        {VRTC_AND, col({0, 1}), row({1, 0}), 2, 2, {0, 1, 0, 0}},
+        {VRTC_MAX2, row({1, 5, 3}), col({2, 4}), 2, 3, {2, 4, 5, 5, 3, 4}},
+        {VRTC_MOD, col({1, 2, 3, 4}), row({2, 3}), 4, 2, {1, 0, 1, 0, 1, 2, 0, 1}},
+        {VRTC_MUL, col({kInf, kNaN}), row({0, 2}), 2, 2, {kNaN, kNaN, kInf, kNaN}},
+        {VRTC_ADD, empty(0, 3), row({1, 2, 3}), 0, 3, {}},
+        {VRTC_ADD, empty(0, 3), num(1), 0, 3, {}},
+        {VRTC_MUL, col({1, 2}), empty(1, 0), 2, 0, {}},
+        {VRTC_EQ, num(1), Rec(), 0, 0, {}},
+    };
+    for (ShapeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "op " << c.op << ": " << c.a->m << "x" << c.a->n << " with " << c.b->m
+                                        << "x" << c.b->n);
+        Rec d;
+        vrtcBinary(d, c.a, c.b, c.op);
+        EXPECT_TRUE(holds(d, c.m, c.n, c.expected));
+        int cols = -1;
+        EXPECT_EQ(vrtcShape(&cols, c.a->m, c.a->n, c.b->m, c.b->n), c.m);
+        EXPECT_EQ(cols, c.n);
+    }
+    Rec cz = cplx(1, 2, {1, 3}, {2, 0}), ci = cplx(2, 1, {1, 0}, {0, 1}), d;
+    vrtcBinary(d, cz, ci, VRTC_MUL);  // [1+2i 3] .* [1; 1i]
+    EXPECT_TRUE(holds(d, 2, 2, {1, -2, 3, 0}, {2, 1, 0, 3}));
+}
+
+// An expanded element is the same operation on the same operands: the
+// bits equal those of operands written out to the result's size.
+TEST_F(Vrtc, ExpandedElementsEqualWrittenOutOnes) {
+    const std::vector<double> x = {0.1, -3, kInf, kNaN, -0.0, 7.5}, y = {0.3, 2, -kInf};
+    std::vector<double> xs, ys;  // x repeated along columns, y along rows
+    for (std::size_t j = 0; j < y.size(); ++j)
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            xs.push_back(x[i]);
+            ys.push_back(y[j]);
+        }
+    const int m = static_cast<int>(x.size()), n = static_cast<int>(y.size());
+    for (int op : {VRTC_ADD, VRTC_SUB, VRTC_MUL, VRTC_DIV, VRTC_LDIV, VRTC_POW, VRTC_EQ, VRTC_GE, VRTC_REM, VRTC_MOD,
+                   VRTC_ATAN2, VRTC_MAX2, VRTC_MIN2}) {
+        SCOPED_TRACE(testing::Message() << "op " << op);
+        Rec a = col(x), b = row(y), aw = real(m, n, xs), bw = real(m, n, ys), d, e, f;
+        vrtcBinary(d, a, b, op);
+        vrtcBinary(e, aw, bw, op);
+        vrtcBinary(f, b, a, op);
+        Rec fw;
+        vrtcBinary(fw, bw, aw, op);
+        ASSERT_EQ(vrtcIsComplex(d), vrtcIsComplex(e));
+        EXPECT_TRUE(sameValues(vrt_test::re(e), vrt_test::re(d)));
+        EXPECT_TRUE(sameValues(vrt_test::re(fw), vrt_test::re(f)));
+        if (vrtcIsComplex(e)) EXPECT_TRUE(sameValues(vrt_test::im(e), vrt_test::im(d)));
+    }
+}
+
+TEST_F(Vrtc, BinaryRefusesIncompatibleSizes) {
+    struct Bad {
+        Rec a, b;
+        const char* text;
+    };
+    Bad cases[] = {
+        {row({1, 2, 3}), row({1, 2}), "Array shape mismatch: combining 1x3 with 1x2"},
+        {real(2, 3, {1, 2, 3, 4, 5, 6}), real(3, 2, {1, 2, 3, 4, 5, 6}), "Array shape mismatch: combining 2x3 with 3x2"},
+        {Rec(), real(2, 2, {1, 2, 3, 4}), "Array shape mismatch: combining 0x0 with 2x2"},
+        {empty(0, 3), real(2, 3, {1, 2, 3, 4, 5, 6}), "Array shape mismatch: combining 0x3 with 2x3"},
+        {undefined(), row({1, 2}), "Array shape mismatch: combining 0x0 with 1x2"},
+    };
+    for (Bad& c : cases) {
+        Rec d = row({7});
+        EXPECT_RAISES(vrtcBinary(d, c.a, c.b, VRTC_ADD), runtimeError(c.text));
+        EXPECT_TRUE(holds(d, 1, 1, {7}));
+    }
 }
 
 TEST_F(Vrtc, PowerLeavesTheRealsOnlyForNegativeBasesWithFractionalExponents) {
