@@ -1354,12 +1354,12 @@ private:
                 writeReal(d, "vrtColon(" + d.ptr + ", " + start.c + ", " + step.c + ", " + stop.c + ");");
             else
                 writeReal(d, "vrtColon2(" + d.ptr + ", " + start.c + ", " + stop.c + ");");
-            return;
-        }
-        if (hasStep)
+        } else if (hasStep) {
             writeReal(d, "vrtMatrixColon(" + d.ptr + ", " + operand(start) + ", " + operand(step) + ", " + operand(stop) + ");");
-        else
+        } else {
             writeReal(d, "vrtMatrixColon2(" + d.ptr + ", " + operand(start) + ", " + operand(stop) + ");");
+        }
+        line("vrtcRangeShape(" + d.ptr + ");");  // an empty range is 1x0
     }
 
     Val genVariable(const Node& e, const Dest* hint) {
@@ -1529,6 +1529,7 @@ private:
                 line("vrtColon2(" + t + ", " + x.start + ", " + x.stop + ");");
             else
                 line("vrtColon(" + t + ", " + x.start + ", " + x.step + ", " + x.stop + ");");
+            if (kind != "VRTC_AXIS_SCALAR") line("vrtcRangeShape(" + t + ");");
             subs.push_back(t);
         }
         return subs;
@@ -1748,10 +1749,14 @@ private:
         case Op::Trans:
         case Op::CTrans: {
             const std::string call = std::string(e.op == Op::Trans ? "vrtTrans(" : "vrtConjTrans(") + d.ptr + ", " + x + ");";
+            // An empty operand's extents, swapped on the result (libvrt's is 0x0).
+            const std::string m = newInt(), n = newInt();
+            line(m + " = " + recordField(x, "m") + "; " + n + " = " + recordField(x, "n") + ";");
             if (a.real)
                 writeReal(d, call);
             else
                 writeComplex(d, "vrtcIsComplex(" + x + ")", call);
+            line("vrtcEmptyShape(" + d.ptr + ", " + n + ", " + m + ");");
             break;
         }
         default: internalError(e.loc, "a binary operator in a unary node");
@@ -1781,9 +1786,9 @@ private:
         case Op::MatMul:
             if (as || bs) break;
             if (real)
-                writeReal(d, "vrtMultiply(" + d.ptr + ", " + x + ", " + y + ");");
+                writeReal(d, "vrtcMultiply(" + d.ptr + ", " + x + ", " + y + ");");
             else
-                writeComplex(d, both, "vrtMultiply(" + d.ptr + ", " + x + ", " + y + ");");
+                writeComplex(d, both, "vrtcMultiply(" + d.ptr + ", " + x + ", " + y + ");");
             return Val{false, d.ptr, e.type->real};
         case Op::MatDiv:
         case Op::MatLeftDiv:

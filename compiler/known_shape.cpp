@@ -93,6 +93,7 @@ Val filled(const Call& c, const Dest* hint) {
     const std::string n = a.size() > 1 ? c.g.newInt() : m;
     if (a.size() > 1) c.g.line(n + " = vrtcSize(" + c.g.scalarOf(a[1]) + ");");
     c.g.writeReal(d, std::string(c.fn.runtime) + "(" + d.ptr + ", " + m + ", " + n + ");");
+    c.g.line("vrtcEmptyShape(" + d.ptr + ", " + m + ", " + n + ");");  // zeros(1, 0) is 1x0
     return recordVal(d, true);
 }
 
@@ -116,6 +117,7 @@ Val reshape(const Call& c, const Dest* hint) {
         c.g.writeReal(d, call);
     else
         c.g.writeComplex(d, "vrtcIsComplex(" + x + ")", call);
+    c.g.line("vrtcEmptyShape(" + d.ptr + ", " + m + ", " + n + ");");
     return recordVal(d, c.e.type->real);
 }
 

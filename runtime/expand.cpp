@@ -1,9 +1,9 @@
 // The shapes of element-wise results under implicit expansion
 // (vrtcShape), and the language's extents of empty results, which
-// libvrt's allocation makes 0x0 (emptyShape, vrtcAllocateShaped).
+// libvrt's allocation makes 0x0 (vrtcAllocateShaped, and the product
+// vrtcMultiply, whose empty cases libvrt gives as 0x0).
 #include "crt.hpp"
 #include "diag/message.hpp"
-#include "expand.hpp"
 
 namespace {
 
@@ -16,16 +16,6 @@ int extent(int a, int b) {
 }
 
 }  // namespace
-
-namespace vrtc {
-
-void emptyShape(Matrix* a, int rows, int cols) {
-    if (rows > 0 && cols > 0) return;
-    a->m = rows < 0 ? 0 : rows;
-    a->n = cols < 0 ? 0 : cols;
-}
-
-}  // namespace vrtc
 
 extern "C" {
 
@@ -42,7 +32,35 @@ int vrtcShape(int* cols, int ra, int ca, int rb, int cb) {
 
 void vrtcAllocateShaped(Matrix* a, int rows, int cols) {
     vrtAllocateMatrix(a, rows, cols);
-    vrtc::emptyShape(a, rows, cols);
+    vrtcEmptyShape(a, rows, cols);
+}
+
+void vrtcMultiply(Matrix* dst, Matrix* a, Matrix* b) {
+    int am, an, bm, bn;
+    vrtGetMatrixSize(&am, &an, a);
+    vrtGetMatrixSize(&bm, &bn, b);
+    const bool scalarA = am * an == 1, scalarB = bm * bn == 1;
+    if (!scalarA && !scalarB && an != bm) {
+        // libvrt's words, which its product gives only when no operand is empty
+        vrt::Message msg;
+        msg << "Array shape mismatch:\n    multiply combines " << am << "x" << an << " with " << bm << "x" << bn << "\n";
+        vrtc::fail(msg.text());
+    }
+    if (scalarA || scalarB || an > 0) {
+        vrtMultiply(dst, a, b);
+        // A 1x1 factor scales the other operand: its extents, also empty.
+        if (scalarA)
+            vrtcEmptyShape(dst, bm, bn);
+        else if (scalarB)
+            vrtcEmptyShape(dst, am, an);
+        else
+            vrtcEmptyShape(dst, am, bn);
+        return;
+    }
+    // An inner extent 0: a sum of no products in each element.
+    vrtc::checkSize(am, bn);
+    vrtZerosMN(dst, am, bn);
+    vrtcEmptyShape(dst, am, bn);
 }
 
 }  // extern "C"

@@ -47,8 +47,4 @@ void expandElements(double* d, const double* a, int am, int an, const double* b,
                                            b + at(sb, 0, j), sb.row == 0, m, f);
 }
 
-// Sets the language's extents on a result that libvrt's allocation made
-// 0x0 (an empty record with one nonzero extent is a valid empty record).
-void emptyShape(Matrix* a, int rows, int cols);
-
 }  // namespace vrtc

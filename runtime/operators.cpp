@@ -183,7 +183,7 @@ void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op) {
         }
     }
     result.finish();
-    emptyShape(dst, rows, cols);
+    vrtcEmptyShape(dst, rows, cols);
 }
 
 void vrtcUnary(Matrix* dst, Matrix* a, int op) {
@@ -210,7 +210,7 @@ void vrtcUnary(Matrix* dst, Matrix* a, int op) {
         break;
     }
     result.finish();
-    emptyShape(dst, m, n);
+    vrtcEmptyShape(dst, m, n);
 }
 
 }  // extern "C"

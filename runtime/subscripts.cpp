@@ -75,6 +75,21 @@ int colonExtent(int other, int own, int bm, int bn) {
     return own;
 }
 
+// The language's extents of an empty read a(s) of an m x n a: a vector's
+// orientation under a vector subscript (x(1:0) of a row is 1x0, of a
+// column 0x1), a(:) a column, else the subscript's shape.
+void emptyRead(Matrix* dst, int m, int n, Matrix* s) {
+    if (s == nullptr) return vrtcEmptyShape(dst, m * n, 1);
+    const int sm = s->m, sn = s->n;
+    const bool vector = sm == 1 || sn == 1;
+    if (vector && m == 1 && n != 1)
+        vrtcEmptyShape(dst, 1, 0);
+    else if (vector && n == 1 && m != 1)
+        vrtcEmptyShape(dst, 0, 1);
+    else
+        vrtcEmptyShape(dst, sm, sn);
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,6 +133,7 @@ void vrtcIndex1(Matrix* dst, Matrix* a, Matrix* s) {
     }
     releaseScratch();
     result.finish();
+    if (rows * cols == 0) emptyRead(dst, m, n, s);
 }
 
 void vrtcIndex2(Matrix* dst, Matrix* a, Matrix* rows, Matrix* cols) {
@@ -150,6 +166,7 @@ void vrtcIndex2(Matrix* dst, Matrix* a, Matrix* rows, Matrix* cols) {
         }
     releaseScratch();
     result.finish();
+    vrtcEmptyShape(dst, p, q);  // A(i, 1:0) is 1x0
 }
 
 void vrtcAssign1(Matrix* a, Matrix* s, Matrix* b) {

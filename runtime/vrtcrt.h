@@ -87,9 +87,6 @@ void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op);
  * with this, and reads operand element (i, j) at i*(m == rows) + j*(n ==
  * cols ? m : 0). */
 int vrtcShape(int* cols, int ra, int ca, int rb, int cb);
-/* vrtAllocateMatrix(a, rows, cols), then the language's extents on an
- * empty result (0x3 stays 0x3, where the allocation gives 0x0). */
-void vrtcAllocateShaped(Matrix* a, int rows, int cols);
 
 /* dst = OP a: negation, logical not (0/1), unary plus (a numeric copy). */
 enum { VRTC_NEG, VRTC_NOT, VRTC_UPLUS };
@@ -763,6 +760,33 @@ enum {
  * them; the random functions draw from libvrtcrt's own generator, seeded at a fixed
  * value per process. */
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
+
+/* ---- Empty shapes (expand.cpp) -----------------------------------------------
+ * libvrt's allocation makes every empty result 0x0; compiled code keeps the
+ * language's extents (zeros(1, 0) is 1x0, 1:0 is 1x0, a product of m x 0 by
+ * 0 x n is zeros(m, n)) by setting them on the empty record afterwards: an
+ * empty record with one nonzero extent is a valid empty record, which owns
+ * and holds what it did. */
+/* The extents rows x cols on a, when one of them is 0 (a is then empty). */
+static inline void vrtcEmptyShape(Matrix* a, int rows, int cols) {
+    if (rows <= 0 || cols <= 0) {
+        a->m = rows < 0 ? 0 : rows;
+        a->n = cols < 0 ? 0 : cols;
+    }
+}
+/* An empty range is 1x0. */
+static inline void vrtcRangeShape(Matrix* a) {
+    if (a->m == 0 || a->n == 0) {
+        a->m = 1;
+        a->n = 0;
+    }
+}
+/* vrtAllocateMatrix(a, rows, cols) with the language's extents when empty. */
+void vrtcAllocateShaped(Matrix* a, int rows, int cols);
+/* dst = a * b, the matrix product (vrtMultiply), where an inner extent 0
+ * gives zeros(rows of a, columns of b) and a 1x1 factor of an empty matrix
+ * gives that matrix's extents. */
+void vrtcMultiply(Matrix* dst, Matrix* a, Matrix* b);
 
 #ifdef __cplusplus
 }

@@ -271,7 +271,9 @@ TEST_F(Vrtc, ExpandedElementsEqualWrittenOutOnes) {
         ASSERT_EQ(vrtcIsComplex(d), vrtcIsComplex(e));
         EXPECT_TRUE(sameValues(vrt_test::re(e), vrt_test::re(d)));
         EXPECT_TRUE(sameValues(vrt_test::re(fw), vrt_test::re(f)));
-        if (vrtcIsComplex(e)) EXPECT_TRUE(sameValues(vrt_test::im(e), vrt_test::im(d)));
+        if (vrtcIsComplex(e)) {
+            EXPECT_TRUE(sameValues(vrt_test::im(e), vrt_test::im(d)));
+        }
     }
 }
 
@@ -292,6 +294,63 @@ TEST_F(Vrtc, BinaryRefusesIncompatibleSizes) {
         EXPECT_RAISES(vrtcBinary(d, c.a, c.b, VRTC_ADD), runtimeError(c.text));
         EXPECT_TRUE(holds(d, 1, 1, {7}));
     }
+}
+
+// Empty values keep the language's extents where libvrt's allocation
+// makes them 0x0: products with an inner extent 0, reads of no element,
+// unary operators.
+TEST_F(Vrtc, EmptyResultsKeepTheirExtents) {
+    struct ProductCase {
+        Rec a, b;
+        int m, n;
+        std::vector<double> expected;
+    } products[] = {
+        {empty(1, 0), empty(0, 1), 1, 1, {0}},
+        {empty(2, 0), empty(0, 3), 2, 3, {0, 0, 0, 0, 0, 0}},
+        {empty(0, 3), real(3, 2, {1, 2, 3, 4, 5, 6}), 0, 2, {}},
+        {num(2), empty(0, 3), 0, 3, {}},
+        {empty(3, 0), num(2), 3, 0, {}},
+        {real(2, 2, {1, 2, 3, 4}), col({1, 1}), 2, 1, {4, 6}},
+    };
+    for (ProductCase& c : products) {
+        SCOPED_TRACE(testing::Message() << c.a->m << "x" << c.a->n << " * " << c.b->m << "x" << c.b->n);
+        Rec d = row({7, 8});
+        vrtcMultiply(d, c.a, c.b);
+        EXPECT_TRUE(holds(d, c.m, c.n, c.expected));
+    }
+    Rec d;
+    EXPECT_RAISES(vrtcMultiply(d, empty(1, 0), empty(1, 0)), runtimeError("Array shape mismatch:\n    multiply combines 1x0 with 1x0\n"));
+
+    Rec r = row({1, 2, 3}), c = col({1, 2, 3}), m = real(2, 2, {1, 2, 3, 4}), none = empty(1, 0), nothing;
+    Rec wide = empty(0, 3);
+    struct ReadCase {
+        Matrix* a;
+        Matrix* s;
+        int m, n;
+    } reads[] = {
+        {r, none, 1, 0},    // x(1:0) of a row
+        {c, none, 0, 1},    // of a column
+        {m, none, 1, 0},    // of a matrix: the subscript's shape
+        {r, nothing, 0, 0}, // x([]): the subscript's shape
+        {m, nothing, 0, 0},
+        {wide, nullptr, 0, 1},  // a(:)
+    };
+    for (const ReadCase& k : reads) {
+        SCOPED_TRACE(testing::Message() << k.a->m << "x" << k.a->n);
+        Rec e = row({7});
+        vrtcIndex1(e, k.a, k.s);
+        EXPECT_TRUE(holds(e, k.m, k.n, {}));
+    }
+    Rec one = num(1), e;
+    vrtcIndex2(e, m, one, none);  // A(i, 1:0)
+    EXPECT_TRUE(holds(e, 1, 0, {}));
+    vrtcIndex2(e, m, none, nullptr);  // A(1:0, :)
+    EXPECT_TRUE(holds(e, 0, 2, {}));
+    Rec b = empty(0, 3);
+    vrtcUnary(e, b, VRTC_NEG);
+    EXPECT_TRUE(holds(e, 0, 3, {}));
+    vrtcUnary(b, b, VRTC_NOT);  // in place
+    EXPECT_TRUE(holds(b, 0, 3, {}));
 }
 
 TEST_F(Vrtc, PowerLeavesTheRealsOnlyForNegativeBasesWithFractionalExponents) {
