@@ -982,14 +982,23 @@ private:
         return "vrtcIfCondition(" + operand(v) + ")";
     }
 
+    // An operand of && or ||: a logical scalar, else the language's error.
+    std::string shortCircuitOperand(const Node& e) {
+        if (isCScalar(e.type) || (e.kind == NodeKind::Binary && (e.op == Op::AndAnd || e.op == Op::OrOr)))
+            return condition(e);
+        const Val v = gen(e, nullptr);
+        if (v.scalar) return "vrtcLogical(" + v.c + ")";
+        return "vrtcShortCircuitOperand(" + operand(v) + ")";
+    }
+
     // a && b, a || b: b's code runs only when a does not decide.
     std::string shortCircuit(const Node& e) {
-        const std::string left = condition(*e.kids[0]);
+        const std::string left = shortCircuitOperand(*e.kids[0]);
         std::string rightCode;
         std::string* saved = out_;
         out_ = &rightCode;
         ++indent_;
-        const std::string right = condition(*e.kids[1]);
+        const std::string right = shortCircuitOperand(*e.kids[1]);
         --indent_;
         out_ = saved;
         const char* op = e.op == Op::AndAnd ? " && " : " || ";
@@ -1334,6 +1343,8 @@ private:
             return "((double)" + std::string(e.endPos == 0 ? "vrtcRows(" : "vrtcColumns(") + a + "))";
         }
         const Variable& x = var(e.var);
+        // end reads its variable: x(end+1) = v with x unassigned is an error
+        checkDefined(e.var);
         if (x.cScalar) return "1.0";
         const std::string a = varRecord(e.var);
         if (x.boxed) {

@@ -144,6 +144,12 @@ extern "C" {
 
 void vrtcNanLogical(void) { fail("NaN's cannot be converted to logicals"); }
 
+int vrtcShortCircuitOperand(Matrix* a) {
+    if (countOf(a) != 1) fail("Operands to the || and && operators must be convertible to logical scalar values.");
+    checkLogical(a);
+    return truth(a->pr[0], vrtcIsComplex(a) ? a->pi[0] : 0.0) != 0.0;
+}
+
 int vrtcIfCondition(Matrix* a) {
     checkLogical(a);
     return vrtIfCondition(a);

@@ -36,9 +36,12 @@ Matrix* axisPositions(Matrix* s, Matrix* a, int selector, int* count, int* large
     return list;
 }
 
-// The text mark an assignment leaves: text only when text goes into text
-// or into an empty variable.
-int assignedText(Matrix* a, int count, Matrix* b) { return b->string_flag == 1 && (a->string_flag == 1 || count == 0); }
+// The text mark an assignment leaves: a text stays a text whatever goes
+// into it (c(2) = c(2) + 1 stores a character); a text into an empty
+// variable makes one; into numbers it gives numbers.
+int assignedText(Matrix* a, int count, Matrix* b) {
+    return a->string_flag == 1 || (b->string_flag == 1 && count == 0);
+}
 
 // Stores b's elements (one repeated when b is a scalar) at the storage
 // positions at(0) .. at(k - 1) of a, asked for in that order, then leaves a complex exactly when an

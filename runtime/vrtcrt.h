@@ -722,6 +722,10 @@ static inline int vrtcLogical(double x) {
     return x != 0.0;
 }
 int vrtcIfCondition(Matrix* a);
+/* An operand of && or || held in a record: its truth when it is 1x1, else
+ * "Operands to the || and && operators must be convertible to logical
+ * scalar values." (also for an empty one). */
+int vrtcShortCircuitOperand(Matrix* a);
 
 /* ---- Statistics, construction and rearrangement (stats.cpp) -------------- */
 

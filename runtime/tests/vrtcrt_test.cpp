@@ -527,6 +527,20 @@ TEST_F(Vrtc, FunctionsLeaveTheRealsOutsideTheirDomain) {
     }
 }
 
+// log10 is the C library's: exact at powers of ten, also for the real
+// part of a negative argument's complex result.
+TEST_F(Vrtc, Log10IsExactAtPowersOfTen) {
+    Rec a = row({1, 10, 1000, 1e22, 0.1, 1e-3, 1e-300, 0, kInf, kNaN}), d;
+    vrtcFunction(d, a, VRTC_LOG10);
+    EXPECT_TRUE(holds(d, 1, 10, {0, 1, 3, 22, -1, -3, -300, -kInf, kInf, kNaN}));
+    Rec n = row({-1000, 100}), c;
+    vrtcFunction(c, n, VRTC_LOG10);
+    ASSERT_TRUE(vrtcIsComplex(c));
+    EXPECT_TRUE(sameValues({3, 2}, vrt_test::re(c)));
+    EXPECT_DOUBLE_EQ(c->pi[0], kPi / std::log(10.0));
+    EXPECT_EQ(c->pi[1], 0.0);
+}
+
 TEST_F(Vrtc, FunctionsOfComplexArguments) {
     const std::complex<double> zs[] = {{1, 1}, {-0.5, 2}, {3, -0.25}};
     struct Case {
@@ -723,8 +737,14 @@ TEST_F(Vrtc, AssignComplexityAndText) {
     Rec t = text("abc"), x = text("X"), n65 = num(65);
     vrtcAssign1(t, two, x);
     EXPECT_TRUE(holds(t, 1, 3, {'a', 'X', 'c'}, {}, 1));
-    vrtcAssign1(t, two, n65);  // numbers into text give numbers
-    EXPECT_TRUE(holds(t, 1, 3, {'a', 65, 'c'}));
+    vrtcAssign1(t, two, n65);  // a text stays a text: c(2) = c(2) + 1
+    EXPECT_TRUE(holds(t, 1, 3, {'a', 65, 'c'}, {}, 1));
+    Rec one = num(1), b = num(98);
+    vrtcAssign2(t, one, one, b);
+    EXPECT_TRUE(holds(t, 1, 3, {'b', 65, 'c'}, {}, 1));
+    Rec d = row({1, 2, 3});
+    vrtcAssign1(d, two, x);  // a text into numbers gives numbers
+    EXPECT_TRUE(holds(d, 1, 3, {1, 'X', 3}));
     Rec u = undefined(), yz = text("yz"), s = row({1, 2});
     vrtcAssign1(u, s, yz);  // text into an undefined variable is text
     EXPECT_TRUE(holds(u, 1, 2, {'y', 'z'}, {}, 1));
