@@ -1077,7 +1077,7 @@ TEST_F(Vrtc, DispMatchesTheHostLayout) {
 // them, where the power of ten itself would be zero or subnormal.
 TEST_F(Vrtc, DispOfSubnormals) {
     Rec smallest = row({5e-324, 0});
-    EXPECT_EQ(output([&] { vrtcDisp(smallest); }), "  1.0e-324 *\n\n   4.9407   0.0000\n");
+    EXPECT_EQ(output([&] { vrtcDisp(smallest); }), "  1.0e-324 *\n\n   4.9407        0\n");
     Rec pair = row({1e-320, -2e-321});
     const std::string expected = hostDisplay(pair);
     EXPECT_EQ(output([&] { vrtcDisp(pair); }), expected);
