@@ -172,7 +172,9 @@ void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op) {
     Matrix* d = result.get();
     if (count > 0) {
         if (!cin && !cout) {
-            realBinary(d->pr, o, op);
+            // The operands' arrays as they are after the allocation: the
+            // destination may be one of them.
+            realBinary(d->pr, Operands{a->pr, am, an, b->pr, bm, bn, rows, cols}, op);
         } else {
             const double* ai = vrtcIsComplex(a) ? a->pi : nullptr;
             const double* bi = vrtcIsComplex(b) ? b->pi : nullptr;
