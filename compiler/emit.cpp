@@ -1159,14 +1159,23 @@ private:
         return "vrtcIfCondition(" + operand(v) + ")";
     }
 
+    // An operand of && or ||: a logical scalar, else the language's error.
+    std::string shortCircuitOperand(const Node& e) {
+        if (isCScalar(e.type) || (e.kind == NodeKind::Binary && (e.op == Op::AndAnd || e.op == Op::OrOr)))
+            return condition(e);
+        const Val v = gen(e, nullptr);
+        if (v.scalar) return "vrtcLogical(" + v.c + ")";
+        return "vrtcShortCircuitOperand(" + operand(v) + ")";
+    }
+
     // a && b, a || b: b's code runs only when a does not decide.
     std::string shortCircuit(const Node& e) {
-        const std::string left = condition(*e.kids[0]);
+        const std::string left = shortCircuitOperand(*e.kids[0]);
         std::string rightCode;
         std::string* saved = out_;
         out_ = &rightCode;
         ++indent_;
-        const std::string right = condition(*e.kids[1]);
+        const std::string right = shortCircuitOperand(*e.kids[1]);
         --indent_;
         out_ = saved;
         const char* op = e.op == Op::AndAnd ? " && " : " || ";
@@ -1511,6 +1520,8 @@ private:
             return "((double)" + std::string(e.endPos == 0 ? "vrtcRows(" : "vrtcColumns(") + a + "))";
         }
         const Variable& x = var(e.var);
+        // end reads its variable: x(end+1) = v with x unassigned is an error
+        checkDefined(e.var);
         if (x.cScalar) return "1.0";
         const std::string a = varRecord(e.var);
         if (x.boxed) {
@@ -1531,12 +1542,12 @@ private:
                 writeReal(d, "vrtColon(" + d.ptr + ", " + start.c + ", " + step.c + ", " + stop.c + ");");
             else
                 writeReal(d, "vrtColon2(" + d.ptr + ", " + start.c + ", " + stop.c + ");");
-            return;
-        }
-        if (hasStep)
+        } else if (hasStep) {
             writeReal(d, "vrtMatrixColon(" + d.ptr + ", " + operand(start) + ", " + operand(step) + ", " + operand(stop) + ");");
-        else
+        } else {
             writeReal(d, "vrtMatrixColon2(" + d.ptr + ", " + operand(start) + ", " + operand(stop) + ");");
+        }
+        line("vrtcRangeShape(" + d.ptr + ");");  // an empty range is 1x0
     }
 
     Val genVariable(const Node& e, const Dest* hint) {
@@ -1706,6 +1717,7 @@ private:
                 line("vrtColon2(" + t + ", " + x.start + ", " + x.stop + ");");
             else
                 line("vrtColon(" + t + ", " + x.start + ", " + x.step + ", " + x.stop + ");");
+            if (kind != "VRTC_AXIS_SCALAR") line("vrtcRangeShape(" + t + ");");
             subs.push_back(t);
         }
         return subs;
@@ -1950,10 +1962,14 @@ private:
         case Op::Trans:
         case Op::CTrans: {
             const std::string call = std::string(e.op == Op::Trans ? "vrtTrans(" : "vrtConjTrans(") + d.ptr + ", " + x + ");";
+            // An empty operand's extents, swapped on the result (libvrt's is 0x0).
+            const std::string m = newInt(), n = newInt();
+            line(m + " = " + recordField(x, "m") + "; " + n + " = " + recordField(x, "n") + ";");
             if (a.real)
                 writeReal(d, call);
             else
                 writeComplex(d, "vrtcIsComplex(" + x + ")", call);
+            line("vrtcEmptyShape(" + d.ptr + ", " + n + ", " + m + ");");
             break;
         }
         default: internalError(e.loc, "a binary operator in a unary node");
@@ -1983,9 +1999,9 @@ private:
         case Op::MatMul:
             if (as || bs) break;
             if (real)
-                writeReal(d, "vrtMultiply(" + d.ptr + ", " + x + ", " + y + ");");
+                writeReal(d, "vrtcMultiply(" + d.ptr + ", " + x + ", " + y + ");");
             else
-                writeComplex(d, both, "vrtMultiply(" + d.ptr + ", " + x + ", " + y + ");");
+                writeComplex(d, both, "vrtcMultiply(" + d.ptr + ", " + x + ", " + y + ");");
             return Val{false, d.ptr, e.type->real};
         case Op::MatDiv:
         case Op::MatLeftDiv:
@@ -2073,17 +2089,19 @@ private:
         std::vector<Formula> kids;
     };
 
-    // The formula as C. A record is read at f_k, or, when one of several
-    // operand records may be a 1x1 spread over the others, through its step.
-    static std::string render(const Formula& f, bool stepped) {
+    // The formula as C. A record is read at f_k, or, when the operand
+    // records' sizes differ (implicit expansion), at element (f_i, f_j) of
+    // the result through its row and column steps f_aN and f_bN.
+    static std::string render(const Formula& f, bool expanded) {
         if (f.form == nullptr) {
             if (f.record == 0) return f.value;
             const std::string n = std::to_string(f.record);
-            const std::string k = f.stride.empty() ? "f_k" : "f_k * " + f.stride;
-            return stepped ? "f_q" + n + "[f_s" + n + " ? " + k + " : 0]" : "f_q" + n + "[" + k + "]";
+            std::string k = expanded ? "f_i * f_a" + n + " + f_j * f_b" + n : "f_k";
+            if (!f.stride.empty()) k = (expanded ? "(" + k + ")" : k) + " * " + f.stride;
+            return "f_q" + n + "[" + k + "]";
         }
-        const std::string a = render(f.kids[0], stepped);
-        return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], stepped) : "");
+        const std::string a = render(f.kids[0], expanded);
+        return instantiate(f.form, a, f.kids.size() > 1 ? render(f.kids[1], expanded) : "");
     }
 
     // spans: per leaf, the span it reads ("" for a whole record or a double).
@@ -2182,8 +2200,9 @@ private:
             recordSpans.push_back(spans[k]);
             if (!l.real) allReal += (allReal.empty() ? "" : " && ") + std::string("!vrtcIsComplex(") + l.c + ")";
         }
-        // With several operand records one of them may be a 1x1 spread over
-        // the others: a second loop reads each through its step.
+        // With several operand records their sizes may differ: a second
+        // loop reads each through its steps along the result's rows and
+        // columns (a 1x1, a row or a column repeated).
         const std::string fast = render(formula, false), spread = render(formula, true);
         // The result may not go into a variable a span reads: its storage
         // is resized before the span's elements are read.
@@ -2201,12 +2220,16 @@ private:
         line("const double" + declared.substr(1) + ";");
         if (records.size() > 1) {
             std::string steps;
-            for (std::size_t k = 0; k < records.size(); ++k) steps += (k ? ", f_s" : "f_s") + std::to_string(k + 1);
-            line("int " + steps + ";");
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                const std::string n = std::to_string(k + 1);
+                steps += (k ? ", f_s" : "f_s") + n + ", f_a" + n + ", f_b" + n;
+            }
+            line("int f_i, f_j, f_m, f_c, " + steps + ";");
         }
         line("double* f_d;");
-        writeReal(d, "vrtAllocateMatrix(" + d.ptr + ", " + shape.rows + ", " + shape.cols + ");");
+        writeReal(d, "vrtcAllocateShaped(" + d.ptr + ", " + shape.rows + ", " + shape.cols + ");");
         line("f_n = " + recordField(d.ptr, "m") + " * " + recordField(d.ptr, "n") + ";");
+        if (records.size() > 1) line("f_m = " + recordField(d.ptr, "m") + "; f_c = " + recordField(d.ptr, "n") + ";");
         // Operand arrays are read after the allocation: the destination may
         // be one of them and have moved.
         std::string allWhole;
@@ -2217,10 +2240,10 @@ private:
             else
                 line("f_q" + n + " = " + sp + ".rec->pr + " + sp + ".offset;");
             if (records.size() > 1) {
-                if (!sp.empty())
-                    line("f_s" + n + " = " + sp + ".m * " + sp + ".n == f_n;");
-                else
-                    line("f_s" + n + " = " + recordField(r, "m") + " * " + recordField(r, "n") + " == f_n;");
+                const std::string m = sp.empty() ? recordField(r, "m") : sp + ".m";
+                const std::string cols = sp.empty() ? recordField(r, "n") : sp + ".n";
+                line("f_s" + n + " = " + m + " * " + cols + " == f_n;");
+                line("f_a" + n + " = " + m + " == f_m; f_b" + n + " = " + cols + " == f_c ? " + m + " : 0;");
                 allWhole += (allWhole.empty() ? "" : " && ") + std::string("f_s") + n;
             }
         }
@@ -2229,7 +2252,8 @@ private:
             line("if (" + allWhole + ") {");
             line("    for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + fast + ";");
             line("} else {");
-            line("    for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + spread + ";");
+            line("    for (f_j = 0, f_k = 0; f_j < f_c; ++f_j)");
+            line("        for (f_i = 0; f_i < f_m; ++f_i, ++f_k) f_d[f_k] = " + spread + ";");
             line("}");
         } else {
             line("for (f_k = 0; f_k < f_n; ++f_k) f_d[f_k] = " + fast + ";");

@@ -132,6 +132,7 @@ Val reshape(const Call& c, const Dest* hint) {
         c.g.writeReal(d, call);
     else
         c.g.writeComplex(d, "vrtcIsComplex(" + x + ")", call);
+    c.g.line("vrtcEmptyShape(" + d.ptr + ", " + m + ", " + n + ");");
     return recordVal(d, c.e.type->real);
 }
 

@@ -7,7 +7,8 @@
 // scale factor line ("  1.0e+05 *") when the largest magnitude is at or
 // above 1000 or below 0.001; a 1x1 value that would need one prints each
 // part in exponent form instead ("1.0000e+03"), as the language shows a
-// scalar. Complex elements print as a + bi. Columns are right-aligned and
+// scalar; an exact zero of a real matrix among such values prints as "0".
+// Complex elements print as a + bi. Columns are right-aligned and
 // split into groups ("Columns 1 through 8") so that no line exceeds 80
 // characters. The display is handed to its writer piece by piece as it is
 // formed, in memory that does not grow with the matrix.
@@ -95,8 +96,13 @@ inline void exponentForm(double v, int decimals, char* text) {
     while (std::strlen(digits) > 2 && digits[0] == '0') std::memmove(digits, digits + 1, std::strlen(digits));
 }
 
-inline void number(double v, const Format& f, char* text) {
-    if (std::isnan(v))
+// bareZero: an exact zero of a real matrix in fixed point prints as "0",
+// as the language shows it among values with decimals ([1.5 0] is
+// "1.5000        0"); complex parts keep their decimals.
+inline void number(double v, const Format& f, char* text, bool bareZero = false) {
+    if (bareZero && v == 0.0 && !f.exponential && !f.whole)
+        std::snprintf(text, kTextSize, "0");
+    else if (std::isnan(v))
         std::snprintf(text, kTextSize, "NaN");
     else if (std::isinf(v))
         std::snprintf(text, kTextSize, "%s", v < 0 ? "-Inf" : "Inf");
@@ -117,7 +123,7 @@ struct Cell {
 
 inline Cell cellOf(const Values& a, std::size_t k, const Format& f) {
     Cell c;
-    number(a.pr[k], f, c.real);
+    number(a.pr[k], f, c.real, a.pi == nullptr);
     if (a.pi != nullptr) {
         const double im = a.pi[k];
         c.sign = std::signbit(im) && !std::isnan(im) ? " - " : " + ";

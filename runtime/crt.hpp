@@ -149,14 +149,6 @@ struct Groups {
 };
 Groups groupsAlong(int m, int n, int dim, bool keepShape, bool emptyStaysEmpty);
 
-// The language's empty shape (1x0, 0x3) on a result that Result built 0x0.
-inline void keepEmptyShape(Matrix* dst, int rows, int cols) {
-    if (rows < 1 || cols < 1) {
-        dst->m = rows < 0 ? 0 : rows;
-        dst->n = cols < 0 ? 0 : cols;
-    }
-}
-
 // ---- Dense linear algebra shared by the families (linalg.cpp) ------------------
 
 // Complex arithmetic written out in double: products as ac - bd, and

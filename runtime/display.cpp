@@ -57,7 +57,8 @@ void vrtcFormat(Matrix* word) {
 void vrtcPrint(Matrix* a, const char* name) {
     int m, n;
     vrtGetMatrixSize(&m, &n, a);
-    if (style == qornu::display::Style::Short || m * n == 0 || a->string_flag == 1) {
+    const bool emptyNumbers = m * n == 0 && a->string_flag != 1;
+    if (!emptyNumbers && (style == qornu::display::Style::Short || m * n == 0 || a->string_flag == 1)) {
         vrtPrint(a, name);
         return;
     }
@@ -67,6 +68,13 @@ void vrtcPrint(Matrix* a, const char* name) {
     for (; name[k] != '\0' && k + 1 < sizeof label; ++k) label[k] = name[k];
     label[k] = '\0';
     vrtPuts(label);
+    if (emptyNumbers) {
+        // An empty matrix shows its extents on the name's line: "x = [](1x0)".
+        vrt::Message line;
+        line << " = [](" << m << "x" << n << ")\n";
+        vrtPuts(line.text());
+        return;
+    }
     vrtPuts(" =\n\n");
     writeValues(a, m, n);
     vrtPuts("\n");

@@ -71,7 +71,9 @@ void complexFunction(int fn, double x, double y, double* r, double* i) {
     case VRTC_LOG10:
         vshLog(&a, &b, x, y);
         h = ln10();
-        *r = a / h;
+        // a negative real's real part is the C library's log10 of its
+        // magnitude, as for a positive one (log10(-1000) is 3 + 1.3644i)
+        *r = y == 0.0 ? std::log10(fabs(x)) : a / h;
         *i = b / h;
         break;
     case VRTC_SIN: *r = sin(x) * cosh(y); *i = cos(x) * sinh(y); break;
@@ -149,7 +151,6 @@ void realFunction(Matrix* dst, Matrix* a, int fn) {
     switch (fn) {
     case VRTC_SQRT: library = vrtSqrt; break;
     case VRTC_LOG: library = vrtLog; break;
-    case VRTC_LOG10: library = vrtLog10; break;
     case VRTC_SIN: library = vrtSin; break;
     case VRTC_COS: library = vrtCos; break;
     case VRTC_TAN: library = vrtTan; break;
@@ -176,6 +177,11 @@ void realFunction(Matrix* dst, Matrix* a, int fn) {
     const double* x = a->pr;
     switch (fn) {
     case VRTC_EXP: vrt::mapElements<vrt::SerialSplit>(d->pr, x, count, [](double v) { return exp(v); }); break;
+    // The C library's log10, exact at powers of ten (libvrt's vrtLog10 is
+    // ln(x) / ln(10), which gives 2.9999999999999996 for 1000).
+    case VRTC_LOG10:
+        vrt::mapElements<vrt::SerialSplit>(d->pr, x, count, [](double v) { return std::log10(v); });
+        break;
     case VRTC_FIX: vrt::mapElements<vrt::SerialSplit>(d->pr, x, count, [](double v) { return vrtcFix(v); }); break;
     case VRTC_SIGN: vrt::mapElements<vrt::SerialSplit>(d->pr, x, count, [](double v) { return vrtcSign(v); }); break;
     case VRTC_IMAG: vrt::fillElements(d->pr, count, 0.0); break;

@@ -30,6 +30,7 @@
 
 #include "crt.hpp"
 #include "diag/message.hpp"
+#include "expand.hpp"
 
 using namespace vrtc;
 

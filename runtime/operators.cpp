@@ -1,65 +1,61 @@
-// The element-wise operators with scalar expansion: vrtcBinary (arithmetic,
-// comparisons, logical operators and the two-operand functions rem, mod,
-// atan2, max and min), vrtcShape (the shape such a result takes) and
-// vrtcUnary. Real operands run through libvrt's element loops; complex
-// ones, and a real power that leaves the reals, element by element.
+// The element-wise operators with implicit expansion: vrtcBinary
+// (arithmetic, comparisons, logical operators and the two-operand
+// functions rem, mod, atan2, max and min) and vrtcUnary. Real operands run
+// through libvrt's element loops (expand.hpp); complex ones, and a real
+// power that leaves the reals, element by element.
 #include <cmath>
 
 #include "crt.hpp"
-#include "kernels/element_loop.hpp"
+#include "expand.hpp"
 
 using namespace vrtc;
 
 namespace {
 
-// An operand as the loops read it: step 0 repeats a scalar.
-struct View {
-    const double* re;
-    const double* im;  // null for a real operand
-    int step;
+// The operands as the loops read them, against a rows x cols result.
+struct Operands {
+    const double* a;
+    int am, an;
+    const double* b;
+    int bm, bn;
+    int rows, cols;
 };
 
-View view(const Matrix* a, int count) {
-    return View{a->pr, vrtcIsComplex(a) ? a->pi : nullptr, a->m * a->n == count};
-}
-
-// The loops of the element-wise operators run on the calling thread
-// (element_loop.hpp says why).
 template <class F>
-void zip(double* d, View x, View y, int count, F f) {
-    vrt::zipElements<vrt::SerialSplit>(d, x.re, !x.step, y.re, !y.step, static_cast<std::size_t>(count), f);
+void zip(double* d, const Operands& o, F f) {
+    expandElements(d, o.a, o.am, o.an, o.b, o.bm, o.bn, o.rows, o.cols, f);
 }
 
-void realBinary(double* d, View x, View y, int count, int op) {
+void realBinary(double* d, const Operands& o, int op) {
     if (op >= VRTC_HYPOT) {
-        zip(d, x, y, count, [op](double a, double b) { return vrtcMathPair(op, a, b); });
+        zip(d, o, [op](double a, double b) { return vrtcMathPair(op, a, b); });
         return;
     }
     switch (op) {
-    case VRTC_ADD: zip(d, x, y, count, [](double a, double b) { return a + b; }); break;
-    case VRTC_SUB: zip(d, x, y, count, [](double a, double b) { return a - b; }); break;
-    case VRTC_MUL: zip(d, x, y, count, [](double a, double b) { return a * b; }); break;
-    case VRTC_DIV: zip(d, x, y, count, [](double a, double b) { return a / b; }); break;
-    case VRTC_LDIV: zip(d, x, y, count, [](double a, double b) { return b / a; }); break;
-    case VRTC_POW: zip(d, x, y, count, [](double a, double b) { return std::pow(a, b); }); break;
-    case VRTC_EQ: zip(d, x, y, count, [](double a, double b) { return static_cast<double>(a == b); }); break;
-    case VRTC_NE: zip(d, x, y, count, [](double a, double b) { return static_cast<double>(a != b); }); break;
-    case VRTC_LT: zip(d, x, y, count, [](double a, double b) { return static_cast<double>(a < b); }); break;
-    case VRTC_LE: zip(d, x, y, count, [](double a, double b) { return static_cast<double>(a <= b); }); break;
-    case VRTC_GT: zip(d, x, y, count, [](double a, double b) { return static_cast<double>(a > b); }); break;
-    case VRTC_GE: zip(d, x, y, count, [](double a, double b) { return static_cast<double>(a >= b); }); break;
+    case VRTC_ADD: zip(d, o, [](double a, double b) { return a + b; }); break;
+    case VRTC_SUB: zip(d, o, [](double a, double b) { return a - b; }); break;
+    case VRTC_MUL: zip(d, o, [](double a, double b) { return a * b; }); break;
+    case VRTC_DIV: zip(d, o, [](double a, double b) { return a / b; }); break;
+    case VRTC_LDIV: zip(d, o, [](double a, double b) { return b / a; }); break;
+    case VRTC_POW: zip(d, o, [](double a, double b) { return std::pow(a, b); }); break;
+    case VRTC_EQ: zip(d, o, [](double a, double b) { return static_cast<double>(a == b); }); break;
+    case VRTC_NE: zip(d, o, [](double a, double b) { return static_cast<double>(a != b); }); break;
+    case VRTC_LT: zip(d, o, [](double a, double b) { return static_cast<double>(a < b); }); break;
+    case VRTC_LE: zip(d, o, [](double a, double b) { return static_cast<double>(a <= b); }); break;
+    case VRTC_GT: zip(d, o, [](double a, double b) { return static_cast<double>(a > b); }); break;
+    case VRTC_GE: zip(d, o, [](double a, double b) { return static_cast<double>(a >= b); }); break;
     // the least and the greatest of the truths: forms GCC vectorises
     case VRTC_AND:
-        zip(d, x, y, count, [](double a, double b) { return vrtcMin(vrtcTruth(a), vrtcTruth(b)); });
+        zip(d, o, [](double a, double b) { return vrtcMin(vrtcTruth(a), vrtcTruth(b)); });
         break;
     case VRTC_OR:
-        zip(d, x, y, count, [](double a, double b) { return vrtcMax(vrtcTruth(a), vrtcTruth(b)); });
+        zip(d, o, [](double a, double b) { return vrtcMax(vrtcTruth(a), vrtcTruth(b)); });
         break;
-    case VRTC_REM: zip(d, x, y, count, [](double a, double b) { return std::fmod(a, b); }); break;
-    case VRTC_MOD: zip(d, x, y, count, [](double a, double b) { return vrtcMod(a, b); }); break;
-    case VRTC_ATAN2: zip(d, x, y, count, [](double a, double b) { return std::atan2(a, b); }); break;
-    case VRTC_MAX2: zip(d, x, y, count, [](double a, double b) { return vrtcMax(a, b); }); break;
-    case VRTC_MIN2: zip(d, x, y, count, [](double a, double b) { return vrtcMin(a, b); }); break;
+    case VRTC_REM: zip(d, o, [](double a, double b) { return std::fmod(a, b); }); break;
+    case VRTC_MOD: zip(d, o, [](double a, double b) { return vrtcMod(a, b); }); break;
+    case VRTC_ATAN2: zip(d, o, [](double a, double b) { return std::atan2(a, b); }); break;
+    case VRTC_MAX2: zip(d, o, [](double a, double b) { return vrtcMax(a, b); }); break;
+    case VRTC_MIN2: zip(d, o, [](double a, double b) { return vrtcMin(a, b); }); break;
     default: break;
     }
 }
@@ -129,9 +125,11 @@ void complexOp(int op, double ar, double ai, double br, double bi, double* r, do
 // Operators whose result is complex when an operand is.
 bool keepsComplex(int op) { return op <= VRTC_POW || op == VRTC_MAX2 || op == VRTC_MIN2; }
 
-bool powerLeavesReals(View x, View y, int count) {
-    for (int k = 0; k < count; ++k)
-        if (complexPower(x.re[x.step ? k : 0], y.re[y.step ? k : 0])) return true;
+bool powerLeavesReals(const Operands& o) {
+    const Spread sa = spreadOf(o.am, o.an, o.rows, o.cols), sb = spreadOf(o.bm, o.bn, o.rows, o.cols);
+    for (int j = 0; j < o.cols; ++j)
+        for (int i = 0; i < o.rows; ++i)
+            if (complexPower(o.a[at(sa, i, j)], o.b[at(sb, i, j)])) return true;
     return false;
 }
 
@@ -148,16 +146,13 @@ void checkLogical(Matrix* a) {
 
 extern "C" {
 
-int vrtcShape(int* cols, int ra, int ca, int rb, int cb) {
-    if (ra * ca == 0 || rb * cb == 0) {
-        *cols = 0;
-        return 0;
-    }
-    *cols = cb;
-    return vshCalcResultSize(rb, cols, ra, ca);
-}
-
 void vrtcNanLogical(void) { fail("NaN's cannot be converted to logicals"); }
+
+int vrtcShortCircuitOperand(Matrix* a) {
+    if (countOf(a) != 1) fail("Operands to the || and && operators must be convertible to logical scalar values.");
+    checkLogical(a);
+    return truth(a->pr[0], vrtcIsComplex(a) ? a->pi[0] : 0.0) != 0.0;
+}
 
 int vrtcIfCondition(Matrix* a) {
     checkLogical(a);
@@ -174,26 +169,33 @@ void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op) {
     vrtGetMatrixSize(&bm, &bn, b);
     const int rows = vrtcShape(&cols, am, an, bm, bn);
     const int count = rows * cols;
+    const Operands o{a->pr, am, an, b->pr, bm, bn, rows, cols};
     const bool cin = vrtcIsComplex(a) || vrtcIsComplex(b);
-    const bool cout = cin ? keepsComplex(op)
-                          : op == VRTC_POW && count > 0 && powerLeavesReals(view(a, count), view(b, count), count);
+    const bool cout = cin ? keepsComplex(op) : op == VRTC_POW && count > 0 && powerLeavesReals(o);
     Result result(dst, dst == a || dst == b, true, rows, cols, cout);
     Matrix* d = result.get();
     if (count > 0) {
-        const View x = view(a, count), y = view(b, count);
         if (!cin && !cout) {
-            realBinary(d->pr, x, y, count, op);
+            // The operands' arrays as they are after the allocation: the
+            // destination may be one of them.
+            realBinary(d->pr, Operands{a->pr, am, an, b->pr, bm, bn, rows, cols}, op);
         } else {
-            for (int k = 0; k < count; ++k) {
-                const int ka = x.step ? k : 0, kb = y.step ? k : 0;
-                double r, i;
-                complexOp(op, x.re[ka], x.im ? x.im[ka] : 0.0, y.re[kb], y.im ? y.im[kb] : 0.0, &r, &i);
-                d->pr[k] = r;
-                if (cout) d->pi[k] = i;
+            const double* ai = vrtcIsComplex(a) ? a->pi : nullptr;
+            const double* bi = vrtcIsComplex(b) ? b->pi : nullptr;
+            const Spread sa = spreadOf(am, an, rows, cols), sb = spreadOf(bm, bn, rows, cols);
+            for (int j = 0, k = 0; j < cols; ++j) {
+                for (int i = 0; i < rows; ++i, ++k) {
+                    const std::size_t ka = at(sa, i, j), kb = at(sb, i, j);
+                    double r, im;
+                    complexOp(op, a->pr[ka], ai ? ai[ka] : 0.0, b->pr[kb], bi ? bi[kb] : 0.0, &r, &im);
+                    d->pr[k] = r;
+                    if (cout) d->pi[k] = im;
+                }
             }
         }
     }
     result.finish();
+    vrtcEmptyShape(dst, rows, cols);
 }
 
 void vrtcUnary(Matrix* dst, Matrix* a, int op) {
@@ -220,6 +222,7 @@ void vrtcUnary(Matrix* dst, Matrix* a, int op) {
         break;
     }
     result.finish();
+    vrtcEmptyShape(dst, m, n);
 }
 
 }  // extern "C"

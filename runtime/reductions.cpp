@@ -78,7 +78,7 @@ void reduceAlong(Matrix* dst, Matrix* a, int fn, int dim) {
             }
         }
     result.finish();
-    keepEmptyShape(dst, gr.rows, gr.cols);
+    vrtcEmptyShape(dst, gr.rows, gr.cols);
     dst->string_flag = 0;
 }
 
@@ -119,11 +119,11 @@ void extremes(Matrix* values, Matrix* positionsOut, Matrix* a, int isMin, int di
             if (p) p->get()->pr[g] = best + 1;
         }
     v.finish();
-    keepEmptyShape(values, gr.rows, gr.cols);
+    vrtcEmptyShape(values, gr.rows, gr.cols);
     values->string_flag = 0;
     if (p) {
         p->finish();
-        keepEmptyShape(positionsOut, gr.rows, gr.cols);
+        vrtcEmptyShape(positionsOut, gr.rows, gr.cols);
     }
 }
 
@@ -199,7 +199,7 @@ void vrtcEye(Matrix* dst, int m, int n) {
     vrtZerosMN(dst, m, n);
     rows = dst->m;
     for (k = 0; k < rows && k < dst->n; ++k) dst->pr[(std::size_t)k * rows + k] = 1.0;
-    keepEmptyShape(dst, m, n);
+    vrtcEmptyShape(dst, m, n);
 }
 
 void vrtcCatenate(Matrix* dst, int count, Matrix* parts[], int vertical, int complex) {

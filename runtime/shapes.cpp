@@ -39,7 +39,7 @@ void build(Matrix* dst, bool alias, int rows, int cols, int complex, F fill) {
     Result r(dst, alias, false, rows, cols, complex);
     if (rows > 0 && cols > 0) fill(r.get());
     r.finish();
-    keepEmptyShape(dst, rows, cols);
+    vrtcEmptyShape(dst, rows, cols);
     dst->string_flag = 0;
 }
 

@@ -81,7 +81,7 @@ void gather(Matrix* dst, Matrix* a, int rows, int cols, bool keepText, F source)
             if (x.im) d->pi[t] = k < 0 ? 0.0 : x.im[k];
         }
     r.finish();
-    keepEmptyShape(dst, rows, cols);
+    vrtcEmptyShape(dst, rows, cols);
     dst->string_flag = keepText && x.text ? 1 : 0;
 }
 
@@ -224,7 +224,7 @@ void alongDim(Matrix* dst, Matrix* a, int fn, int dim, bool byN) {
         if (complexResult) d->pi[g] = im;
     }
     r.finish();
-    keepEmptyShape(dst, rows, cols);
+    vrtcEmptyShape(dst, rows, cols);
     dst->string_flag = 0;
 }
 
@@ -247,7 +247,7 @@ void spaced(Matrix* dst, double a, double b, int n, bool powers) {
         y[k] = powers ? std::pow(10.0, v) : v;
     }
     r.finish();
-    keepEmptyShape(dst, 1, n);
+    vrtcEmptyShape(dst, 1, n);
     dst->string_flag = 0;
 }
 
@@ -344,7 +344,7 @@ void catenate(Matrix* dst, int dim, int count, Matrix* parts[]) {
         offset += dim == 1 ? x.m : x.n;
     }
     r.finish();
-    keepEmptyShape(dst, rows, cols);
+    vrtcEmptyShape(dst, rows, cols);
     dst->string_flag = text ? 1 : 0;
 }
 
@@ -377,7 +377,7 @@ void histc(Matrix* dst, Matrix* a, Matrix* edges) {
             d[static_cast<std::size_t>(g) * bins + bin] += 1.0;
         }
     r.finish();
-    keepEmptyShape(dst, rows, cols);
+    vrtcEmptyShape(dst, rows, cols);
     dst->string_flag = 0;
 }
 
@@ -551,7 +551,7 @@ void vrtcStat(Matrix* dst, int fn, int count, Matrix* args[]) {
         const In y = in(a);
         for (int k = 0; k < y.count(); ++k) r.get()->pr[k] = y.re[k] != 0.0;
         r.finish();
-        keepEmptyShape(dst, x.m, x.n);
+        vrtcEmptyShape(dst, x.m, x.n);
         dst->string_flag = 0;
         return;
     }

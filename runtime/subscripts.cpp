@@ -36,9 +36,12 @@ Matrix* axisPositions(Matrix* s, Matrix* a, int selector, int* count, int* large
     return list;
 }
 
-// The text mark an assignment leaves: text only when text goes into text
-// or into an empty variable.
-int assignedText(Matrix* a, int count, Matrix* b) { return b->string_flag == 1 && (a->string_flag == 1 || count == 0); }
+// The text mark an assignment leaves: a text stays a text whatever goes
+// into it (c(2) = c(2) + 1 stores a character); a text into an empty
+// variable makes one; into numbers it gives numbers.
+int assignedText(Matrix* a, int count, Matrix* b) {
+    return a->string_flag == 1 || (b->string_flag == 1 && count == 0);
+}
 
 // Stores b's elements (one repeated when b is a scalar) at the storage
 // positions at(0) .. at(k - 1) of a, asked for in that order, then leaves a complex exactly when an
@@ -73,6 +76,21 @@ int colonExtent(int other, int own, int bm, int bn) {
     if (bm * bn == 1) return 1;
     if (other == 1 && (bm == 1 || bn == 1)) return bm * bn;
     return own;
+}
+
+// The language's extents of an empty read a(s) of an m x n a: a vector's
+// orientation under a vector subscript (x(1:0) of a row is 1x0, of a
+// column 0x1), a(:) a column, else the subscript's shape.
+void emptyRead(Matrix* dst, int m, int n, Matrix* s) {
+    if (s == nullptr) return vrtcEmptyShape(dst, m * n, 1);
+    const int sm = s->m, sn = s->n;
+    const bool vector = sm == 1 || sn == 1;
+    if (vector && m == 1 && n != 1)
+        vrtcEmptyShape(dst, 1, 0);
+    else if (vector && n == 1 && m != 1)
+        vrtcEmptyShape(dst, 0, 1);
+    else
+        vrtcEmptyShape(dst, sm, sn);
 }
 
 }  // namespace
@@ -118,6 +136,7 @@ void vrtcIndex1(Matrix* dst, Matrix* a, Matrix* s) {
     }
     releaseScratch();
     result.finish();
+    if (rows * cols == 0) emptyRead(dst, m, n, s);
 }
 
 void vrtcIndex2(Matrix* dst, Matrix* a, Matrix* rows, Matrix* cols) {
@@ -150,6 +169,7 @@ void vrtcIndex2(Matrix* dst, Matrix* a, Matrix* rows, Matrix* cols) {
         }
     releaseScratch();
     result.finish();
+    vrtcEmptyShape(dst, p, q);  // A(i, 1:0) is 1x0
 }
 
 void vrtcAssign1(Matrix* a, Matrix* s, Matrix* b) {

@@ -65,7 +65,7 @@ double vrtcScalar(Matrix* a);
 int vrtcSize(double v);
 
 /* ---- Element-wise operators ------------------------------------------------
- * dst = a OP b with scalar expansion (vshCalcResultSize), real or complex.
+ * dst = a OP b with implicit expansion (vrtcShape), real or complex.
  * Comparisons and logical operators give 0/1 (real); < <= > >= compare real
  * parts; == and ~= compare both parts; & | test "nonzero" by the zero rule.
  * Division follows IEEE (1/0 is Inf). Pow gives a complex result where a
@@ -82,10 +82,13 @@ enum {
 };
 void vrtcBinary(Matrix* dst, Matrix* a, Matrix* b, int op);
 /* The rows (columns through *cols) of the element-wise result of an
- * ra x ca and an rb x cb operand, as vrtcBinary forms it: an empty operand
- * gives 0x0, otherwise vshCalcResultSize's rule and its mismatch report.
- * Generated code that computes an element-wise expression in one loop
- * sizes its result with this. */
+ * ra x ca and an rb x cb operand, as vrtcBinary forms it: each extent is
+ * the operands' common one, or the other's where one of them is 1 (a
+ * column against a row gives a matrix, 0 against 1 gives 0); other sizes
+ * raise "Array shape mismatch: combining RAxCA with RBxCB". Generated code
+ * that computes an element-wise expression in one loop sizes its result
+ * with this, and reads operand element (i, j) at i*(m == rows) + j*(n ==
+ * cols ? m : 0). */
 int vrtcShape(int* cols, int ra, int ca, int rb, int cb);
 
 /* dst = OP a: negation, logical not (0/1), unary plus (a numeric copy). */
@@ -728,6 +731,10 @@ static inline int vrtcLogical(double x) {
     return x != 0.0;
 }
 int vrtcIfCondition(Matrix* a);
+/* An operand of && or || held in a record: its truth when it is 1x1, else
+ * "Operands to the || and && operators must be convertible to logical
+ * scalar values." (also for an empty one). */
+int vrtcShortCircuitOperand(Matrix* a);
 
 /* ---- Statistics, construction and rearrangement (stats.cpp) -------------- */
 
@@ -935,6 +942,32 @@ void vrtcPause(int count, Matrix* args[]);
 void vrtcClock(Matrix* dst);
 void vrtcDate(Matrix* dst);
 double vrtcCputime(void);
+/* ---- Empty shapes (expand.cpp) -----------------------------------------------
+ * libvrt's allocation makes every empty result 0x0; compiled code keeps the
+ * language's extents (zeros(1, 0) is 1x0, 1:0 is 1x0, a product of m x 0 by
+ * 0 x n is zeros(m, n)) by setting them on the empty record afterwards: an
+ * empty record with one nonzero extent is a valid empty record, which owns
+ * and holds what it did. */
+/* The extents rows x cols on a, when one of them is 0 (a is then empty). */
+static inline void vrtcEmptyShape(Matrix* a, int rows, int cols) {
+    if (rows <= 0 || cols <= 0) {
+        a->m = rows < 0 ? 0 : rows;
+        a->n = cols < 0 ? 0 : cols;
+    }
+}
+/* An empty range is 1x0. */
+static inline void vrtcRangeShape(Matrix* a) {
+    if (a->m == 0 || a->n == 0) {
+        a->m = 1;
+        a->n = 0;
+    }
+}
+/* vrtAllocateMatrix(a, rows, cols) with the language's extents when empty. */
+void vrtcAllocateShaped(Matrix* a, int rows, int cols);
+/* dst = a * b, the matrix product (vrtMultiply), where an inner extent 0
+ * gives zeros(rows of a, columns of b) and a 1x1 factor of an empty matrix
+ * gives that matrix's extents. */
+void vrtcMultiply(Matrix* dst, Matrix* a, Matrix* b);
 
 #ifdef __cplusplus
 }

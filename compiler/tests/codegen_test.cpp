@@ -203,7 +203,7 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         // A result that may be complex is prepared and settled; a proven
         // real one is not.
         {"function y = f(a)\n  y = a * a;\n", "vrtcSettle(v_y);", "vrtRealMatrixMultiply"},
-        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtMultiply(v_y,", "vrtcSettle(v_y)"},
+        {"function y = f()\n  y = [1 2; 3 4] * [5; 6];\n", "vrtcMultiply(v_y,", "vrtcSettle(v_y)"},
         // A loop variable read after its loop keeps the empty value of a
         // loop that ran no time: a record.
         {"function r = f(n)\n  for k = 1:n\n  end\n  r = k;\n", "Matrix* const v_k", "double v_k"},

@@ -61,10 +61,18 @@ const Case kCases[] = {
     {"a 1x1 value in range keeps fixed point", [] { return hostReal(1, 1, {999.5}); },
      "x =\n\n   999.5000\n\n"},
     {"negative zero prints as zero", [] { return hostReal(1, 2, {-0.0, 2}); }, "x =\n\n   0   2\n\n"},
+    // An exact zero among values with decimals is a bare 0, also under a
+    // scale line; complex parts keep their decimals.
+    {"an exact zero among fractions", [] { return hostReal(1, 3, {1.5, -0.0, -2}); },
+     "x =\n\n    1.5000         0   -2.0000\n\n"},
+    {"an exact zero under a scale line", [] { return hostReal(1, 2, {100000.5, 0}); },
+     "x =\n\n  1.0e+05 *\n\n   1.0000        0\n\n"},
+    {"complex zero parts keep their decimals", [] { return hostComplex(1, 2, {0, 1.5}, {1, 0}); },
+     "x =\n\n   0.0000 + 1.0000i   1.5000 + 0.0000i\n\n"},
     // Subnormals show their values: 5e-324 is 4.9407e-324, the double
     // nearest 1e-320 is 9.99989e-321, that nearest -2e-321 is -2.00098e-321.
     {"the smallest subnormal under its scale", [] { return hostReal(1, 2, {5e-324, 0}); },
-     "x =\n\n  1.0e-324 *\n\n   4.9407   0.0000\n\n"},
+     "x =\n\n  1.0e-324 *\n\n   4.9407        0\n\n"},
     {"subnormals under their scale", [] { return hostReal(1, 2, {1e-320, -2e-321}); },
      "x =\n\n  1.0e-321 *\n\n    9.9999   -2.0010\n\n"},
 };

@@ -41,6 +41,14 @@ Rec col(const std::vector<double>& v) { return real(static_cast<int>(v.size()), 
 Rec num(double v) { return real(1, 1, {v}); }
 Rec z(double re, double im) { return cplx(1, 1, {re}, {im}); }
 
+// An empty record of the language's extents (libvrt's allocation gives 0x0).
+Rec empty(int m, int n) {
+    Rec r;
+    r->m = m;
+    r->n = n;
+    return r;
+}
+
 Rec undefined() {
     Rec r(NEVER_SET);
     *r.get() = neverSetRecord();
@@ -200,14 +208,149 @@ TEST_F(Vrtc, NaNIsNoTruth) {
     EXPECT_EQ(vrtcLogical(-0.0), 0);
 }
 
-TEST_F(Vrtc, BinaryShapesAndEmptyOperands) {
-    Rec a = row({1, 2, 3}), b = row({1, 2}), e, m = real(2, 2, {1, 2, 3, 4}), d;
-    EXPECT_RAISES(vrtcBinary(d, a, b, VRTC_ADD), runtimeError("Array shape mismatch: combining 1x3 with 1x2"));
-    vrtcBinary(d, e, m, VRTC_ADD);
-    EXPECT_TRUE(holds(d, 0, 0, {}));
-    Rec u = undefined();
-    vrtcBinary(d, m, u, VRTC_MUL);
-    EXPECT_TRUE(holds(d, 0, 0, {}));
+// Implicit expansion: each extent equal, or 1 and repeated along the
+// other's; an extent 0 against 1 gives 0. Values column-major.
+TEST_F(Vrtc, BinaryExpandsCompatibleSizes) {
+    struct ShapeCase {
+        int op;
+        Rec a, b;
+        int m, n;
+        std::vector<double> expected;
+    };
+    ShapeCase cases[] = {
+        {VRTC_POW, col({1, 2, 3}), row({0, 1, 2}), 3, 3, {1, 1, 1, 1, 2, 3, 1, 4, 9}},  // x(:) .^ (0:2)
+        {VRTC_SUB, real(3, 2, {1, 3, 5, 2, 4, 9}), row({3, 5}), 3, 2, {-2, 0, 2, -3, -1, 4}},  // A - mean(A)
+        {VRTC_DIV, real(2, 2, {1, 3, 2, 1}), col({3, 4}), 2, 2, {1.0 / 3, 0.75, 2.0 / 3, 0.25}},  // A ./ sum(A, 2)
+        {VRTC_LDIV, col({2, 4}), real(2, 2, {1, 2, 3, 4}), 2, 2, {0.5, 0.5, 1.5, 1}},
+        {VRTC_ADD, row({10, 20}), col({1, 2, 3}), 3, 2, {11, 12, 13, 21, 22, 23}},
+        {VRTC_LT, col({1, 2}), row({1, 2, 3}), 2, 3, {0, 0, 1, 0, 1, 1}},
+        {VRTC_AND, col({0, 1}), row({1, 0}), 2, 2, {0, 1, 0, 0}},
+        {VRTC_MAX2, row({1, 5, 3}), col({2, 4}), 2, 3, {2, 4, 5, 5, 3, 4}},
+        {VRTC_MOD, col({1, 2, 3, 4}), row({2, 3}), 4, 2, {1, 0, 1, 0, 1, 2, 0, 1}},
+        {VRTC_MUL, col({kInf, kNaN}), row({0, 2}), 2, 2, {kNaN, kNaN, kInf, kNaN}},
+        {VRTC_ADD, empty(0, 3), row({1, 2, 3}), 0, 3, {}},
+        {VRTC_ADD, empty(0, 3), num(1), 0, 3, {}},
+        {VRTC_MUL, col({1, 2}), empty(1, 0), 2, 0, {}},
+        {VRTC_EQ, num(1), Rec(), 0, 0, {}},
+    };
+    for (ShapeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "op " << c.op << ": " << c.a->m << "x" << c.a->n << " with " << c.b->m
+                                        << "x" << c.b->n);
+        Rec d;
+        vrtcBinary(d, c.a, c.b, c.op);
+        EXPECT_TRUE(holds(d, c.m, c.n, c.expected));
+        int cols = -1;
+        EXPECT_EQ(vrtcShape(&cols, c.a->m, c.a->n, c.b->m, c.b->n), c.m);
+        EXPECT_EQ(cols, c.n);
+    }
+    Rec cz = cplx(1, 2, {1, 3}, {2, 0}), ci = cplx(2, 1, {1, 0}, {0, 1}), d;
+    vrtcBinary(d, cz, ci, VRTC_MUL);  // [1+2i 3] .* [1; 1i]
+    EXPECT_TRUE(holds(d, 2, 2, {1, -2, 3, 0}, {2, 1, 0, 3}));
+}
+
+// An expanded element is the same operation on the same operands: the
+// bits equal those of operands written out to the result's size.
+TEST_F(Vrtc, ExpandedElementsEqualWrittenOutOnes) {
+    const std::vector<double> x = {0.1, -3, kInf, kNaN, -0.0, 7.5}, y = {0.3, 2, -kInf};
+    std::vector<double> xs, ys;  // x repeated along columns, y along rows
+    for (std::size_t j = 0; j < y.size(); ++j)
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            xs.push_back(x[i]);
+            ys.push_back(y[j]);
+        }
+    const int m = static_cast<int>(x.size()), n = static_cast<int>(y.size());
+    for (int op : {VRTC_ADD, VRTC_SUB, VRTC_MUL, VRTC_DIV, VRTC_LDIV, VRTC_POW, VRTC_EQ, VRTC_GE, VRTC_REM, VRTC_MOD,
+                   VRTC_ATAN2, VRTC_MAX2, VRTC_MIN2}) {
+        SCOPED_TRACE(testing::Message() << "op " << op);
+        Rec a = col(x), b = row(y), aw = real(m, n, xs), bw = real(m, n, ys), d, e, f;
+        vrtcBinary(d, a, b, op);
+        vrtcBinary(e, aw, bw, op);
+        vrtcBinary(f, b, a, op);
+        Rec fw;
+        vrtcBinary(fw, bw, aw, op);
+        ASSERT_EQ(vrtcIsComplex(d), vrtcIsComplex(e));
+        EXPECT_TRUE(sameValues(vrt_test::re(e), vrt_test::re(d)));
+        EXPECT_TRUE(sameValues(vrt_test::re(fw), vrt_test::re(f)));
+        if (vrtcIsComplex(e)) {
+            EXPECT_TRUE(sameValues(vrt_test::im(e), vrt_test::im(d)));
+        }
+    }
+}
+
+TEST_F(Vrtc, BinaryRefusesIncompatibleSizes) {
+    struct Bad {
+        Rec a, b;
+        const char* text;
+    };
+    Bad cases[] = {
+        {row({1, 2, 3}), row({1, 2}), "Array shape mismatch: combining 1x3 with 1x2"},
+        {real(2, 3, {1, 2, 3, 4, 5, 6}), real(3, 2, {1, 2, 3, 4, 5, 6}), "Array shape mismatch: combining 2x3 with 3x2"},
+        {Rec(), real(2, 2, {1, 2, 3, 4}), "Array shape mismatch: combining 0x0 with 2x2"},
+        {empty(0, 3), real(2, 3, {1, 2, 3, 4, 5, 6}), "Array shape mismatch: combining 0x3 with 2x3"},
+        {undefined(), row({1, 2}), "Array shape mismatch: combining 0x0 with 1x2"},
+    };
+    for (Bad& c : cases) {
+        Rec d = row({7});
+        EXPECT_RAISES(vrtcBinary(d, c.a, c.b, VRTC_ADD), runtimeError(c.text));
+        EXPECT_TRUE(holds(d, 1, 1, {7}));
+    }
+}
+
+// Empty values keep the language's extents where libvrt's allocation
+// makes them 0x0: products with an inner extent 0, reads of no element,
+// unary operators.
+TEST_F(Vrtc, EmptyResultsKeepTheirExtents) {
+    struct ProductCase {
+        Rec a, b;
+        int m, n;
+        std::vector<double> expected;
+    } products[] = {
+        {empty(1, 0), empty(0, 1), 1, 1, {0}},
+        {empty(2, 0), empty(0, 3), 2, 3, {0, 0, 0, 0, 0, 0}},
+        {empty(0, 3), real(3, 2, {1, 2, 3, 4, 5, 6}), 0, 2, {}},
+        {num(2), empty(0, 3), 0, 3, {}},
+        {empty(3, 0), num(2), 3, 0, {}},
+        {real(2, 2, {1, 2, 3, 4}), col({1, 1}), 2, 1, {4, 6}},
+    };
+    for (ProductCase& c : products) {
+        SCOPED_TRACE(testing::Message() << c.a->m << "x" << c.a->n << " * " << c.b->m << "x" << c.b->n);
+        Rec d = row({7, 8});
+        vrtcMultiply(d, c.a, c.b);
+        EXPECT_TRUE(holds(d, c.m, c.n, c.expected));
+    }
+    Rec d;
+    EXPECT_RAISES(vrtcMultiply(d, empty(1, 0), empty(1, 0)), runtimeError("Array shape mismatch:\n    multiply combines 1x0 with 1x0\n"));
+
+    Rec r = row({1, 2, 3}), c = col({1, 2, 3}), m = real(2, 2, {1, 2, 3, 4}), none = empty(1, 0), nothing;
+    Rec wide = empty(0, 3);
+    struct ReadCase {
+        Matrix* a;
+        Matrix* s;
+        int m, n;
+    } reads[] = {
+        {r, none, 1, 0},    // x(1:0) of a row
+        {c, none, 0, 1},    // of a column
+        {m, none, 1, 0},    // of a matrix: the subscript's shape
+        {r, nothing, 0, 0}, // x([]): the subscript's shape
+        {m, nothing, 0, 0},
+        {wide, nullptr, 0, 1},  // a(:)
+    };
+    for (const ReadCase& k : reads) {
+        SCOPED_TRACE(testing::Message() << k.a->m << "x" << k.a->n);
+        Rec e = row({7});
+        vrtcIndex1(e, k.a, k.s);
+        EXPECT_TRUE(holds(e, k.m, k.n, {}));
+    }
+    Rec one = num(1), e;
+    vrtcIndex2(e, m, one, none);  // A(i, 1:0)
+    EXPECT_TRUE(holds(e, 1, 0, {}));
+    vrtcIndex2(e, m, none, nullptr);  // A(1:0, :)
+    EXPECT_TRUE(holds(e, 0, 2, {}));
+    Rec b = empty(0, 3);
+    vrtcUnary(e, b, VRTC_NEG);
+    EXPECT_TRUE(holds(e, 0, 3, {}));
+    vrtcUnary(b, b, VRTC_NOT);  // in place
+    EXPECT_TRUE(holds(b, 0, 3, {}));
 }
 
 TEST_F(Vrtc, PowerLeavesTheRealsOnlyForNegativeBasesWithFractionalExponents) {
@@ -382,6 +525,20 @@ TEST_F(Vrtc, FunctionsLeaveTheRealsOutsideTheirDomain) {
             EXPECT_EQ(e->pi[k], 0.0);
         }
     }
+}
+
+// log10 is the C library's: exact at powers of ten, also for the real
+// part of a negative argument's complex result.
+TEST_F(Vrtc, Log10IsExactAtPowersOfTen) {
+    Rec a = row({1, 10, 1000, 1e22, 0.1, 1e-3, 1e-300, 0, kInf, kNaN}), d;
+    vrtcFunction(d, a, VRTC_LOG10);
+    EXPECT_TRUE(holds(d, 1, 10, {0, 1, 3, 22, -1, -3, -300, -kInf, kInf, kNaN}));
+    Rec n = row({-1000, 100}), c;
+    vrtcFunction(c, n, VRTC_LOG10);
+    ASSERT_TRUE(vrtcIsComplex(c));
+    EXPECT_TRUE(sameValues({3, 2}, vrt_test::re(c)));
+    EXPECT_DOUBLE_EQ(c->pi[0], kPi / std::log(10.0));
+    EXPECT_EQ(c->pi[1], 0.0);
 }
 
 TEST_F(Vrtc, FunctionsOfComplexArguments) {
@@ -580,8 +737,14 @@ TEST_F(Vrtc, AssignComplexityAndText) {
     Rec t = text("abc"), x = text("X"), n65 = num(65);
     vrtcAssign1(t, two, x);
     EXPECT_TRUE(holds(t, 1, 3, {'a', 'X', 'c'}, {}, 1));
-    vrtcAssign1(t, two, n65);  // numbers into text give numbers
-    EXPECT_TRUE(holds(t, 1, 3, {'a', 65, 'c'}));
+    vrtcAssign1(t, two, n65);  // a text stays a text: c(2) = c(2) + 1
+    EXPECT_TRUE(holds(t, 1, 3, {'a', 65, 'c'}, {}, 1));
+    Rec one = num(1), b = num(98);
+    vrtcAssign2(t, one, one, b);
+    EXPECT_TRUE(holds(t, 1, 3, {'b', 65, 'c'}, {}, 1));
+    Rec d = row({1, 2, 3});
+    vrtcAssign1(d, two, x);  // a text into numbers gives numbers
+    EXPECT_TRUE(holds(d, 1, 3, {1, 'X', 3}));
     Rec u = undefined(), yz = text("yz"), s = row({1, 2});
     vrtcAssign1(u, s, yz);  // text into an undefined variable is text
     EXPECT_TRUE(holds(u, 1, 2, {'y', 'z'}, {}, 1));
@@ -962,7 +1125,7 @@ TEST_F(Vrtc, DispMatchesTheHostLayout) {
 // them, where the power of ten itself would be zero or subnormal.
 TEST_F(Vrtc, DispOfSubnormals) {
     Rec smallest = row({5e-324, 0});
-    EXPECT_EQ(output([&] { vrtcDisp(smallest); }), "  1.0e-324 *\n\n   4.9407   0.0000\n");
+    EXPECT_EQ(output([&] { vrtcDisp(smallest); }), "  1.0e-324 *\n\n   4.9407        0\n");
     Rec pair = row({1e-320, -2e-321});
     const std::string expected = hostDisplay(pair);
     EXPECT_EQ(output([&] { vrtcDisp(pair); }), expected);
