@@ -175,8 +175,12 @@ class FunctionGen final : public Emitter {
 public:
     // scalar: the function's scalar version (Function::scalarVersion), a
     // C function of its inputs in doubles that returns its output.
-    FunctionGen(const Program& program, const Function& f, const Lowered& names, bool scalar = false)
-        : program_(program), f_(f), names_(names), scalar_(scalar) {
+    // specialised: the function's specialised version (Function::specialised),
+    // of the generic version's signature, its inputs of the types the
+    // generic version's entry check proved.
+    FunctionGen(const Program& program, const Function& f, const Lowered& names, bool scalar = false,
+                bool specialised = false)
+        : program_(program), f_(f), names_(names), scalar_(scalar), specialised_(specialised) {
         for (const auto& st : f.body) callsBuild_ = callsBuild_ || callsBuildFunction(*st);
     }
 
@@ -186,7 +190,8 @@ public:
             for (const std::string& in : f_.inputs) params += (params.empty() ? "double i_" : ", double i_") + in;
             return "static VRTC_UNUSED double " + scalarName(&f_) + "(" + (params.empty() ? "void" : params) + ")";
         }
-        return "static VRTC_UNUSED int " + names_.body.at(&f_) + "(int nout, Matrix* out[], int nin, Matrix* in[])";
+        const std::string name = specialised_ ? specialisedName(&f_) : names_.body.at(&f_);
+        return "static VRTC_UNUSED int " + name + "(int nout, Matrix* out[], int nin, Matrix* in[])";
     }
 
     std::string body() {
@@ -196,7 +201,7 @@ public:
         block(f_.body);
         if (returns_) line("done:");
         epilogue();
-        std::string s = prototype() + " {\n" + declarations() + code_ + "}\n";
+        std::string s = prototype() + " {\n" + specialisedDispatch() + declarations() + code_ + "}\n";
         return s;
     }
 
@@ -265,10 +270,38 @@ private:
     const Function& f_;
     const Lowered& names_;
     const bool scalar_;
+    const bool specialised_;
     std::string code_;
 
     // The C name of a function's scalar version: fd_ beside its body's fn_.
     std::string scalarName(const Function* f) const { return "_fd" + names_.body.at(f).substr(3); }
+    // ... and of its specialised version: fs_.
+    std::string specialisedName(const Function* f) const { return "_fs" + names_.body.at(f).substr(3); }
+
+    // The generic version's first statement: every input given, and each
+    // argument's record a real numeric matrix (a real scalar where the
+    // specialised version keeps the input in a C double), goes to the
+    // specialised version before any frame is made.
+    std::string specialisedDispatch() const {
+        if (scalar_ || specialised_ || !f_.specialised) return "";
+        std::string test = "nin == " + std::to_string(f_.inputs.size());
+        for (std::size_t k = 0; k < f_.inputs.size(); ++k)
+            test += std::string(" && ") + (f_.specScalar[k] ? "vrtcPlainRealScalar" : "vrtcPlainReal") + "(in[" +
+                    std::to_string(k) + "])";
+        return "    if (" + test + ") return " + specialisedName(&f_) + "(nout, out, nin, in);\n";
+    }
+
+    // A call of e's function whose argument types prove the specialised
+    // version's entry check: straight to that version.
+    bool callsSpecialised(const Node& e) const {
+        const Function& g = *e.callee;
+        if (!g.specialised || e.kids.size() != g.inputs.size()) return false;
+        for (std::size_t k = 0; k < e.kids.size(); ++k) {
+            const Type* t = e.kids[k]->type;
+            if (t == nullptr || t->boxed || t->text || !t->real || (g.specScalar[k] && !t->scalar)) return false;
+        }
+        return true;
+    }
     std::string* out_ = nullptr;
     int indent_ = 1;
     bool returns_ = false;
@@ -434,12 +467,18 @@ private:
         line("vrtcTrace(&" + siteOf(program_, f_) + ");");
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here (a scalar version has no handle).
-        if (!scalar_ && !f_.takesVarargin())
+        if (!scalar_ && !specialised_ && !f_.takesVarargin())
             line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             if (scalar_) {
                 line("v_" + v.name + " = i_" + v.name + ";");
+                continue;
+            }
+            // The specialised version's inputs are all given and passed its
+            // entry check: a C double is the 1x1 record's one element.
+            if (specialised_ && v.cScalar) {
+                line("v_" + v.name + " = in[" + std::to_string(v.input) + "]->pr[0];");
                 continue;
             }
             const std::string k = std::to_string(v.input);
@@ -448,7 +487,7 @@ private:
                 continue;
             }
             if (!byPointer(v)) line("if (nin > " + k + ") vrtcCopy(v_" + v.name + ", in[" + k + "]);");
-            if (!f_.usesNargin)
+            if (!f_.usesNargin && !specialised_)
                 line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
                      " & NEVER_SET) vrtUndefVariable1(vrtTempQORStr(" + cString(v.name) + "));");
         }
@@ -2205,7 +2244,8 @@ private:
         for (const std::string& a : args) inList += (inList.empty() ? "" : ", ") + a;
         const std::string outArg = outs.empty() ? "0" : "(Matrix*[]){" + outList + "}";
         const std::string inArg = args.empty() ? "0" : "(Matrix*[]){" + inList + "}";
-        const std::string call = names_.body.at(e.callee) + "(" + std::to_string(nout) + ", " + outArg + ", " +
+        const std::string callee = callsSpecialised(e) ? specialisedName(e.callee) : names_.body.at(e.callee);
+        const std::string call = callee + "(" + std::to_string(nout) + ", " + outArg + ", " +
                                  std::to_string(args.size()) + ", " + inArg + ")";
         return finishCall(e, call, flag);
     }
@@ -2302,6 +2342,8 @@ std::string emitC(Program& program, const Lowered& names) {
     for (const auto& g : gens) c << g->prototype() << ";\n";
     for (const auto& f : program.functions)
         if (f->scalarVersion) c << FunctionGen(program, *f, names, true).prototype() << ";\n";
+    for (const auto& f : program.functions)
+        if (f->specialised) c << FunctionGen(program, *f, names, false, true).prototype() << ";\n";
     c << "\n";
     // Each function's name and file, for the traceback of a report.
     for (const auto& f : program.functions)
@@ -2341,6 +2383,11 @@ std::string emitC(Program& program, const Lowered& names) {
         if (f.scalarVersion) {
             typeFunction(f, true);
             c << FunctionGen(program, f, names, true).body() << "\n";
+            typeFunction(f, false);
+        }
+        if (f.specialised) {
+            typeSpecialised(f);
+            c << FunctionGen(program, f, names, false, true).body() << "\n";
             typeFunction(f, false);
         }
         c << gens[k]->body() << "\n";

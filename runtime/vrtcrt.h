@@ -758,6 +758,15 @@ enum {
  * value per process. */
 void vrtcNumtext(Matrix* dst, int op, int count, Matrix* args[]);
 
+/* ---- Specialised versions ------------------------------------------------------
+ * The entry check of a function's specialised version: the argument's
+ * record holds a real numeric matrix (set, no box, no imaginary part, not
+ * a text), and for an input kept in a C double also exactly one element. */
+static inline int vrtcPlainReal(const Matrix* a) {
+    return !(a->flags & (NEVER_SET | COMPLEX | VRTC_BOXED)) & (a->pi == 0) & (a->string_flag == 0);
+}
+static inline int vrtcPlainRealScalar(const Matrix* a) { return vrtcPlainReal(a) & (a->m == 1) & (a->n == 1); }
+
 #ifdef __cplusplus
 }
 #endif
