@@ -1181,6 +1181,9 @@ private:
         }
         line("VrtcRange " + plan + " = " + planned + ";");
         line("double " + pass + ";");
+        FastLoop fast;
+        const bool versioned = !hasStep && planFastLoop(s, &fast);
+        if (versioned) fastLoop(s, fast, plan, id);
         if (!x.cScalar) {
             line("if (" + plan + ".count == 0.0) {");
             writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
@@ -1199,10 +1202,233 @@ private:
         block(s.body);
         --indent_;
         line("}");
+        if (versioned) {
+            --indent_;
+            line("}");
+        }
         --indent_;
         line("}");
     }
     int rangeLoops_ = 0;
+
+    // ---- Loops whose element accesses stay inside their records ----------------
+    //
+    // An innermost loop over a unit range whose body is assignments of C
+    // doubles and element stores, whose subscripts are the loop variable
+    // plus or minus a whole constant or doubles the loop does not change,
+    // on records the loop cannot reallocate (nothing in it but in-range
+    // element stores writes them): checked once at the loop's entry (the
+    // range whole and in int, every subscript's first and last value inside
+    // its record's extent, the records set and real), it runs as an int
+    // loop over the records' data pointers held in locals, without the
+    // per-access tests; otherwise the loop below runs as written. Both
+    // compute the same doubles in the same order. Nothing in such a body
+    // can report, so it stores no line number; after it the line is the
+    // body's last statement's, as after the loop as written.
+
+    // One subscript of a fast access: the loop variable plus `offset`, or
+    // a loop-invariant double `invariant`.
+    struct FastSubscript {
+        bool loopVar = false;
+        long offset = 0;
+        const Node* invariant = nullptr;
+    };
+    struct FastAccess {
+        int var;
+        std::vector<FastSubscript> subs;
+    };
+    struct FastLoop {
+        std::set<int> assigned;            // variables the body assigns
+        std::vector<int> records;          // the records accessed, in order of first access
+        std::vector<FastAccess> accesses;  // every element access
+        int lastLine = 0;
+    };
+    // While a fast body is written: the loop variable's int, and each
+    // record's data pointer and row count locals.
+    const FastLoop* fastPlan_ = nullptr;
+    int fastLoopVar_ = -1;
+    std::string fastIndex_, fastId_;
+
+    bool fastRecord(int v) const {
+        const Variable& x = var(v);
+        return !x.cScalar && !x.boxed && !x.global && !x.persistent && !x.checkDefined;
+    }
+
+    // A double the loop does not change: numbers and C doubles it never
+    // assigns, under + - * and unary minus.
+    bool fastInvariant(const Node& e, const FastLoop& plan, int loopVar) const {
+        if (!isCScalar(e.type)) return false;
+        switch (e.kind) {
+        case NodeKind::Number: return true;
+        case NodeKind::Name:
+            return e.ref == Ref::Variable && e.var != loopVar && var(e.var).cScalar && !var(e.var).checkDefined &&
+                   !plan.assigned.count(e.var);
+        case NodeKind::Unary: return e.op == Op::Neg && fastInvariant(*e.kids[0], plan, loopVar);
+        case NodeKind::Binary:
+            return (e.op == Op::Add || e.op == Op::Sub || e.op == Op::MatMul || e.op == Op::Mul) &&
+                   fastInvariant(*e.kids[0], plan, loopVar) && fastInvariant(*e.kids[1], plan, loopVar);
+        default: return false;
+        }
+    }
+
+    bool fastSubscript(const Node& k, const FastLoop& plan, int loopVar, FastSubscript* out) const {
+        const auto isLoopVar = [&](const Node& n) { return n.kind == NodeKind::Name && n.ref == Ref::Variable && n.var == loopVar; };
+        if (isLoopVar(k)) {
+            out->loopVar = true;
+            return true;
+        }
+        if (k.kind == NodeKind::Binary && (k.op == Op::Add || k.op == Op::Sub) && isLoopVar(*k.kids[0]) &&
+            isWholeLiteral(k.kids[1].get()) && k.kids[1]->number < 1e6) {
+            out->loopVar = true;
+            out->offset = static_cast<long>(k.kids[1]->number) * (k.op == Op::Add ? 1 : -1);
+            return true;
+        }
+        if (isTruthValued(&k) || !fastInvariant(k, plan, loopVar)) return false;
+        out->invariant = &k;
+        return true;
+    }
+
+    bool fastAccess(int v, const std::vector<NodePtr>& args, FastLoop* plan, int loopVar) const {
+        if (!fastRecord(v) || args.empty() || args.size() > 2) return false;
+        FastAccess a{v, {}};
+        for (const auto& k : args) {
+            FastSubscript sub;
+            if (!fastSubscript(*k, *plan, loopVar, &sub)) return false;
+            a.subs.push_back(sub);
+        }
+        if (std::find(plan->records.begin(), plan->records.end(), v) == plan->records.end()) plan->records.push_back(v);
+        plan->accesses.push_back(a);
+        return true;
+    }
+
+    // A C double computed without a call, a test or a report: what gen()
+    // writes as one expression of doubles.
+    bool fastExpr(const Node& e, FastLoop* plan, int loopVar) const {
+        if (!isCScalar(e.type)) return false;
+        switch (e.kind) {
+        case NodeKind::Number: return true;
+        case NodeKind::Name: return e.ref == Ref::Variable && var(e.var).cScalar && !var(e.var).checkDefined;
+        case NodeKind::Apply: return e.ref == Ref::Variable && fastAccess(e.var, e.kids, plan, loopVar);
+        case NodeKind::Unary: return e.op == Op::Neg && fastExpr(*e.kids[0], plan, loopVar);
+        case NodeKind::Binary:
+            switch (e.op) {
+            case Op::Add: case Op::Sub: case Op::MatMul: case Op::Mul: case Op::MatDiv: case Op::Div:
+                return fastExpr(*e.kids[0], plan, loopVar) && fastExpr(*e.kids[1], plan, loopVar);
+            default: return false;
+            }
+        default: return false;
+        }
+    }
+
+    bool planFastLoop(const Node& s, FastLoop* plan) const {
+        const int loopVar = s.var;
+        if (!var(loopVar).cScalar || var(loopVar).global || s.body.empty()) return false;
+        // First the variables the body assigns, which no subscript may use
+        // as an invariant.
+        for (const auto& st : s.body) {
+            if (st->kind != NodeKind::Assign || st->display || st->targets.size() != 1 || !st->targets[0].steps.empty())
+                return false;
+            const int v = indexOf(st->targets[0].name);
+            if (v < 0 || v == loopVar) return false;
+            plan->assigned.insert(v);
+        }
+        for (const auto& st : s.body) {
+            const Target& t = st->targets[0];
+            const int v = indexOf(t.name);
+            if (t.indexed) {
+                if (!fastAccess(v, t.args, plan, loopVar)) return false;
+            } else if (!var(v).cScalar || std::find(plan->records.begin(), plan->records.end(), v) != plan->records.end()) {
+                return false;
+            }
+            if (!fastExpr(*st->kids[0], plan, loopVar)) return false;
+            plan->lastLine = st->line;
+        }
+        // A record the body assigns whole is no fast record.
+        for (int r : plan->records)
+            for (const auto& st : s.body)
+                if (!st->targets[0].indexed && indexOf(st->targets[0].name) == r) return false;
+        return !plan->accesses.empty();
+    }
+
+    // The extent subscript d of n checks against in record r.
+    static std::string fastExtent(const std::string& r, std::size_t n, std::size_t d) {
+        if (n == 1) return "((double)" + r + "->m * (double)" + r + "->n)";
+        return "(double)" + r + (d == 0 ? "->m" : "->n");
+    }
+
+    // Writes the check, the int loop and "} else {" before the loop as written.
+    void fastLoop(const Node& s, const FastLoop& plan, const std::string& rangePlan, const std::string& id) {
+        const std::string lo = "qlo" + id, hi = "qhi" + id, index = "qi" + id;
+        line("int " + lo + ", " + hi + ", " + index + ";");
+        std::string test = "vrtcIntRange(&" + rangePlan + ", &" + lo + ", &" + hi + ")";
+        for (int r : plan.records)
+            test += " && !(" + varRecord(r) + "->flags & NEVER_SET) && " + varRecord(r) + "->pi == 0";
+        std::set<std::string> seen;
+        for (const FastAccess& a : plan.accesses)
+            for (std::size_t d = 0; d < a.subs.size(); ++d) {
+                const FastSubscript& sub = a.subs[d];
+                const std::string extent = fastExtent(varRecord(a.var), a.subs.size(), d);
+                std::string c;
+                if (sub.loopVar) {
+                    const std::string off = std::to_string(sub.offset) + ".0";
+                    c = "(double)" + lo + " + " + off + " >= 1.0 && (double)" + hi + " + " + off + " <= " + extent;
+                } else {
+                    c = "vrtcWholeWithin(" + scalarOf(gen(*sub.invariant, nullptr)) + ", " + extent + ")";
+                }
+                if (seen.insert(c).second) test += " && " + c;
+            }
+        line("if (" + test + ") {");
+        ++indent_;
+        for (std::size_t k = 0; k < plan.records.size(); ++k) {
+            const std::string r = varRecord(plan.records[k]), n = id + "_" + std::to_string(k);
+            line("double* const qp" + n + " = " + r + "->pr;");
+            line("const size_t qm" + n + " = (size_t)" + r + "->m;");
+            line("(void)qm" + n + ";");
+        }
+        line("for (" + index + " = " + lo + "; " + index + " <= " + hi + "; ++" + index + ") {");
+        ++indent_;
+        line("v_" + var(s.var).name + " = (double)" + index + ";");
+        fastPlan_ = &plan;
+        fastLoopVar_ = s.var;
+        fastIndex_ = index;
+        fastId_ = id;
+        for (const auto& st : s.body) {
+            line("/* " + commentText(st->source) + " */");
+            realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
+            const Target& t = st->targets[0];
+            const int v = indexOf(t.name);
+            const std::string value = scalarOf(gen(*st->kids[0], nullptr));
+            if (t.indexed)
+                line(fastElement(v, t.args) + " = " + value + ";");
+            else
+                line("v_" + var(v).name + " = " + value + ";");
+        }
+        fastPlan_ = nullptr;
+        --indent_;
+        line("}");
+        line("vshLineNumber = " + std::to_string(plan.lastLine) + ";");
+        --indent_;
+        line("} else {");
+        ++indent_;
+    }
+
+    // Element args of record v in a fast body: a load or store of its data.
+    std::string fastElement(int v, const std::vector<NodePtr>& args) {
+        const auto& recs = fastPlan_->records;
+        const std::string n = fastId_ + "_" + std::to_string(std::find(recs.begin(), recs.end(), v) - recs.begin());
+        std::vector<std::string> at;
+        for (const auto& k : args) {
+            FastSubscript sub;
+            fastSubscript(*k, *fastPlan_, fastLoopVar_, &sub);  // as planned
+            if (sub.loopVar)
+                at.push_back("(size_t)(" + fastIndex_ + " + " + std::to_string(sub.offset - 1) + ")");
+            else
+                at.push_back("((size_t)(" + scalarOf(gen(*k, nullptr)) + ") - 1)");
+        }
+        if (at.size() == 1) return "qp" + n + "[" + at[0] + "]";
+        return "qp" + n + "[" + at[0] + " + " + at[1] + " * qm" + n + "]";
+    }
+
 
     void writeRealIndented(const Dest& d, const std::string& call) {
         ++indent_;
@@ -1418,6 +1644,8 @@ private:
             }
             return value;
         }
+        if (fastPlan_ != nullptr && std::find(fastPlan_->records.begin(), fastPlan_->records.end(), e.var) != fastPlan_->records.end())
+            return Val{true, fastElement(e.var, e.kids), true};
         // f() and f(a, b, c) call a handle; of a matrix the support
         // library refuses them.
         if (x.boxed || e.kids.empty() || e.kids.size() > 2) return parenRead(e, hint);

@@ -766,6 +766,24 @@ static inline int vrtcPlainReal(const Matrix* a) {
     return !(a->flags & (NEVER_SET | COMPLEX | VRTC_BOXED)) & (a->pi == 0) & (a->string_flag == 0);
 }
 static inline int vrtcPlainRealScalar(const Matrix* a) { return vrtcPlainReal(a) & (a->m == 1) & (a->n == 1); }
+/* A loop whose element accesses stay inside their records (checked once
+ * at its entry) runs over ints: vrtcIntRange gives the first and last
+ * value of a unit range of at least one pass whose values are the whole
+ * numbers lo..hi in int, and vrtcWholeWithin tests a loop-invariant
+ * subscript (whole, 1 <= x <= extent). */
+static inline int vrtcIntRange(const VrtcRange* loop, int* lo, int* hi) {
+    if (!(loop->count >= 1.0 && loop->step == 1.0 && loop->start >= -2147483647.0 &&
+          loop->start + loop->count <= 2147483647.0))
+        return 0;
+    if ((double)(int)loop->start != loop->start) return 0;
+    if (loop->lastIsStop && loop->stop != loop->start + (loop->count - 1.0)) return 0;
+    *lo = (int)loop->start;
+    *hi = *lo + (int)loop->count - 1;
+    return 1;
+}
+static inline int vrtcWholeWithin(double x, double extent) {
+    return x >= 1.0 && x <= extent && (double)(int)(x <= 2147483647.0 ? x : 0.0) == x;
+}
 
 #ifdef __cplusplus
 }

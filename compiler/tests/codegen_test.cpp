@@ -234,6 +234,14 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
          "_fs_f(1,"},
         {"function y = f(a)\n  y = g(zeros(2) + a);\nfunction r = g(x)\n  r = x(1) + 1;\n", "_fs_g(1,", "_fd_g"},
         {"function y = f()\n  c = {1};\n  y = g(c);\nfunction r = g(x)\n  r = x(1) + 1;\n", "_fn_g(1,", "_fs_g(1,"},
+        // An innermost loop of element accesses checks its subscripts'
+        // ranges once and runs on the data pointer; one that may reallocate
+        // or show something runs as written only.
+        {"function v = f(n)\n  v = zeros(1, n);\n  for k = 2:n\n    v(k) = v(k - 1) + k;\n  end\n",
+         "qp1_0[(size_t)(qi1 + -1)] = (qp1_0[(size_t)(qi1 + -2)] + v_k);", "vrtcIntRange(&L2"},
+        {"function v = f(n)\n  v = zeros(1, n);\n  for k = 2:n\n    v(k) = v(k - 1) + k;\n    v = v * 2;\n  end\n",
+         "vrtcSet1(", "vrtcIntRange"},
+        {"function v = f(n)\n  v = zeros(1, n);\n  for k = 2:n\n    v(k) = v(k - 1) + k\n  end\n", "vrtcSet1(", "vrtcIntRange"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
