@@ -187,16 +187,31 @@ public:
     std::string prototype() const {
         if (scalar_) {
             std::string params;
-            for (const std::string& in : f_.inputs) params += (params.empty() ? "double i_" : ", double i_") + in;
-            return "static VRTC_UNUSED double " + scalarName(&f_) + "(" + (params.empty() ? "void" : params) + ")";
+            for (const std::string& in : f_.inputs) params += "double i_" + in + ", ";
+            // inline: GCC then unrolls a recursion a few levels into itself,
+            // as it does for a hand-written static function.
+            return "static inline VRTC_UNUSED double " + scalarName(&f_) + "(" + params + "int depth)";
         }
         const std::string name = specialised_ ? specialisedName(&f_) : names_.body.at(&f_);
         return "static VRTC_UNUSED int " + name + "(int nout, Matrix* out[], int nin, Matrix* in[])";
     }
 
+    // A scalar version is lean when it has no records and no try: it
+    // counts its depth in its argument `depth` alone (see directCall).
+    // Known after its body was written once (by a generator of its own).
+    bool lean() const { return scalar_ && records().empty() && tries_ == 0; }
+    // leanVersions: the functions whose scalar versions are lean; this one
+    // is when it is among them.
+    void setLean(const std::set<const Function*>* leanVersions) {
+        leanVersions_ = leanVersions;
+        lean_ = scalar_ && leanVersions->count(&f_);
+    }
+
     std::string body() {
         out_ = &code_;
         indent_ = 1;
+        if (lean_ && !f_.body.empty()) markTailCalls(f_.body.back().get());
+        pure_ = lean_ && pureBody(f_.body);
         prologue();
         block(f_.body);
         if (returns_) line("done:");
@@ -271,6 +286,14 @@ private:
     const Lowered& names_;
     const bool scalar_;
     const bool specialised_;
+    bool lean_ = false;
+    const std::set<const Function*>* leanVersions_ = nullptr;
+    // A lean version whose every statement is pure (pureBody) can report
+    // nothing but a call too deep: it keeps no line number and no depth
+    // in the globals, and passes each call its line (line_: the one the
+    // globals would hold).
+    bool pure_ = false;
+    int line_ = 0;
     std::string code_;
 
     // The C name of a function's scalar version: fd_ beside its body's fn_.
@@ -406,7 +429,16 @@ private:
         for (std::size_t k = 0; k < f_.vars.size(); ++k)
             if (f_.vars[k].cScalar) (writtenInTries_.count(static_cast<int>(k)) ? kept : doubles).push_back("v_" + f_.vars[k].name);
         for (int k = 1; k <= maxDoubleTemps_; ++k) doubles.push_back("x" + std::to_string(k));
-        if (recs.empty()) {
+        // A scalar version has its depth as an argument: a lean one checks
+        // and publishes it (the count a report or a later call reads), any
+        // other one counts from its caller's as a generic version does.
+        if (lean_) {
+            if (!pure_) d += "    vrtcDepth = depth;\n";
+        } else if (scalar_) {
+            d += "    vrtcDepth = depth - 1;\n";
+        }
+        if (lean_) {
+        } else if (recs.empty()) {
             d += "    vrtcEnter();\n";
         } else {
             d += "    VrtcFrame frame;\n";
@@ -441,6 +473,7 @@ private:
         }
         for (int k = 1; k <= maxDoubleTemps_; ++k) d += "    (void)x" + std::to_string(k) + ";\n";
         if (!scalar_) d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
+        if (scalar_) d += "    (void)depth;\n";
         return d;
     }
 
@@ -464,7 +497,8 @@ private:
     }
 
     void prologue() {
-        line("vrtcTrace(&" + siteOf(program_, f_) + ");");
+        // A lean version's caller counted it and noted its site.
+        if (!lean_) line("vrtcTrace(&" + siteOf(program_, f_) + ");");
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here (a scalar version has no handle).
         if (!scalar_ && !specialised_ && !f_.takesVarargin())
@@ -508,7 +542,7 @@ private:
 
     void epilogue() {
         if (scalar_) {
-            line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
+            if (!lean_) line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
             for (const Variable& v : f_.vars)
                 if (v.output == 0) line("return v_" + v.name + ";");
             return;
@@ -567,7 +601,7 @@ private:
 
     void statementHeader(const Node& s) {
         line("/* " + commentText(s.source) + " */");
-        line("vshLineNumber = " + std::to_string(s.line) + ";");
+        setLine(s.line);
         realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
     }
 
@@ -1052,7 +1086,7 @@ private:
             line("} else {");
             ++indent_;
             const Node& next = *s.clauses[k + 1].cond;
-            line("vshLineNumber = " + std::to_string(next.loc.line) + ";");
+            setLine(next.loc.line);
             realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
             ifChain(s, k + 1);
             --indent_;
@@ -2505,10 +2539,121 @@ private:
             args += (args.empty() ? "" : ", ") + x;
         }
         const std::string r = newDouble();
-        line(r + " = " + scalarName(e.callee) + "(" + args + ");");
-        line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
+        args += args.empty() ? "" : ", ";
+        // The callee's depth is one more than the caller's. A lean callee
+        // is counted, and its site and the caller's line noted, here
+        // (vrtcEnterLean); any other one reads the line from the globals.
+        std::string depth = "depth";
+        if (!scalar_) {
+            depth = newInt();
+            line(depth + " = vrtcDepth;");
+        }
+        const std::string here = pure_ ? std::to_string(line_) : "vshLineNumber";
+        if (leanVersions_ != nullptr && leanVersions_->count(e.callee))
+            line("vrtcEnterLean(&" + siteOf(program_, *e.callee) + ", " + depth + " + 1, " + here + ");");
+        else if (pure_)
+            line("vshLineNumber = " + here + ";");
+        line(r + " = " + scalarName(e.callee) + "(" + args + depth + " + 1);");
+        if (pure_) {
+            line_ = e.loc.line;
+            return cDouble(r);
+        }
+        // The count the callee leaves is put back, and the line, unless
+        // nothing after the call can report or call (a lean version's tail).
+        if (lean_ && tailCalls_.count(&e)) return cDouble(r);
+        line("vrtcDepth = " + depth + ";");
+        setLine(e.loc.line);
         refetchGlobals();
         return cDouble(r);
+    }
+
+    // The line a report would name from here on: stored, unless this is a
+    // pure version (which only passes it to its calls).
+    void setLine(int l) {
+        line_ = l;
+        if (!pure_) line("vshLineNumber = " + std::to_string(l) + ";");
+    }
+
+    // Statements that compute doubles and report nothing: assignments of
+    // pure doubles to C doubles, ifs on comparisons of them, returns.
+    bool pureBody(const Body& body) const {
+        for (const auto& st : body) {
+            switch (st->kind) {
+            case NodeKind::Return: break;
+            case NodeKind::If:
+                for (const Clause& c : st->clauses) {
+                    const Node* last = nullptr;
+                    if (c.cond->kind != NodeKind::Binary || !pureDoubles(*c.cond, &last)) return false;
+                    switch (c.cond->op) {
+                    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: break;
+                    default: return false;
+                    }
+                    if (!pureBody(c.body)) return false;
+                }
+                if (!pureBody(st->elseBody)) return false;
+                break;
+            case NodeKind::Assign: {
+                if (st->display || st->targets.size() != 1 || st->targets[0].indexed || !st->targets[0].steps.empty())
+                    return false;
+                const int v = indexOf(st->targets[0].name);
+                const Node* last = nullptr;
+                if (v < 0 || !var(v).cScalar || !pureDoubles(*st->kids[0], &last)) return false;
+                break;
+            }
+            default: return false;
+            }
+        }
+        return true;
+    }
+
+    // The calls of scalar versions after which a lean version reports and
+    // calls nothing until it returns: the last call, in the order of
+    // evaluation, of an assignment of doubles that ends the function (the
+    // last statement of the body, or of a branch of an if that does).
+    std::set<const Node*> tailCalls_;
+
+    void markTailCalls(const Node* st) {
+        if (st->kind == NodeKind::If) {
+            for (const Clause& c : st->clauses)
+                if (!c.body.empty()) markTailCalls(c.body.back().get());
+            if (!st->elseBody.empty()) markTailCalls(st->elseBody.back().get());
+            return;
+        }
+        if (st->kind != NodeKind::Assign || st->display || st->targets.size() != 1 || st->targets[0].indexed ||
+            !st->targets[0].steps.empty())
+            return;
+        const int v = indexOf(st->targets[0].name);
+        if (v < 0 || !var(v).cScalar) return;
+        const Node* last = nullptr;
+        if (pureDoubles(*st->kids[0], &last) && last != nullptr) tailCalls_.insert(last);
+    }
+
+    // Doubles computed without a report: numbers, C doubles, arithmetic and
+    // comparisons of them, and calls of scalar versions on such (the last
+    // call in the order of evaluation in *last).
+    bool pureDoubles(const Node& e, const Node** last) const {
+        if (e.type == nullptr || !isCScalar(e.type)) return false;
+        switch (e.kind) {
+        case NodeKind::Number: return true;
+        case NodeKind::Name:
+            if (e.ref == Ref::Variable) return var(e.var).cScalar && !var(e.var).checkDefined;
+            return false;
+        case NodeKind::Apply:
+            if (e.ref != Ref::Function || !e.callee->scalarVersion || e.kids.size() != e.callee->inputs.size()) return false;
+            for (const auto& k : e.kids)
+                if (!pureDoubles(*k, last)) return false;
+            *last = &e;
+            return true;
+        case NodeKind::Unary: return e.op == Op::Neg && pureDoubles(*e.kids[0], last);
+        case NodeKind::Binary:
+            switch (e.op) {
+            case Op::Add: case Op::Sub: case Op::MatMul: case Op::Mul: case Op::MatDiv: case Op::Div:
+            case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+                return pureDoubles(*e.kids[0], last) && pureDoubles(*e.kids[1], last);
+            default: return false;
+            }
+        default: return false;
+        }
     }
 
     // f(c{:}, x): the arguments as one list, whose length the call finds
@@ -2565,8 +2710,22 @@ std::string emitC(Program& program, const Lowered& names) {
          " * program's own business: the depth count stops it with the language's error. */\n"
          "#if defined(__clang__)\n#  pragma clang diagnostic ignored \"-Winfinite-recursion\"\n"
          "#elif defined(__GNUC__) && __GNUC__ >= 12\n#  pragma GCC diagnostic ignored \"-Winfinite-recursion\"\n#endif\n\n";
+    // Which scalar versions are lean (no records, no try): each written
+    // once to see, before any call of one is written.
+    std::set<const Function*> leanVersions;
+    for (const auto& f : program.functions) {
+        if (!f->scalarVersion) continue;
+        typeFunction(*f, true);
+        FunctionGen probe(program, *f, names, true);
+        probe.body();
+        if (probe.lean()) leanVersions.insert(f.get());
+        typeFunction(*f, false);
+    }
     std::vector<std::unique_ptr<FunctionGen>> gens;
-    for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
+    for (const auto& f : program.functions) {
+        gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
+        gens.back()->setLean(&leanVersions);
+    }
     for (const auto& g : gens) c << g->prototype() << ";\n";
     for (const auto& f : program.functions)
         if (f->scalarVersion) c << FunctionGen(program, *f, names, true).prototype() << ";\n";
@@ -2610,12 +2769,16 @@ std::string emitC(Program& program, const Lowered& names) {
         c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";
         if (f.scalarVersion) {
             typeFunction(f, true);
-            c << FunctionGen(program, f, names, true).body() << "\n";
+            FunctionGen scalar(program, f, names, true);
+            scalar.setLean(&leanVersions);
+            c << scalar.body() << "\n";
             typeFunction(f, false);
         }
         if (f.specialised) {
             typeSpecialised(f);
-            c << FunctionGen(program, f, names, false, true).body() << "\n";
+            FunctionGen specialised(program, f, names, false, true);
+            specialised.setLean(&leanVersions);
+            c << specialised.body() << "\n";
             typeFunction(f, false);
         }
         c << gens[k]->body() << "\n";

@@ -321,6 +321,24 @@ void vrtcLeaveFrame(VrtcFrame* frame);
 
 extern int vrtcDepth;
 VRT_NORETURN void vrtcTooDeep(void);
+/* A scalar version has its depth as an argument. A lean one (no records,
+ * no try) is counted by its caller: vrtcEnterLean refuses the call at
+ * that depth as vrtcEnter would (vrtcTooDeepAt: the caller's depth and
+ * line then in the globals) and notes the callee's site and the caller's
+ * line as vrtcTrace does (depth 2 and more: the host's call is a generic
+ * version's). */
+extern const VrtcSite* vrtcTraceSites[VRTC_MAX_DEPTH + 2];
+extern int vrtcTraceLines[VRTC_MAX_DEPTH + 2];
+static inline void vrtcTooDeepAt(int depth, int line) {
+    vrtcDepth = depth - 1;
+    vshLineNumber = line;
+    vrtcTooDeep();
+}
+static inline void vrtcEnterLean(const VrtcSite* site, int depth, int line) {
+    if (depth > VRTC_MAX_DEPTH) vrtcTooDeepAt(depth, line);
+    vrtcTraceSites[depth] = site;
+    vrtcTraceLines[depth - 1] = line;
+}
 static inline void vrtcEnter(void) {
     /* Checked before the count, as vrtcEnterFrame does: the call refused
      * is not one of the active calls a report's traceback shows. */

@@ -219,7 +219,7 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         // A function the build calls with real scalars has a scalar
         // version called directly; called with records it has none, nor
         // with an output unset on some path.
-        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = _fd_g(x1);", "_fn_g(1,"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = _fd_g(x1, k1 + 1);", "_fn_g(1,"},
         {"function y = f(a)\n  y = g([a, 1]);\nfunction r = g(x)\n  r = x + 1;\n", "_fn_g(1,", "_fd_g"},
         {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "_fs_g(1,", "_fd_g"},
         // Every function of fixed inputs has a specialised version, which
