@@ -1245,6 +1245,52 @@ private:
     }
     int rangeLoops_ = 0;
 
+    // s = [s, a(k)] and s = [s, a(i, j)] with scalar subscripts, s the
+    // destination: the element appended straight from a's storage while
+    // s has room (vrtcAppendElement); otherwise, and for anything that
+    // would fail, the read and the append as written, with the same
+    // subscript doubles. An empty result when e is not of that form.
+    Val appendElement(const Node& e, const Dest& d) {
+        if (d.boxed || e.rows.size() != 1 || e.rows[0].size() != 2) return Val{};
+        const Node& first = *e.rows[0][0];
+        const Node& item = *e.rows[0][1];
+        if (first.kind != NodeKind::Name || first.ref != Ref::Variable || varRecord(first.var) != d.ptr) return Val{};
+        const Variable& s = var(first.var);
+        if (s.cScalar || s.boxed || s.checkDefined || s.global) return Val{};
+        if (item.kind != NodeKind::Apply || item.ref != Ref::Variable || item.kids.empty() || item.kids.size() > 2) return Val{};
+        const Variable& a = var(item.var);
+        if (a.cScalar || a.boxed || a.checkDefined || a.global) return Val{};
+        for (const auto& k : item.kids)
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) return Val{};
+        std::vector<std::string> subs;
+        for (const auto& k : item.kids) {
+            const std::string x = newDouble();
+            line(x + " = " + scalarOf(gen(*k, nullptr)) + ";");
+            subs.push_back(x);
+        }
+        const std::string rec = varRecord(item.var);
+        const std::string test = subs.size() == 1 ? "vrtcAppendElement(" + d.ptr + ", " + rec + ", " + subs[0] + ", 1.0)"
+                                                  : "vrtcAppendElement2(" + d.ptr + ", " + rec + ", " + subs[0] + ", " + subs[1] + ")";
+        line("if (!" + test + ") {");
+        ++indent_;
+        std::vector<std::string> records;
+        for (const std::string& x : subs) {
+            const std::string t = newTemp(true);
+            line("vrtCreateRealScalar(" + t + ", " + x + ");");
+            records.push_back(t);
+        }
+        const std::string element = newTemp(a.real);
+        line(subs.size() == 1 ? "vrtcIndex1(" + element + ", " + rec + ", " + records[0] + ");"
+                              : "vrtcIndex2(" + element + ", " + rec + ", " + records[0] + ", " + records[1] + ");");
+        std::string complex;
+        if (!s.real) complex = "vrtcIsComplex(" + d.ptr + ")";
+        if (!a.real) complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + element + ")";
+        catenate(d, {d.ptr, element}, "vrtcCatenateColumns", complex);
+        --indent_;
+        line("}");
+        return Val{false, d.ptr, e.type->real};
+    }
+
     // ---- Loops whose element accesses stay inside their records ----------------
     //
     // An innermost loop over a unit range whose body is assignments of C
@@ -2370,6 +2416,10 @@ private:
 
     Val genMatrix(const Node& e, const Dest* hint) {
         if (e.type->boxed) return genBuild(e, hint, false);
+        if (hint != nullptr) {
+            const Val appended = appendElement(e, *hint);
+            if (!appended.c.empty()) return appended;
+        }
         std::size_t count = 0;
         bool constant = true;
         std::size_t width = 0;

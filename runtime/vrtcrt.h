@@ -784,6 +784,36 @@ static inline int vrtcPlainReal(const Matrix* a) {
     return !(a->flags & (NEVER_SET | COMPLEX | VRTC_BOXED)) & (a->pi == 0) & (a->string_flag == 0);
 }
 static inline int vrtcPlainRealScalar(const Matrix* a) { return vrtcPlainReal(a) & (a->m == 1) & (a->n == 1); }
+/* s = [s, a(k)] appends a's element k in place when s is a set real row
+ * with room for it and a is a set real record that holds k (whole, from 1):
+ * the in-place case of vrtcCatenateColumns, with the element read
+ * straight from a's storage and no 1x1 record; 0 (nothing done) for
+ * anything else. vrtcAppendElement2 is a(i, j); the 1.0 of the first
+ * form is unused. */
+static inline int vrtcAppendSource(const Matrix* s, const Matrix* a) {
+    return !((s->flags | a->flags) & (NEVER_SET | COMPLEX | VRTC_BOXED)) & (s->pi == 0) & (a->pi == 0) &
+           (s->pr != 0) & (s->m == 1) & (s->n > 0) & (s->n < s->capacity);
+}
+static inline int vrtcAppendAt(Matrix* s, const Matrix* a, int p) {
+    const double value = a->pr[p];
+    s->pr[s->n] = value;
+    s->n += 1;
+    s->string_flag = s->string_flag == 1 || a->string_flag == 1 ? 1 : 0;
+    return 1;
+}
+static inline int vrtcAppendElement(Matrix* s, const Matrix* a, double k, double unused) {
+    int p;
+    (void)unused;
+    if (VRTC_LIKELY(vrtcAppendSource(s, a) & vrtcWithin(k, (double)a->m * (double)a->n, &p))) return vrtcAppendAt(s, a, p);
+    return 0;
+}
+static inline int vrtcAppendElement2(Matrix* s, const Matrix* a, double i, double j) {
+    int r, c;
+    if (VRTC_LIKELY(vrtcAppendSource(s, a) & vrtcWithin(i, (double)a->m, &r) & vrtcWithin(j, (double)a->n, &c)))
+        return vrtcAppendAt(s, a, c * a->m + r);
+    return 0;
+}
+
 /* A loop whose element accesses stay inside their records (checked once
  * at its entry) runs over ints: vrtcIntRange gives the first and last
  * value of a unit range of at least one pass whose values are the whole
