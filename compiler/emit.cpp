@@ -289,9 +289,9 @@ private:
     bool lean_ = false;
     const std::set<const Function*>* leanVersions_ = nullptr;
     // A lean version whose every statement is pure (pureBody) can report
-    // nothing but a call too deep: it keeps no line number and no depth
-    // in the globals, and passes each call its line (line_: the one the
-    // globals would hold).
+    // nothing (its calls' depth is checked before they start): it keeps no
+    // line number and no depth in the globals, and hands its line (line_:
+    // the one the globals would hold) to each call's vrtcEnterLean.
     bool pure_ = false;
     int line_ = 0;
     std::string code_;
@@ -438,6 +438,7 @@ private:
             d += "    vrtcDepth = depth - 1;\n";
         }
         if (lean_) {
+            // Counted by its caller (vrtcEnterLean).
         } else if (recs.empty()) {
             d += "    vrtcEnter();\n";
         } else {

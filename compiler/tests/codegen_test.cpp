@@ -234,6 +234,11 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
          "_fs_f(1,"},
         {"function y = f(a)\n  y = g(zeros(2) + a);\nfunction r = g(x)\n  r = x(1) + 1;\n", "_fs_g(1,", "_fd_g"},
         {"function y = f()\n  c = {1};\n  y = g(c);\nfunction r = g(x)\n  r = x(1) + 1;\n", "_fn_g(1,", "_fs_g(1,"},
+        // A scalar version without records is counted and traced by its
+        // caller; with only doubles computed, it stores no line of its own
+        // (none between its two calls).
+        {"function y = f()\n  y = g(20);\nfunction r = g(n)\n  if n < 2\n    r = n;\n  else\n    r = g(n - 1) + g(n - 2);\n  end\n",
+         "vrtcEnterLean(&_s1, depth + 1, 7);\n        x2 = _fd_g(x1, depth + 1);", "vrtcTrace(&_s1);\n    v_n = i_n;"},
         // An innermost loop of element accesses checks its subscripts'
         // ranges once and runs on the data pointer; one that may reallocate
         // or show something runs as written only.
