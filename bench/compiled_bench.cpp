@@ -35,6 +35,7 @@ void handGaussSeidel(double* U, int n, int sweeps);
 double handFibSum(double reps);
 void handTextBuild(double* s, int count);
 void handHeatSteps(double* u, double* next, int n, int steps);
+double handSumLoop(const double* a, int count);
 }
 
 namespace bench {
@@ -376,6 +377,48 @@ void registerSpeedSuite() {
                      }});
 }
 
+// ---- An element loop over an argument: sum_loop.qm -------------------------
+
+// sum_loop(A) for a 1 x count real A against the hand-written loop: the
+// same bits, no host block left behind.
+void registerSumLoop(int count) {
+    auto values = std::make_shared<Record>();
+    fillRandom(*values, 1, count, 13);
+    auto check = [values, count](Compiled f) -> std::string {
+        const long live = qornuLiveBlocks();
+        Matrix* out = callCompiled(f, {hostMatrix((*values)->pr, 1, count)});
+        const double compiled = out != nullptr && out->m == 1 && out->n == 1 ? out->pr[0] : -1.0;
+        hstFreeMatrix(out);
+        if (qornuLiveBlocks() != live) return "sum_loop leaves host blocks behind";
+        const double hand = handSumLoop((*values)->pr, count);
+        if (std::memcmp(&compiled, &hand, sizeof hand) != 0)
+            return "sum_loop: compiled " + std::to_string(compiled) + ", hand-written " + std::to_string(hand);
+        return "";
+    };
+    add("compiled/sum_loop/vrtc", count, "element", [values, count, check](benchmark::State& state) {
+        std::string error;
+        Compiled f = program("sum_loop", check, &error);
+        if (f == nullptr) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            // Making the host's argument is the host's work, not the program's.
+            state.PauseTiming();
+            Matrix* a = hostMatrix((*values)->pr, 1, count);
+            state.ResumeTiming();
+            Matrix* out = callCompiled(f, {a});
+            benchmark::DoNotOptimize(out->pr[0]);
+            hstFreeMatrix(out);
+        }
+    });
+    add("compiled/sum_loop/hand", count, "element", [values, count](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(handSumLoop((*values)->pr, count));
+    });
+    compare({"vrtc: sum_loop.qm (s = s + A(k) over an argument)", "10^6 elements", "compiled/sum_loop/vrtc",
+             "compiled/sum_loop/hand", "hand-written C", 1 / 1.5, "≥ 0.67× (≤ 1.5× the time)"});
+}
+
 // ---- Cells and structures: cell_texts.qm, struct_fill.qm -------------------
 
 // The same work as C++ with std::vector, as a C++ programmer writes it.
@@ -628,6 +671,7 @@ void registerCompiled(bool quick) {
     registerPowerSteps();
     registerSpeedSuite();
     registerSignals();
+    registerSumLoop(1000000);
     registerScalarPair("cell_texts", "c{end+1} and [c{:}]", 100000, handCellTexts);
     registerScalarPair("struct_fill", "s(k).f = v and [s.f]", 100000, handStructFill);
     registerSimpson(quick ? 100000 : 1000000);

@@ -60,6 +60,14 @@ void handPowerSteps(Matrix* C, Matrix* A, Matrix* B, int steps) {
     vrtFreeMatrix(&T);
 }
 
+/* sum_loop.qm: the elements added in order. */
+double handSumLoop(const double* a, int count) {
+    double s = 0.0;
+    int k;
+    for (k = 0; k < count; ++k) s = s + a[k];
+    return s;
+}
+
 /* gauss_seidel.qm: U is n x n, column-major, zeros with the first row 1. */
 void handGaussSeidel(double* U, int n, int sweeps) {
     int t, i, j, k;

@@ -176,23 +176,43 @@ class FunctionGen final : public Emitter {
 public:
     // scalar: the function's scalar version (Function::scalarVersion), a
     // C function of its inputs in doubles that returns its output.
-    FunctionGen(const Program& program, const Function& f, const Lowered& names, bool scalar = false)
-        : program_(program), f_(f), names_(names), scalar_(scalar) {
+    // specialised: the function's specialised version (Function::specialised),
+    // of the generic version's signature, its inputs of the types the
+    // generic version's entry check proved.
+    FunctionGen(const Program& program, const Function& f, const Lowered& names, bool scalar = false,
+                bool specialised = false)
+        : program_(program), f_(f), names_(names), scalar_(scalar), specialised_(specialised) {
         for (const auto& st : f.body) callsBuild_ = callsBuild_ || callsBuildFunction(*st);
     }
 
     std::string prototype() const {
         if (scalar_) {
             std::string params;
-            for (const std::string& in : f_.inputs) params += (params.empty() ? "double i_" : ", double i_") + in;
-            return "static VRTC_UNUSED double " + scalarName(&f_) + "(" + (params.empty() ? "void" : params) + ")";
+            for (const std::string& in : f_.inputs) params += "double i_" + in + ", ";
+            // inline: GCC then unrolls a recursion a few levels into itself,
+            // as it does for a hand-written static function.
+            return "static inline VRTC_UNUSED double " + scalarName(&f_) + "(" + params + "int depth)";
         }
-        return "static VRTC_UNUSED int " + names_.body.at(&f_) + "(int nout, Matrix* out[], int nin, Matrix* in[])";
+        const std::string name = specialised_ ? specialisedName(&f_) : names_.body.at(&f_);
+        return "static VRTC_UNUSED int " + name + "(int nout, Matrix* out[], int nin, Matrix* in[])";
+    }
+
+    // A scalar version is lean when it has no records and no try: it
+    // counts its depth in its argument `depth` alone (see directCall).
+    // Known after its body was written once (by a generator of its own).
+    bool lean() const { return scalar_ && records().empty() && tries_ == 0; }
+    // leanVersions: the functions whose scalar versions are lean; this one
+    // is when it is among them.
+    void setLean(const std::set<const Function*>* leanVersions) {
+        leanVersions_ = leanVersions;
+        lean_ = scalar_ && leanVersions->count(&f_);
     }
 
     std::string body() {
         out_ = &code_;
         indent_ = 1;
+        if (lean_ && !f_.body.empty()) markTailCalls(f_.body.back().get());
+        pure_ = lean_ && pureBody(f_.body);
         prologue();
         const std::size_t bodyStart = code_.size();
         std::vector<std::size_t> cuts;  // where each statement of the body begins
@@ -203,7 +223,7 @@ public:
         if (!scalar_ && linesIn(code_, bodyStart, code_.size()) > kSplitLines) return splitBody(bodyStart, cuts);
         if (returns_) line("done:");
         epilogue();
-        std::string s = prototype() + " {\n" + declarations() + code_ + "}\n";
+        std::string s = prototype() + " {\n" + specialisedDispatch() + declarations() + code_ + "}\n";
         return s;
     }
 
@@ -272,10 +292,46 @@ private:
     const Function& f_;
     const Lowered& names_;
     const bool scalar_;
+    const bool specialised_;
+    bool lean_ = false;
+    const std::set<const Function*>* leanVersions_ = nullptr;
+    // A lean version whose every statement is pure (pureBody) can report
+    // nothing (its calls' depth is checked before they start): it keeps no
+    // line number and no depth in the globals, and hands its line (line_:
+    // the one the globals would hold) to each call's vrtcEnterLean.
+    bool pure_ = false;
+    int line_ = 0;
     std::string code_;
 
     // The C name of a function's scalar version: fd_ beside its body's fn_.
     std::string scalarName(const Function* f) const { return "_fd" + names_.body.at(f).substr(3); }
+    // ... and of its specialised version: fs_.
+    std::string specialisedName(const Function* f) const { return "_fs" + names_.body.at(f).substr(3); }
+
+    // The generic version's first statement: every input given, and each
+    // argument's record a real numeric matrix (a real scalar where the
+    // specialised version keeps the input in a C double), goes to the
+    // specialised version before any frame is made.
+    std::string specialisedDispatch() const {
+        if (scalar_ || specialised_ || !f_.specialised) return "";
+        std::string test = "nin == " + std::to_string(f_.inputs.size());
+        for (std::size_t k = 0; k < f_.inputs.size(); ++k)
+            test += std::string(" && ") + (f_.specScalar[k] ? "vrtcPlainRealScalar" : "vrtcPlainReal") + "(in[" +
+                    std::to_string(k) + "])";
+        return "    if (" + test + ") return " + specialisedName(&f_) + "(nout, out, nin, in);\n";
+    }
+
+    // A call of e's function whose argument types prove the specialised
+    // version's entry check: straight to that version.
+    bool callsSpecialised(const Node& e) const {
+        const Function& g = *e.callee;
+        if (!g.specialised || e.kids.size() != g.inputs.size()) return false;
+        for (std::size_t k = 0; k < e.kids.size(); ++k) {
+            const Type* t = e.kids[k]->type;
+            if (t == nullptr || t->boxed || t->text || !t->real || (g.specScalar[k] && !t->scalar)) return false;
+        }
+        return true;
+    }
     std::string* out_ = nullptr;
     int indent_ = 1;
     bool returns_ = false;
@@ -394,7 +450,17 @@ private:
         for (int k = 1; k <= maxDoubleTemps_; ++k)
             if (used("x" + std::to_string(k))) doubles.push_back("x" + std::to_string(k));
         std::vector<std::string> declared;  // a part casts each to void: its uses are a guess from the text
-        if (recs.empty()) {
+        // A scalar version has its depth as an argument: a lean one checks
+        // and publishes it (the count a report or a later call reads), any
+        // other one counts from its caller's as a generic version does.
+        if (lean_) {
+            if (!pure_) d += "    vrtcDepth = depth;\n";
+        } else if (scalar_) {
+            d += "    vrtcDepth = depth - 1;\n";
+        }
+        if (lean_) {
+            // Counted by its caller (vrtcEnterLean).
+        } else if (recs.empty()) {
             if (!part) d += "    vrtcEnter();\n";
         } else {
             if (!part) {
@@ -439,6 +505,7 @@ private:
         if (part)
             for (const std::string& r : declared) d += "    (void)" + r + ";\n";
         if (!scalar_) d += "    (void)nout;\n    (void)nin;\n    (void)out;\n    (void)in;\n";
+        if (scalar_) d += "    (void)depth;\n";
         return d;
     }
 
@@ -573,15 +640,22 @@ private:
     }
 
     void prologue() {
-        line("vrtcTrace(&" + siteOf(program_, f_) + ");");
+        // A lean version's caller counted it and noted its site.
+        if (!lean_) line("vrtcTrace(&" + siteOf(program_, f_) + ");");
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here (a scalar version has no handle).
-        if (!scalar_ && !f_.takesVarargin())
+        if (!scalar_ && !specialised_ && !f_.takesVarargin())
             line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             if (scalar_) {
                 line("v_" + v.name + " = i_" + v.name + ";");
+                continue;
+            }
+            // The specialised version's inputs are all given and passed its
+            // entry check: a C double is the 1x1 record's one element.
+            if (specialised_ && v.cScalar) {
+                line("v_" + v.name + " = in[" + std::to_string(v.input) + "]->pr[0];");
                 continue;
             }
             const std::string k = std::to_string(v.input);
@@ -590,7 +664,7 @@ private:
                 continue;
             }
             if (!byPointer(v)) line("if (nin > " + k + ") vrtcCopy(v_" + v.name + ", in[" + k + "]);");
-            if (!f_.usesNargin)
+            if (!f_.usesNargin && !specialised_)
                 line("if (" + recordField(varRecord(static_cast<int>(&v - f_.vars.data())), "flags") +
                      " & NEVER_SET) vrtUndefVariable1(vrtTempQORStr(" + cString(v.name) + "));");
         }
@@ -611,7 +685,7 @@ private:
 
     void epilogue() {
         if (scalar_) {
-            line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
+            if (!lean_) line(records().empty() ? "--vrtcDepth;" : "vrtcLeaveFrame(&frame);");
             for (const Variable& v : f_.vars)
                 if (v.output == 0) line("return v_" + v.name + ";");
             return;
@@ -670,7 +744,7 @@ private:
 
     void statementHeader(const Node& s) {
         line("/* " + commentText(s.source) + " */");
-        line("vshLineNumber = " + std::to_string(s.line) + ";");
+        setLine(s.line);
         realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
     }
 
@@ -1199,7 +1273,7 @@ private:
             line("} else {");
             ++indent_;
             const Node& next = *s.clauses[k + 1].cond;
-            line("vshLineNumber = " + std::to_string(next.loc.line) + ";");
+            setLine(next.loc.line);
             realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
             ifChain(s, k + 1);
             --indent_;
@@ -1328,6 +1402,9 @@ private:
         }
         line("VrtcRange " + plan + " = " + planned + ";");
         line("double " + pass + ";");
+        FastLoop fast;
+        const bool versioned = !hasStep && planFastLoop(s, &fast);
+        if (versioned) fastLoop(s, fast, plan, id);
         if (!x.cScalar) {
             line("if (" + plan + ".count == 0.0) {");
             writeRealIndented(varDest(v), "vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
@@ -1346,10 +1423,279 @@ private:
         block(s.body);
         --indent_;
         line("}");
+        if (versioned) {
+            --indent_;
+            line("}");
+        }
         --indent_;
         line("}");
     }
     int rangeLoops_ = 0;
+
+    // s = [s, a(k)] and s = [s, a(i, j)] with scalar subscripts, s the
+    // destination: the element appended straight from a's storage while
+    // s has room (vrtcAppendElement); otherwise, and for anything that
+    // would fail, the read and the append as written, with the same
+    // subscript doubles. An empty result when e is not of that form.
+    Val appendElement(const Node& e, const Dest& d) {
+        if (d.boxed || e.rows.size() != 1 || e.rows[0].size() != 2) return Val{};
+        const Node& first = *e.rows[0][0];
+        const Node& item = *e.rows[0][1];
+        if (first.kind != NodeKind::Name || first.ref != Ref::Variable || varRecord(first.var) != d.ptr) return Val{};
+        const Variable& s = var(first.var);
+        if (s.cScalar || s.boxed || s.checkDefined || s.global) return Val{};
+        if (item.kind != NodeKind::Apply || item.ref != Ref::Variable || item.kids.empty() || item.kids.size() > 2) return Val{};
+        const Variable& a = var(item.var);
+        if (a.cScalar || a.boxed || a.checkDefined || a.global) return Val{};
+        for (const auto& k : item.kids)
+            if (k->kind == NodeKind::Colon || !isCScalar(k->type) || isTruthValued(k.get())) return Val{};
+        std::vector<std::string> subs;
+        for (const auto& k : item.kids) {
+            const std::string x = newDouble();
+            line(x + " = " + scalarOf(gen(*k, nullptr)) + ";");
+            subs.push_back(x);
+        }
+        const std::string rec = varRecord(item.var);
+        const std::string test = subs.size() == 1 ? "vrtcAppendElement(" + d.ptr + ", " + rec + ", " + subs[0] + ", 1.0)"
+                                                  : "vrtcAppendElement2(" + d.ptr + ", " + rec + ", " + subs[0] + ", " + subs[1] + ")";
+        line("if (!" + test + ") {");
+        ++indent_;
+        std::vector<std::string> records;
+        for (const std::string& x : subs) {
+            const std::string t = newTemp(true);
+            line("vrtCreateRealScalar(" + t + ", " + x + ");");
+            records.push_back(t);
+        }
+        const std::string element = newTemp(a.real);
+        line(subs.size() == 1 ? "vrtcIndex1(" + element + ", " + rec + ", " + records[0] + ");"
+                              : "vrtcIndex2(" + element + ", " + rec + ", " + records[0] + ", " + records[1] + ");");
+        std::string complex;
+        if (!s.real) complex = "vrtcIsComplex(" + d.ptr + ")";
+        if (!a.real) complex += (complex.empty() ? "" : " || ") + std::string("vrtcIsComplex(") + element + ")";
+        catenate(d, {d.ptr, element}, "vrtcCatenateColumns", complex);
+        --indent_;
+        line("}");
+        return Val{false, d.ptr, e.type->real};
+    }
+
+    // ---- Loops whose element accesses stay inside their records ----------------
+    //
+    // An innermost loop over a unit range whose body is assignments of C
+    // doubles and element stores, whose subscripts are the loop variable
+    // plus or minus a whole constant or doubles the loop does not change,
+    // on records the loop cannot reallocate (nothing in it but in-range
+    // element stores writes them): checked once at the loop's entry (the
+    // range whole and in int, every subscript's first and last value inside
+    // its record's extent, the records set and real), it runs as an int
+    // loop over the records' data pointers held in locals, without the
+    // per-access tests; otherwise the loop below runs as written. Both
+    // compute the same doubles in the same order. Nothing in such a body
+    // can report, so it stores no line number; after it the line is the
+    // body's last statement's, as after the loop as written.
+
+    // One subscript of a fast access: the loop variable plus `offset`, or
+    // a loop-invariant double `invariant`.
+    struct FastSubscript {
+        bool loopVar = false;
+        long offset = 0;
+        const Node* invariant = nullptr;
+    };
+    struct FastAccess {
+        int var;
+        std::vector<FastSubscript> subs;
+    };
+    struct FastLoop {
+        std::set<int> assigned;            // variables the body assigns
+        std::vector<int> records;          // the records accessed, in order of first access
+        std::vector<FastAccess> accesses;  // every element access
+        int lastLine = 0;
+    };
+    // While a fast body is written: the loop variable's int, and each
+    // record's data pointer and row count locals.
+    const FastLoop* fastPlan_ = nullptr;
+    int fastLoopVar_ = -1;
+    std::string fastIndex_, fastId_;
+
+    bool fastRecord(int v) const {
+        const Variable& x = var(v);
+        return !x.cScalar && !x.boxed && !x.global && !x.persistent && !x.checkDefined;
+    }
+
+    // A double the loop does not change: numbers and C doubles it never
+    // assigns, under + - * and unary minus.
+    bool fastInvariant(const Node& e, const FastLoop& plan, int loopVar) const {
+        if (!isCScalar(e.type)) return false;
+        switch (e.kind) {
+        case NodeKind::Number: return true;
+        case NodeKind::Name:
+            return e.ref == Ref::Variable && e.var != loopVar && var(e.var).cScalar && !var(e.var).checkDefined &&
+                   !plan.assigned.count(e.var);
+        case NodeKind::Unary: return e.op == Op::Neg && fastInvariant(*e.kids[0], plan, loopVar);
+        case NodeKind::Binary:
+            return (e.op == Op::Add || e.op == Op::Sub || e.op == Op::MatMul || e.op == Op::Mul) &&
+                   fastInvariant(*e.kids[0], plan, loopVar) && fastInvariant(*e.kids[1], plan, loopVar);
+        default: return false;
+        }
+    }
+
+    bool fastSubscript(const Node& k, const FastLoop& plan, int loopVar, FastSubscript* out) const {
+        const auto isLoopVar = [&](const Node& n) { return n.kind == NodeKind::Name && n.ref == Ref::Variable && n.var == loopVar; };
+        if (isLoopVar(k)) {
+            out->loopVar = true;
+            return true;
+        }
+        if (k.kind == NodeKind::Binary && (k.op == Op::Add || k.op == Op::Sub) && isLoopVar(*k.kids[0]) &&
+            isWholeLiteral(k.kids[1].get()) && k.kids[1]->number < 1e6) {
+            out->loopVar = true;
+            out->offset = static_cast<long>(k.kids[1]->number) * (k.op == Op::Add ? 1 : -1);
+            return true;
+        }
+        if (isTruthValued(&k) || !fastInvariant(k, plan, loopVar)) return false;
+        out->invariant = &k;
+        return true;
+    }
+
+    bool fastAccess(int v, const std::vector<NodePtr>& args, FastLoop* plan, int loopVar) const {
+        if (!fastRecord(v) || args.empty() || args.size() > 2) return false;
+        FastAccess a{v, {}};
+        for (const auto& k : args) {
+            FastSubscript sub;
+            if (!fastSubscript(*k, *plan, loopVar, &sub)) return false;
+            a.subs.push_back(sub);
+        }
+        if (std::find(plan->records.begin(), plan->records.end(), v) == plan->records.end()) plan->records.push_back(v);
+        plan->accesses.push_back(a);
+        return true;
+    }
+
+    // A C double computed without a call, a test or a report: what gen()
+    // writes as one expression of doubles.
+    bool fastExpr(const Node& e, FastLoop* plan, int loopVar) const {
+        if (!isCScalar(e.type)) return false;
+        switch (e.kind) {
+        case NodeKind::Number: return true;
+        case NodeKind::Name: return e.ref == Ref::Variable && var(e.var).cScalar && !var(e.var).checkDefined;
+        case NodeKind::Apply: return e.ref == Ref::Variable && fastAccess(e.var, e.kids, plan, loopVar);
+        case NodeKind::Unary: return e.op == Op::Neg && fastExpr(*e.kids[0], plan, loopVar);
+        case NodeKind::Binary:
+            switch (e.op) {
+            case Op::Add: case Op::Sub: case Op::MatMul: case Op::Mul: case Op::MatDiv: case Op::Div:
+                return fastExpr(*e.kids[0], plan, loopVar) && fastExpr(*e.kids[1], plan, loopVar);
+            default: return false;
+            }
+        default: return false;
+        }
+    }
+
+    bool planFastLoop(const Node& s, FastLoop* plan) const {
+        const int loopVar = s.var;
+        if (!var(loopVar).cScalar || var(loopVar).global || s.body.empty()) return false;
+        // First the variables the body assigns, which no subscript may use
+        // as an invariant.
+        for (const auto& st : s.body) {
+            if (st->kind != NodeKind::Assign || st->display || st->targets.size() != 1 || !st->targets[0].steps.empty())
+                return false;
+            const int v = indexOf(st->targets[0].name);
+            if (v < 0 || v == loopVar) return false;
+            plan->assigned.insert(v);
+        }
+        for (const auto& st : s.body) {
+            const Target& t = st->targets[0];
+            const int v = indexOf(t.name);
+            if (t.indexed) {
+                if (!fastAccess(v, t.args, plan, loopVar)) return false;
+            } else if (!var(v).cScalar || std::find(plan->records.begin(), plan->records.end(), v) != plan->records.end()) {
+                return false;
+            }
+            if (!fastExpr(*st->kids[0], plan, loopVar)) return false;
+            plan->lastLine = st->line;
+        }
+        // A record the body assigns whole is no fast record.
+        for (int r : plan->records)
+            for (const auto& st : s.body)
+                if (!st->targets[0].indexed && indexOf(st->targets[0].name) == r) return false;
+        return !plan->accesses.empty();
+    }
+
+    // The extent subscript d of n checks against in record r.
+    static std::string fastExtent(const std::string& r, std::size_t n, std::size_t d) {
+        if (n == 1) return "((double)" + r + "->m * (double)" + r + "->n)";
+        return "(double)" + r + (d == 0 ? "->m" : "->n");
+    }
+
+    // Writes the check, the int loop and "} else {" before the loop as written.
+    void fastLoop(const Node& s, const FastLoop& plan, const std::string& rangePlan, const std::string& id) {
+        const std::string lo = "qlo" + id, hi = "qhi" + id, index = "qi" + id;
+        line("int " + lo + ", " + hi + ", " + index + ";");
+        std::string test = "vrtcIntRange(&" + rangePlan + ", &" + lo + ", &" + hi + ")";
+        for (int r : plan.records)
+            test += " && !(" + varRecord(r) + "->flags & NEVER_SET) && " + varRecord(r) + "->pi == 0";
+        std::set<std::string> seen;
+        for (const FastAccess& a : plan.accesses)
+            for (std::size_t d = 0; d < a.subs.size(); ++d) {
+                const FastSubscript& sub = a.subs[d];
+                const std::string extent = fastExtent(varRecord(a.var), a.subs.size(), d);
+                std::string c;
+                if (sub.loopVar) {
+                    const std::string off = std::to_string(sub.offset) + ".0";
+                    c = "(double)" + lo + " + " + off + " >= 1.0 && (double)" + hi + " + " + off + " <= " + extent;
+                } else {
+                    c = "vrtcWholeWithin(" + scalarOf(gen(*sub.invariant, nullptr)) + ", " + extent + ")";
+                }
+                if (seen.insert(c).second) test += " && " + c;
+            }
+        line("if (" + test + ") {");
+        ++indent_;
+        for (std::size_t k = 0; k < plan.records.size(); ++k) {
+            const std::string r = varRecord(plan.records[k]), n = id + "_" + std::to_string(k);
+            line("double* const qp" + n + " = " + r + "->pr;");
+            line("const size_t qm" + n + " = (size_t)" + r + "->m;");
+            line("(void)qm" + n + ";");
+        }
+        line("for (" + index + " = " + lo + "; " + index + " <= " + hi + "; ++" + index + ") {");
+        ++indent_;
+        line("v_" + var(s.var).name + " = (double)" + index + ";");
+        fastPlan_ = &plan;
+        fastLoopVar_ = s.var;
+        fastIndex_ = index;
+        fastId_ = id;
+        for (const auto& st : s.body) {
+            line("/* " + commentText(st->source) + " */");
+            realTemps_ = cxTemps_ = boxTemps_ = intTemps_ = doubleTemps_ = 0;
+            const Target& t = st->targets[0];
+            const int v = indexOf(t.name);
+            const std::string value = scalarOf(gen(*st->kids[0], nullptr));
+            if (t.indexed)
+                line(fastElement(v, t.args) + " = " + value + ";");
+            else
+                line("v_" + var(v).name + " = " + value + ";");
+        }
+        fastPlan_ = nullptr;
+        --indent_;
+        line("}");
+        line("vshLineNumber = " + std::to_string(plan.lastLine) + ";");
+        --indent_;
+        line("} else {");
+        ++indent_;
+    }
+
+    // Element args of record v in a fast body: a load or store of its data.
+    std::string fastElement(int v, const std::vector<NodePtr>& args) {
+        const auto& recs = fastPlan_->records;
+        const std::string n = fastId_ + "_" + std::to_string(std::find(recs.begin(), recs.end(), v) - recs.begin());
+        std::vector<std::string> at;
+        for (const auto& k : args) {
+            FastSubscript sub;
+            fastSubscript(*k, *fastPlan_, fastLoopVar_, &sub);  // as planned
+            if (sub.loopVar)
+                at.push_back("(size_t)(" + fastIndex_ + " + " + std::to_string(sub.offset - 1) + ")");
+            else
+                at.push_back("((size_t)(" + scalarOf(gen(*k, nullptr)) + ") - 1)");
+        }
+        if (at.size() == 1) return "qp" + n + "[" + at[0] + "]";
+        return "qp" + n + "[" + at[0] + " + " + at[1] + " * qm" + n + "]";
+    }
+
 
     void writeRealIndented(const Dest& d, const std::string& call) {
         ++indent_;
@@ -1567,6 +1913,8 @@ private:
             }
             return value;
         }
+        if (fastPlan_ != nullptr && std::find(fastPlan_->records.begin(), fastPlan_->records.end(), e.var) != fastPlan_->records.end())
+            return Val{true, fastElement(e.var, e.kids), true};
         // f() and f(a, b, c) call a handle; of a matrix the support
         // library refuses them.
         if (x.boxed || e.kids.empty() || e.kids.size() > 2) return parenRead(e, hint);
@@ -2353,6 +2701,10 @@ private:
 
     Val genMatrix(const Node& e, const Dest* hint) {
         if (e.type->boxed) return genBuild(e, hint, false);
+        if (hint != nullptr) {
+            const Val appended = appendElement(e, *hint);
+            if (!appended.c.empty()) return appended;
+        }
         std::size_t count = 0;
         bool constant = true;
         std::size_t width = 0;
@@ -2474,7 +2826,8 @@ private:
         for (const std::string& a : args) inList += (inList.empty() ? "" : ", ") + a;
         const std::string outArg = outs.empty() ? "0" : "(Matrix*[]){" + outList + "}";
         const std::string inArg = args.empty() ? "0" : "(Matrix*[]){" + inList + "}";
-        const std::string call = names_.body.at(e.callee) + "(" + std::to_string(nout) + ", " + outArg + ", " +
+        const std::string callee = callsSpecialised(e) ? specialisedName(e.callee) : names_.body.at(e.callee);
+        const std::string call = callee + "(" + std::to_string(nout) + ", " + outArg + ", " +
                                  std::to_string(args.size()) + ", " + inArg + ")";
         return finishCall(e, call, flag);
     }
@@ -2506,10 +2859,121 @@ private:
             args += (args.empty() ? "" : ", ") + x;
         }
         const std::string r = newDouble();
-        line(r + " = " + scalarName(e.callee) + "(" + args + ");");
-        line("vshLineNumber = " + std::to_string(e.loc.line) + ";");
+        args += args.empty() ? "" : ", ";
+        // The callee's depth is one more than the caller's. A lean callee
+        // is counted, and its site and the caller's line noted, here
+        // (vrtcEnterLean); any other one reads the line from the globals.
+        std::string depth = "depth";
+        if (!scalar_) {
+            depth = newInt();
+            line(depth + " = vrtcDepth;");
+        }
+        const std::string here = pure_ ? std::to_string(line_) : "vshLineNumber";
+        if (leanVersions_ != nullptr && leanVersions_->count(e.callee))
+            line("vrtcEnterLean(&" + siteOf(program_, *e.callee) + ", " + depth + " + 1, " + here + ");");
+        else if (pure_)
+            line("vshLineNumber = " + here + ";");
+        line(r + " = " + scalarName(e.callee) + "(" + args + depth + " + 1);");
+        if (pure_) {
+            line_ = e.loc.line;
+            return cDouble(r);
+        }
+        // The count the callee leaves is put back, and the line, unless
+        // nothing after the call can report or call (a lean version's tail).
+        if (lean_ && tailCalls_.count(&e)) return cDouble(r);
+        line("vrtcDepth = " + depth + ";");
+        setLine(e.loc.line);
         refetchGlobals();
         return cDouble(r);
+    }
+
+    // The line a report would name from here on: stored, unless this is a
+    // pure version (which only passes it to its calls).
+    void setLine(int l) {
+        line_ = l;
+        if (!pure_) line("vshLineNumber = " + std::to_string(l) + ";");
+    }
+
+    // Statements that compute doubles and report nothing: assignments of
+    // pure doubles to C doubles, ifs on comparisons of them, returns.
+    bool pureBody(const Body& body) const {
+        for (const auto& st : body) {
+            switch (st->kind) {
+            case NodeKind::Return: break;
+            case NodeKind::If:
+                for (const Clause& c : st->clauses) {
+                    const Node* last = nullptr;
+                    if (c.cond->kind != NodeKind::Binary || !pureDoubles(*c.cond, &last)) return false;
+                    switch (c.cond->op) {
+                    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: break;
+                    default: return false;
+                    }
+                    if (!pureBody(c.body)) return false;
+                }
+                if (!pureBody(st->elseBody)) return false;
+                break;
+            case NodeKind::Assign: {
+                if (st->display || st->targets.size() != 1 || st->targets[0].indexed || !st->targets[0].steps.empty())
+                    return false;
+                const int v = indexOf(st->targets[0].name);
+                const Node* last = nullptr;
+                if (v < 0 || !var(v).cScalar || !pureDoubles(*st->kids[0], &last)) return false;
+                break;
+            }
+            default: return false;
+            }
+        }
+        return true;
+    }
+
+    // The calls of scalar versions after which a lean version reports and
+    // calls nothing until it returns: the last call, in the order of
+    // evaluation, of an assignment of doubles that ends the function (the
+    // last statement of the body, or of a branch of an if that does).
+    std::set<const Node*> tailCalls_;
+
+    void markTailCalls(const Node* st) {
+        if (st->kind == NodeKind::If) {
+            for (const Clause& c : st->clauses)
+                if (!c.body.empty()) markTailCalls(c.body.back().get());
+            if (!st->elseBody.empty()) markTailCalls(st->elseBody.back().get());
+            return;
+        }
+        if (st->kind != NodeKind::Assign || st->display || st->targets.size() != 1 || st->targets[0].indexed ||
+            !st->targets[0].steps.empty())
+            return;
+        const int v = indexOf(st->targets[0].name);
+        if (v < 0 || !var(v).cScalar) return;
+        const Node* last = nullptr;
+        if (pureDoubles(*st->kids[0], &last) && last != nullptr) tailCalls_.insert(last);
+    }
+
+    // Doubles computed without a report: numbers, C doubles, arithmetic and
+    // comparisons of them, and calls of scalar versions on such (the last
+    // call in the order of evaluation in *last).
+    bool pureDoubles(const Node& e, const Node** last) const {
+        if (e.type == nullptr || !isCScalar(e.type)) return false;
+        switch (e.kind) {
+        case NodeKind::Number: return true;
+        case NodeKind::Name:
+            if (e.ref == Ref::Variable) return var(e.var).cScalar && !var(e.var).checkDefined;
+            return false;
+        case NodeKind::Apply:
+            if (e.ref != Ref::Function || !e.callee->scalarVersion || e.kids.size() != e.callee->inputs.size()) return false;
+            for (const auto& k : e.kids)
+                if (!pureDoubles(*k, last)) return false;
+            *last = &e;
+            return true;
+        case NodeKind::Unary: return e.op == Op::Neg && pureDoubles(*e.kids[0], last);
+        case NodeKind::Binary:
+            switch (e.op) {
+            case Op::Add: case Op::Sub: case Op::MatMul: case Op::Mul: case Op::MatDiv: case Op::Div:
+            case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+                return pureDoubles(*e.kids[0], last) && pureDoubles(*e.kids[1], last);
+            default: return false;
+            }
+        default: return false;
+        }
     }
 
     // f(c{:}, x): the arguments as one list, whose length the call finds
@@ -2566,11 +3030,27 @@ std::string emitC(Program& program, const Lowered& names) {
          " * program's own business: the depth count stops it with the language's error. */\n"
          "#if defined(__clang__)\n#  pragma clang diagnostic ignored \"-Winfinite-recursion\"\n"
          "#elif defined(__GNUC__) && __GNUC__ >= 12\n#  pragma GCC diagnostic ignored \"-Winfinite-recursion\"\n#endif\n\n";
+    // Which scalar versions are lean (no records, no try): each written
+    // once to see, before any call of one is written.
+    std::set<const Function*> leanVersions;
+    for (const auto& f : program.functions) {
+        if (!f->scalarVersion) continue;
+        typeFunction(*f, true);
+        FunctionGen probe(program, *f, names, true);
+        probe.body();
+        if (probe.lean()) leanVersions.insert(f.get());
+        typeFunction(*f, false);
+    }
     std::vector<std::unique_ptr<FunctionGen>> gens;
-    for (const auto& f : program.functions) gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
+    for (const auto& f : program.functions) {
+        gens.push_back(std::make_unique<FunctionGen>(program, *f, names));
+        gens.back()->setLean(&leanVersions);
+    }
     for (const auto& g : gens) c << g->prototype() << ";\n";
     for (const auto& f : program.functions)
         if (f->scalarVersion) c << FunctionGen(program, *f, names, true).prototype() << ";\n";
+    for (const auto& f : program.functions)
+        if (f->specialised) c << FunctionGen(program, *f, names, false, true).prototype() << ";\n";
     c << "\n";
     // Each function's name and file, for the traceback of a report.
     for (const auto& f : program.functions)
@@ -2609,7 +3089,16 @@ std::string emitC(Program& program, const Lowered& names) {
         c << "/* function " << f.name << " (" << commentText(f.file->path) << ":" << f.loc.line << ") */\n";
         if (f.scalarVersion) {
             typeFunction(f, true);
-            c << FunctionGen(program, f, names, true).body() << "\n";
+            FunctionGen scalar(program, f, names, true);
+            scalar.setLean(&leanVersions);
+            c << scalar.body() << "\n";
+            typeFunction(f, false);
+        }
+        if (f.specialised) {
+            typeSpecialised(f);
+            FunctionGen specialised(program, f, names, false, true);
+            specialised.setLean(&leanVersions);
+            c << specialised.body() << "\n";
             typeFunction(f, false);
         }
         c << gens[k]->body() << "\n";

@@ -57,8 +57,10 @@ class FunctionTyper {
 public:
     // scalarInputs: the scalar version, whose inputs are real scalars.
     // Calls typed as scalar calls are noted in *scalarCalls when given.
-    FunctionTyper(Function& f, bool scalarInputs, std::set<const Function*>* scalarCalls = nullptr)
-        : f_(f), scalarInputs_(scalarInputs), scalarCalls_(scalarCalls) {
+    // inputTypes (the specialised version): input k has type inputTypes[k].
+    FunctionTyper(Function& f, bool scalarInputs, std::set<const Function*>* scalarCalls = nullptr,
+                  const std::vector<Type>* inputTypes = nullptr)
+        : f_(f), scalarInputs_(scalarInputs || inputTypes != nullptr), inputTypes_(inputTypes), scalarCalls_(scalarCalls) {
         for (std::size_t v = 0; v < f.vars.size(); ++v) index_[f.vars[v].name] = static_cast<int>(v);
         scalarSeen_.assign(f.vars.size(), false);
         readOutside_.assign(f.vars.size(), false);
@@ -74,7 +76,8 @@ public:
     void run() {
         if (scalarInputs_)
             for (std::size_t v = 0; v < f_.vars.size(); ++v)
-                if (f_.vars[v].input >= 0) join(static_cast<int>(v), kRealScalar);
+                if (f_.vars[v].input >= 0)
+                    join(static_cast<int>(v), inputTypes_ ? (*inputTypes_)[static_cast<std::size_t>(f_.vars[v].input)] : kRealScalar);
         settle();
         definiteAssignment();
         decideStorage();
@@ -104,7 +107,8 @@ private:
     }
 
     Function& f_;
-    const bool scalarInputs_;
+    const bool scalarInputs_;  // the inputs' types are known (scalar or specialised version)
+    const std::vector<Type>* const inputTypes_;
     std::set<const Function*>* const scalarCalls_;
     std::map<std::string, int> index_;  // the variables by name
     bool changed_ = false;
@@ -615,6 +619,12 @@ std::string describeDecisions(const Program& program) {
     for (const auto& f : program.functions) {
         out += "function " + f->name + " (" + f->file->path + ":" + std::to_string(f->loc.line) + ")\n";
         if (f->scalarVersion) out += "  called with real scalars: a C function on doubles\n";
+        if (f->specialised) {
+            out += "  specialised for";
+            for (std::size_t k = 0; k < f->inputs.size(); ++k)
+                out += std::string(k ? ", " : " ") + f->inputs[k] + (f->specScalar[k] ? " real scalar (C double)" : " real matrix");
+            out += ": taken when the arguments pass the entry check\n";
+        }
         for (const Variable& v : f->vars) {
             out += "  " + v.name + ": " + (v.cScalar ? "scalar" : "matrix") + (v.real ? " real" : " complex") +
                    (v.boxed ? " value" : v.text ? " any" : " numeric") + " -> " +
@@ -626,6 +636,57 @@ std::string describeDecisions(const Program& program) {
 }
 
 void typeFunction(Function& f, bool scalarInputs) { FunctionTyper(f, scalarInputs).run(); }
+
+namespace {
+
+// The input types of f's specialised version: a real scalar (C double)
+// where specScalar says so, else a real numeric matrix.
+std::vector<Type> specialisedInputs(const Function& f) {
+    std::vector<Type> t;
+    for (bool scalar : f.specScalar) t.push_back(scalar ? kRealScalar : kRealMatrix);
+    return t;
+}
+
+// Marks in *matrix the inputs of f that e reads with subscripts.
+void markSubscripted(const Function& f, const Node& e, std::vector<bool>* matrix) {
+    if (e.kind == NodeKind::Apply && e.ref == Ref::Variable && !e.kids.empty() && f.vars[static_cast<std::size_t>(e.var)].input >= 0)
+        (*matrix)[static_cast<std::size_t>(f.vars[static_cast<std::size_t>(e.var)].input)] = true;
+    forEachChild(e, [&](const Node& k) { markSubscripted(f, k, matrix); });
+}
+
+// Which functions get a specialised version, and for which input types.
+// Every function of fixed inputs (no varargin or nargin) that is not a
+// handle's body gets one: an input is a C double when the version typed
+// with it a real scalar keeps it in one (it is never subscripted, never
+// given a matrix), a real matrix record otherwise. Each round turns at
+// least one input from scalar to matrix, so it ends.
+void decideSpecialisations(Program& program) {
+    for (auto& f : program.functions) {
+        f->specialised = !f->inputs.empty() && !f->lifted && !f->script && !f->takesVarargin() && !f->usesNargin;
+        f->specScalar.assign(f->inputs.size(), true);
+        if (!f->specialised) continue;
+        std::vector<bool> subscripted(f->inputs.size(), false);
+        for (const auto& st : f->body) markSubscripted(*f, *st, &subscripted);
+        for (std::size_t k = 0; k < subscripted.size(); ++k) f->specScalar[k] = !subscripted[k];
+        for (bool changed = true; changed;) {
+            changed = false;
+            const std::vector<Type> inputs = specialisedInputs(*f);
+            FunctionTyper(*f, true, nullptr, &inputs).run();
+            for (const Variable& v : f->vars)
+                if (v.input >= 0 && f->specScalar[static_cast<std::size_t>(v.input)] && !v.cScalar) {
+                    f->specScalar[static_cast<std::size_t>(v.input)] = false;
+                    changed = true;
+                }
+        }
+    }
+}
+
+}  // namespace
+
+void typeSpecialised(Function& f) {
+    const std::vector<Type> inputs = specialisedInputs(f);
+    FunctionTyper(f, true, nullptr, &inputs).run();
+}
 
 // Which functions get a scalar version. A function with one output and
 // no nargin may have one; each is typed as its scalar version on the
@@ -646,8 +707,15 @@ void typeProgram(Program& program) {
             changed = changed || !f->scalarVersion;
         }
     }
+    decideSpecialisations(program);
     std::set<const Function*> called, done;
     for (auto& f : program.functions) FunctionTyper(*f, false, &called).run();
+    // The specialised versions' calls of scalar versions count as calls too.
+    for (auto& f : program.functions)
+        if (f->specialised) {
+            const std::vector<Type> inputs = specialisedInputs(*f);
+            FunctionTyper(*f, true, &called, &inputs).run();
+        }
     for (bool more = true; more;) {
         more = false;
         for (auto& f : program.functions)
@@ -658,7 +726,7 @@ void typeProgram(Program& program) {
     }
     for (auto& f : program.functions) {
         if (f->scalarVersion && !called.count(f.get())) f->scalarVersion = false;
-        if (f->scalarVersion) FunctionTyper(*f, false).run();  // typed as the generic version again
+        if (f->scalarVersion || f->specialised) FunctionTyper(*f, false).run();  // typed as the generic version again
     }
 }
 

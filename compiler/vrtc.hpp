@@ -368,6 +368,14 @@ struct Function {
     // sites that pass it real scalars call; its one output is then a real
     // scalar set on every path.
     bool scalarVersion = false;
+    // Set by types.cpp: the function also has a specialised version, of
+    // the same records in and out, whose input k is a real scalar in a C
+    // double when specScalar[k], else a real numeric matrix (not boxed,
+    // not text); the generic version calls it when its arguments' records
+    // pass that check (all inputs given), and the build's call sites whose
+    // argument types prove it call it directly (typeSpecialised).
+    bool specialised = false;
+    std::vector<bool> specScalar;
 };
 
 // Parses one file's tokens: one or more functions, the first of them the
@@ -475,6 +483,8 @@ void typeProgram(Program& program);
 // doubles) or as its generic one; the emitter writes each version right
 // after typing it so.
 void typeFunction(Function& f, bool scalarInputs);
+// Types f as its specialised version (Function::specialised).
+void typeSpecialised(Function& f);
 
 // The decisions of a typed program, for people and tests: per function
 // ("function NAME (FILE:LINE)", then "  called with real scalars: a C

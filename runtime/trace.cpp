@@ -20,10 +20,11 @@
 namespace {
 
 // Depths 1 .. VRTC_MAX_DEPTH + 1 (the call that is one too deep counts
-// before it is refused).
+// before it is refused): vrtcTraceSites and vrtcTraceLines, which a lean
+// scalar version writes inline (vrtcTraceAt).
 constexpr int kSlots = VRTC_MAX_DEPTH + 2;
-const VrtcSite* sites[kSlots];
-int lines[kSlots];
+const VrtcSite** const sites = vrtcTraceSites;
+int* const lines = vrtcTraceLines;
 // The frames of the report being raised: depths 1 .. captured.
 int captured = 0;
 
@@ -59,6 +60,9 @@ void sendTrace(void (*addLine)(const char* line)) {
 }  // namespace vrtc
 
 extern "C" {
+
+const VrtcSite* vrtcTraceSites[VRTC_MAX_DEPTH + 2];
+int vrtcTraceLines[VRTC_MAX_DEPTH + 2];
 
 void vrtcTrace(const VrtcSite* site) {
     const int depth = vrtcDepth;

@@ -342,6 +342,24 @@ void vrtcLeaveFrame(VrtcFrame* frame);
 
 extern int vrtcDepth;
 VRT_NORETURN void vrtcTooDeep(void);
+/* A scalar version has its depth as an argument. A lean one (no records,
+ * no try) is counted by its caller: vrtcEnterLean refuses the call at
+ * that depth as vrtcEnter would (vrtcTooDeepAt: the caller's depth and
+ * line then in the globals) and notes the callee's site and the caller's
+ * line as vrtcTrace does (depth 2 and more: the host's call is a generic
+ * version's). */
+extern const VrtcSite* vrtcTraceSites[VRTC_MAX_DEPTH + 2];
+extern int vrtcTraceLines[VRTC_MAX_DEPTH + 2];
+static inline void vrtcTooDeepAt(int depth, int line) {
+    vrtcDepth = depth - 1;
+    vshLineNumber = line;
+    vrtcTooDeep();
+}
+static inline void vrtcEnterLean(const VrtcSite* site, int depth, int line) {
+    if (depth > VRTC_MAX_DEPTH) vrtcTooDeepAt(depth, line);
+    vrtcTraceSites[depth] = site;
+    vrtcTraceLines[depth - 1] = line;
+}
 static inline void vrtcEnter(void) {
     /* Checked before the count, as vrtcEnterFrame does: the call refused
      * is not one of the active calls a report's traceback shows. */
@@ -968,6 +986,62 @@ void vrtcAllocateShaped(Matrix* a, int rows, int cols);
  * gives zeros(rows of a, columns of b) and a 1x1 factor of an empty matrix
  * gives that matrix's extents. */
 void vrtcMultiply(Matrix* dst, Matrix* a, Matrix* b);
+/* ---- Specialised versions ------------------------------------------------------
+ * The entry check of a function's specialised version: the argument's
+ * record holds a real numeric matrix (set, no box, no imaginary part, not
+ * a text), and for an input kept in a C double also exactly one element. */
+static inline int vrtcPlainReal(const Matrix* a) {
+    return !(a->flags & (NEVER_SET | COMPLEX | VRTC_BOXED)) & (a->pi == 0) & (a->string_flag == 0);
+}
+static inline int vrtcPlainRealScalar(const Matrix* a) { return vrtcPlainReal(a) & (a->m == 1) & (a->n == 1); }
+/* s = [s, a(k)] appends a's element k in place when s is a set real row
+ * with room for it and a is a set real record that holds k (whole, from 1):
+ * the in-place case of vrtcCatenateColumns, with the element read
+ * straight from a's storage and no 1x1 record; 0 (nothing done) for
+ * anything else. vrtcAppendElement2 is a(i, j); the 1.0 of the first
+ * form is unused. */
+static inline int vrtcAppendSource(const Matrix* s, const Matrix* a) {
+    return !((s->flags | a->flags) & (NEVER_SET | COMPLEX | VRTC_BOXED)) & (s->pi == 0) & (a->pi == 0) &
+           (s->pr != 0) & (s->m == 1) & (s->n > 0) & (s->n < s->capacity);
+}
+static inline int vrtcAppendAt(Matrix* s, const Matrix* a, int p) {
+    const double value = a->pr[p];
+    s->pr[s->n] = value;
+    s->n += 1;
+    s->string_flag = s->string_flag == 1 || a->string_flag == 1 ? 1 : 0;
+    return 1;
+}
+static inline int vrtcAppendElement(Matrix* s, const Matrix* a, double k, double unused) {
+    int p;
+    (void)unused;
+    if (VRTC_LIKELY(vrtcAppendSource(s, a) & vrtcWithin(k, (double)a->m * (double)a->n, &p))) return vrtcAppendAt(s, a, p);
+    return 0;
+}
+static inline int vrtcAppendElement2(Matrix* s, const Matrix* a, double i, double j) {
+    int r, c;
+    if (VRTC_LIKELY(vrtcAppendSource(s, a) & vrtcWithin(i, (double)a->m, &r) & vrtcWithin(j, (double)a->n, &c)))
+        return vrtcAppendAt(s, a, c * a->m + r);
+    return 0;
+}
+
+/* A loop whose element accesses stay inside their records (checked once
+ * at its entry) runs over ints: vrtcIntRange gives the first and last
+ * value of a unit range of at least one pass whose values are the whole
+ * numbers lo..hi in int, and vrtcWholeWithin tests a loop-invariant
+ * subscript (whole, 1 <= x <= extent). */
+static inline int vrtcIntRange(const VrtcRange* loop, int* lo, int* hi) {
+    if (!(loop->count >= 1.0 && loop->step == 1.0 && loop->start >= -2147483647.0 &&
+          loop->start + loop->count <= 2147483647.0))
+        return 0;
+    if ((double)(int)loop->start != loop->start) return 0;
+    if (loop->lastIsStop && loop->stop != loop->start + (loop->count - 1.0)) return 0;
+    *lo = (int)loop->start;
+    *hi = *lo + (int)loop->count - 1;
+    return 1;
+}
+static inline int vrtcWholeWithin(double x, double extent) {
+    return x >= 1.0 && x <= extent && (double)(int)(x <= 2147483647.0 ? x : 0.0) == x;
+}
 
 #ifdef __cplusplus
 }

@@ -129,7 +129,7 @@ TEST(Codegen, RecordsLiveInOneFrame) {
         "    return\n"
         "  end\n"
         "  t = s .* s + x;\n");
-    const std::string body = between(c, "/* function f (t.qm:1) */", "\n}\n");
+    const std::string body = between(c, "int _fn_f(int nout, Matrix* out[], int nin, Matrix* in[]) {", "\n}\n");
     ASSERT_FALSE(body.empty()) << c;
     const std::string entered = "Matrix* const rec = vrtcEnterFrame(&frame, ";
     const std::size_t enter = body.find(entered);
@@ -177,6 +177,7 @@ TEST(Codegen, DecisionsDumpShowsTypeAndStorage) {
         "  if n > 3\n    w = 1;\n  end\n  s = [upper('ab'), 1];\n  disp(w)\n"}));
     EXPECT_EQ(vrtc::decisionsOf(program),
               "function f (t.qm:1)\n"
+              "  specialised for n real scalar (C double): taken when the arguments pass the entry check\n"
               "  n: matrix complex value -> caller's record\n"
               "  t: scalar real numeric -> C double\n"
               "  z: matrix complex numeric -> record\n"
@@ -219,9 +220,34 @@ TEST(Codegen, StorageFollowsWhatTheProgramDoes) {
         // A function the build calls with real scalars has a scalar
         // version called directly; called with records it has none, nor
         // with an output unset on some path.
-        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = _fd_g(x1);", "_fn_g(1,"},
-        {"function y = f(a)\n  y = g(a);\nfunction r = g(x)\n  r = x + 1;\n", "_fn_g(1,", "_fd_g"},
-        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "_fn_g(1,", "_fd_g"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  r = x + 1;\n", "x2 = _fd_g(x1, k1 + 1);", "_fn_g(1,"},
+        {"function y = f(a)\n  y = g([a, 1]);\nfunction r = g(x)\n  r = x + 1;\n", "_fn_g(1,", "_fd_g"},
+        {"function y = f()\n  y = g(2);\nfunction r = g(x)\n  if x\n    r = 1;\n  end\n", "_fs_g(1,", "_fd_g"},
+        // Every function of fixed inputs has a specialised version, which
+        // the generic one calls when the records pass the entry check: an
+        // input never subscripted on the left a C double, others real
+        // matrices whose elements read inline; a call whose arguments are
+        // proven real goes to it directly, one that may be boxed not.
+        {"function s = f(A, n)\n  s = 0;\n  for k = 1:n\n    s = s + A(k);\n  end\n",
+         "if (nin == 2 && vrtcPlainReal(in[0]) && vrtcPlainRealScalar(in[1])) return _fs_f(nout, out, nin, in);",
+         "vrtcPlainRealScalar(in[0])"},
+        {"function s = f(A, n)\n  s = 0;\n  for k = 1:n\n    s = s + A(k);\n  end\n", "v_s = (v_s + vrtcGet1(p_A, v_k));",
+         "_fs_f(1,"},
+        {"function y = f(a)\n  y = g(zeros(2) + a);\nfunction r = g(x)\n  r = x(1) + 1;\n", "_fs_g(1,", "_fd_g"},
+        {"function y = f()\n  c = {1};\n  y = g(c);\nfunction r = g(x)\n  r = x(1) + 1;\n", "_fn_g(1,", "_fs_g(1,"},
+        // A scalar version without records is counted and traced by its
+        // caller; with only doubles computed, it stores no line of its own
+        // (none between its two calls).
+        {"function y = f()\n  y = g(20);\nfunction r = g(n)\n  if n < 2\n    r = n;\n  else\n    r = g(n - 1) + g(n - 2);\n  end\n",
+         "vrtcEnterLean(&_s1, depth + 1, 7);\n        x2 = _fd_g(x1, depth + 1);", "vrtcTrace(&_s1);\n    v_n = i_n;"},
+        // An innermost loop of element accesses checks its subscripts'
+        // ranges once and runs on the data pointer; one that may reallocate
+        // or show something runs as written only.
+        {"function v = f(n)\n  v = zeros(1, n);\n  for k = 2:n\n    v(k) = v(k - 1) + k;\n  end\n",
+         "qp1_0[(size_t)(qi1 + -1)] = (qp1_0[(size_t)(qi1 + -2)] + v_k);", "vrtcIntRange(&L2"},
+        {"function v = f(n)\n  v = zeros(1, n);\n  for k = 2:n\n    v(k) = v(k - 1) + k;\n    v = v * 2;\n  end\n",
+         "vrtcSet1(", "vrtcIntRange"},
+        {"function v = f(n)\n  v = zeros(1, n);\n  for k = 2:n\n    v(k) = v(k - 1) + k\n  end\n", "vrtcSet1(", "vrtcIntRange"},
     };
     for (const Case& t : cases) {
         const std::string c = compile(t.source);
