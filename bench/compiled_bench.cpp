@@ -287,6 +287,51 @@ void registerProgram(const ProgramCase& c) {
     add(ours, c.work, c.unit, [c](benchmark::State& state) {
         std::string error;
         Compiled f = program(c.program, [&](Compiled g) { return checkProgram(g, c); }, &error);
+        if (f == nullptr) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            Matrix* out = callWithScalars(f, c.args);
+            keep(out->pr);
+            hstFreeMatrix(out);
+        }
+    });
+    add(hand, c.work, c.unit, [c](benchmark::State& state) {
+        for (auto _ : state) {
+            std::vector<double> v = c.hand();
+            keep(v.data());
+        }
+    });
+    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
+             "≥ 0.67× (≤ 1.5× the time)"});
+}
+
+void registerSpeedSuite() {
+    constexpr int kGrid = 200, kSweeps = 20;
+    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
+                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
+                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
+                         handGaussSeidel(U.data(), kGrid, kSweeps);
+                         return U;
+                     }});
+    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
+                     [] { return std::vector<double>{handFibSum(5)}; }});
+    constexpr int kText = 100000;
+    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
+                         std::vector<double> s(kText);
+                         handTextBuild(s.data(), kText);
+                         return s;
+                     }});
+    constexpr int kPoints = 100000, kHeatSteps = 100;
+    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
+                     double(kPoints) * kHeatSteps, "point", [] {
+                         std::vector<double> u(kPoints), next(kPoints);
+                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
+                         return u;
+                     }});
+}
+
 // ---- Cells and structures: cell_texts.qm, struct_fill.qm -------------------
 
 // The same work as C++ with std::vector, as a C++ programmer writes it.
@@ -333,44 +378,6 @@ void registerScalarPair(const char* name, const char* what, int N, double (*hand
             return;
         }
         for (auto _ : state) {
-            Matrix* out = callWithScalars(f, c.args);
-            keep(out->pr);
-            hstFreeMatrix(out);
-        }
-    });
-    add(hand, c.work, c.unit, [c](benchmark::State& state) {
-        for (auto _ : state) {
-            std::vector<double> v = c.hand();
-            keep(v.data());
-        }
-    });
-    compare({"vrtc: " + c.program + ".qm (" + c.operation + ")", c.size, ours, hand, "hand-written C", 1 / 1.5,
-             "≥ 0.67× (≤ 1.5× the time)"});
-}
-
-void registerSpeedSuite() {
-    constexpr int kGrid = 200, kSweeps = 20;
-    registerProgram({"gauss_seidel", "element reads and writes", "200×200, 20 sweeps", {kGrid, kSweeps},
-                     double(kGrid - 2) * (kGrid - 2) * kSweeps, "update", [] {
-                         std::vector<double> U(static_cast<std::size_t>(kGrid) * kGrid);
-                         handGaussSeidel(U.data(), kGrid, kSweeps);
-                         return U;
-                     }});
-    registerProgram({"fib_sum", "recursive scalar calls", "fibr(27) × 5", {5}, 5, "fibr(27)",
-                     [] { return std::vector<double>{handFibSum(5)}; }});
-    constexpr int kText = 100000;
-    registerProgram({"text_build", "s = [s, c]", "10^5 characters", {kText}, kText, "char", [] {
-                         std::vector<double> s(kText);
-                         handTextBuild(s.data(), kText);
-                         return s;
-                     }});
-    constexpr int kPoints = 100000, kHeatSteps = 100;
-    registerProgram({"heat_steps", "range slices", "10^5 points, 100 steps", {kPoints, kHeatSteps},
-                     double(kPoints) * kHeatSteps, "point", [] {
-                         std::vector<double> u(kPoints), next(kPoints);
-                         handHeatSteps(u.data(), next.data(), kPoints, kHeatSteps);
-                         return u;
-                     }});
             Matrix* out = callCompiled(f, {hostScalar(N)});
             benchmark::DoNotOptimize(out->pr[0]);
             hstFreeMatrix(out);

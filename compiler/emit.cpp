@@ -818,20 +818,30 @@ private:
         line("Matrix* w = " + varRecord(v) + ";");
         endRecords_.push_back("w");
         bool stored = false;
+        // The last step that names an element or a field stores as well
+        // (small values go into the box's own storage).
+        const std::string take = isPlainTemp(b) || isBoxTemp(b) ? "1" : "0";
+        const std::string store = ", " + b + ", " + take + ");";
         for (std::size_t k = 0; k < t.steps.size(); ++k) {
             const Step& st = t.steps[k];
             if (st.kind == Step::Kind::Field) {
-                line("w = vrtcFieldRef(w, " + fieldName(st.name, st.args) + ");");
+                stored = k + 1 == t.steps.size();
+                const std::string name = fieldName(st.name, st.args);
+                line(stored ? "vrtcFieldStore(w, " + name + store : "w = vrtcFieldRef(w, " + name + ");");
                 continue;
             }
             std::vector<std::string> subs;
             for (const auto& a : st.args) subs.push_back(a->kind == NodeKind::Colon ? "0" : passRecord(gen(*a, nullptr)));
             const std::string list = std::to_string(subs.size()) + ", " + recordList(subs);
             if (st.kind == Step::Kind::Brace) {
-                line("w = vrtcBraceRef(w, " + list + ");");
+                stored = k + 1 == t.steps.size();
+                line(stored ? "vrtcBraceStore(w, " + list + store : "w = vrtcBraceRef(w, " + list + ");");
             } else if (k + 1 < t.steps.size()) {
                 const Step& field = t.steps[++k];
-                line("w = vrtcElementFieldRef(w, " + list + ", " + fieldName(field.name, field.args) + ");");
+                stored = k + 1 == t.steps.size();
+                const std::string name = fieldName(field.name, field.args);
+                line(stored ? "vrtcElementFieldStore(w, " + list + ", " + name + store
+                            : "w = vrtcElementFieldRef(w, " + list + ", " + name + ");");
             } else if (isEmptyMatrix(s.kids[0].get())) {
                 line("vrtcParenDelete(w, " + list + ");");  // s.a(2) = []
                 stored = true;
@@ -840,7 +850,7 @@ private:
                 stored = true;
             }
         }
-        if (!stored) line(std::string(isPlainTemp(b) || isBoxTemp(b) ? "vrtcMove(w, " : "vrtcCopy(w, ") + b + ");");
+        if (!stored) internalError(s.loc, "an assignment chain without its store");
         endRecords_.pop_back();
         --indent_;
         line("}");

@@ -318,7 +318,7 @@ void borrowValue(Matrix* dst, Matrix* src) {
     vrtcFree(dst);
     *dst = *src;
     dst->capacity = -1;
-    dst->flags &= ~STATIC;
+    dst->flags &= ~(STATIC | VRTC_POOLED);  // the slot stays its item's
 }
 
 // ---- summaries ---------------------------------------------------------------

@@ -186,6 +186,12 @@ void vrtcBrace(Matrix* dst, Matrix* c, int count, Matrix* subs[]) {
 void vrtcBraceList(Matrix* dst, Matrix* c, int count, Matrix* subs[]) {
     needCell(c);
     VrtcBox* box = vrtcBoxOf(c);
+    if (count == 1 && subs[0] == nullptr) {
+        // c{:}: every element in order, which the cell's own items are (a
+        // list reads its m*n items in order, whatever its shape).
+        vrtcCopy(dst, c);
+        return;
+    }
     const int k = directPosition(box, count, subs);
     if (k >= 0) {
         VrtcBox* list = vrtcNewBox(dst, VRTC_CELL, 1, 1, 0);
@@ -206,6 +212,11 @@ Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]) {
     }
     const int k = writePosition(c, count, subs);
     return &vrtcBoxOf(c)->items[k];
+}
+
+void vrtcBraceStore(Matrix* c, int count, Matrix* subs[], Matrix* b, int take) {
+    Matrix* item = vrtcBraceRef(c, count, subs);
+    storeItem(vrtcBoxOf(c), item, b, take != 0);
 }
 
 void vrtcBuild(Matrix* dst, int braces, int rows, const int widths[], Matrix* parts[], const int spread[]) {

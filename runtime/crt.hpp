@@ -185,6 +185,11 @@ Matrix* holdRight(Matrix* b);
 Matrix* holdSpare();
 // An element as a value: one never set reads as [].
 void readItem(Matrix* dst, Matrix* item);
+// An item whose elements live in its box's pool (VRTC_POOLED, vrtcrt.h).
+bool isPooled(const Matrix* a);
+// item (of box, its own) = v: a small real value into the box's pool, any
+// other moved from v (take) or copied.
+void storeItem(VrtcBox* box, Matrix* item, Matrix* v, bool take);
 // "Expected one output from a curly brace or dot indexing expression, ..."
 [[noreturn]] void notOne(int count);
 // "Conversion to <to> from <from's class> is not possible."

@@ -97,6 +97,16 @@ Matrix* vrtcElementFieldRef(Matrix* s, int count, Matrix* subs[], const char* na
     return &box->items[k * box->fields + f];
 }
 
+void vrtcFieldStore(Matrix* s, const char* name, Matrix* b, int take) {
+    Matrix* item = vrtcFieldRef(s, name);
+    storeItem(vrtcBoxOf(s), item, b, take != 0);
+}
+
+void vrtcElementFieldStore(Matrix* s, int count, Matrix* subs[], const char* name, Matrix* b, int take) {
+    Matrix* item = vrtcElementFieldRef(s, count, subs, name);
+    storeItem(vrtcBoxOf(s), item, b, take != 0);
+}
+
 const char* vrtcName(Matrix* text) {
     static char name[64];
     vrtcNumeric(text);

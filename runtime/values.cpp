@@ -10,6 +10,7 @@
 // into its record before anything else is allocated for it, so that a
 // report on the way (out of memory) finds it reachable from a frame and
 // the frames' release gives it back.
+#include <cstdint>
 #include <cstring>
 
 #include "crt.hpp"
@@ -19,10 +20,59 @@ namespace vrtc {
 
 namespace {
 
+// ---- the pool of small values --------------------------------------------------
+//
+// A cell of short texts or a structure array of numbers holds many values
+// of a few elements each; one host array apiece would cost an allocation
+// per element written. Such values live in slots of the box's own blocks
+// instead: a slot is the value's room (one double) and its elements. A slot
+// is reused by the next value of its item that fits; slots are given back
+// only with the box (a box's pool never outgrows what its items held).
+
+struct PoolBlock {
+    PoolBlock* next;
+    std::size_t used, size;  // doubles
+    double* data() { return reinterpret_cast<double*>(this + 1); }
+};
+
+constexpr std::size_t kFirstBlock = 64, kLargestBlock = std::size_t(1) << 16;
+
+double* poolSlot(VrtcBox* box, int count) {
+    const std::size_t room = count <= 1 ? 1 : count <= 2 ? 2 : count <= 4 ? 4 : VRTC_SMALL;
+    auto* block = static_cast<PoolBlock*>(box->pool);
+    if (block == nullptr || block->used + room + 1 > block->size) {
+        const std::size_t size = block == nullptr ? kFirstBlock : block->size * 2 > kLargestBlock ? kLargestBlock : block->size * 2;
+        auto* fresh = static_cast<PoolBlock*>(hostCalloc(1, sizeof(PoolBlock) + size * sizeof(double)));
+        fresh->next = block;
+        fresh->size = size;
+        box->pool = fresh;  // the box owns it before anything else happens
+        block = fresh;
+    }
+    double* slot = block->data() + block->used;
+    slot[0] = static_cast<double>(room);
+    block->used += room + 1;
+    return slot + 1;
+}
+
+void releasePool(VrtcBox* box) {
+    for (auto* block = static_cast<PoolBlock*>(box->pool); block != nullptr;) {
+        PoolBlock* next = block->next;
+        hostFree(block);
+        block = next;
+    }
+    box->pool = nullptr;
+}
+
+bool fitsPool(const Matrix* v) {
+    return !(v->flags & (VRTC_BOXED | NEVER_SET | COMPLEX)) && v->pi == nullptr && v->m * v->n >= 1 &&
+           v->m * v->n <= VRTC_SMALL;
+}
+
 void unref(VrtcBox* box) {
     if (--box->refs > 0) return;
     const int count = box->room;
     for (int k = 0; k < count; ++k) releaseValue(&box->items[k]);
+    releasePool(box);
     hostFree(box->items);
     if (box->names != nullptr)
         for (int f = 0; f < box->fields; ++f) hostFree(box->names[f]);
@@ -38,12 +88,16 @@ void carry(Matrix* a, VrtcBox* box) {
     a->pi = reinterpret_cast<double*>(box);
 }
 
-Matrix* newItems(int count) {
+// count records, the first `set` never set and the rest all zero (room
+// beyond the elements, which the host gives untouched: growth into it marks
+// what it takes).
+Matrix* newItems(int count, int set) {
     if (count <= 0) return nullptr;
     auto* items = static_cast<Matrix*>(hostCalloc(static_cast<std::size_t>(count), sizeof(Matrix)));
-    for (int k = 0; k < count; ++k) items[k].flags = NEVER_SET;
+    for (int k = 0; k < set; ++k) items[k].flags = NEVER_SET;
     return items;
 }
+Matrix* newItems(int count) { return newItems(count, count); }
 
 char* duplicate(const char* text) {
     if (text == nullptr) return nullptr;
@@ -64,6 +118,37 @@ void dropValue(Matrix* a) {
 }
 
 }  // namespace
+
+bool isPooled(const Matrix* a) { return (a->flags & VRTC_POOLED) && a->capacity < 0 && a->pr != nullptr; }
+
+void storeItem(VrtcBox* box, Matrix* item, Matrix* v, bool take) {
+    if (item == v) return;
+    if (!fitsPool(v)) {
+        if (isPooled(item)) {
+            *item = vrtInitialMatrix;  // its slot stays with the pool
+            item->flags = NEVER_SET;
+        }
+        if (take)
+            vrtcMove(item, v);
+        else
+            vrtcCopy(item, v);
+        return;
+    }
+    const int count = v->m * v->n;
+    double* slot = isPooled(item) && item->pr[-1] >= count ? item->pr : nullptr;
+    if (slot == nullptr) {
+        slot = poolSlot(box, count);
+        releaseValue(item);
+    }
+    // v's own words (its text mark, tags, name) with the slot for storage.
+    Matrix r = *v;
+    std::memmove(slot, v->pr, static_cast<std::size_t>(count) * sizeof(double));
+    r.pr = slot;
+    r.pi = nullptr;
+    r.capacity = -1;
+    r.flags = (v->flags & ~(STATIC | VRTC_POOLED)) | VRTC_POOLED;
+    *item = r;
+}
 
 const char* className(const Matrix* a) {
     const char* name = vrtcKindName(a);
@@ -168,6 +253,7 @@ VrtcBox* vrtcUnshare(Matrix* a) {
     box->items = nullptr;
     box->names = nullptr;
     box->text = nullptr;
+    box->pool = nullptr;
     box->room = 0;
     carry(a, box);
     --old->refs;  // still held by another record
@@ -175,11 +261,12 @@ VrtcBox* vrtcUnshare(Matrix* a) {
     // a report on the way releases what was copied so far.
     if (old->room > 0) box->items = static_cast<Matrix*>(hostCalloc(static_cast<std::size_t>(old->room), sizeof(Matrix)));
     box->room = old->room;
-    for (int k = 0; k < old->room; ++k) {
+    const int used = old->kind == VRTC_STRUCT ? old->m * old->n * old->fields : old->kind == VRTC_HANDLE ? old->fields : old->m * old->n;
+    for (int k = 0; k < used && k < old->room; ++k) {
         if (old->items[k].flags & NEVER_SET)
             box->items[k].flags = NEVER_SET;
         else
-            vrtcCopy(&box->items[k], &old->items[k]);
+            storeItem(box, &box->items[k], &old->items[k], false);
     }
     if (old->names != nullptr) {
         box->names = static_cast<char**>(hostCalloc(static_cast<std::size_t>(old->fields > 0 ? old->fields : 1), sizeof(char*)));
@@ -235,17 +322,23 @@ void vrtcResizeBox(Matrix* s, int m, int n) {
     // filled) stays in place while the room lasts, and otherwise reserves
     // half as much again, as libvrt's growth does, so that an array grown
     // one element at a time costs amortised constant time per element.
-    // Items beyond m*n*per are never set (the invariant the frees rely on).
+    // Items beyond m*n*per hold nothing (never set, or all zero in room not
+    // yet taken), so that the frees may release all of the room.
     if (need >= had && (m == box->m || (box->n <= 1 && n == 1) || had == 0)) {
         if (need * per > box->room) {
-            std::int64_t room = static_cast<std::int64_t>(box->room) * 3 / 2;
+            std::int64_t room = static_cast<std::int64_t>(box->room) * 2;
             if (room < static_cast<std::int64_t>(need) * per) room = static_cast<std::int64_t>(need) * per;
             room = (room + 7) / 8 * 8;
-            Matrix* items = newItems(static_cast<int>(room));
-            for (int k = 0; k < had * per; ++k) items[k] = box->items[k];
+            if (room > INT32_MAX) room = static_cast<std::int64_t>(need) * per;
+            Matrix* items = newItems(static_cast<int>(room), 0);
+            std::memcpy(static_cast<void*>(items), box->items, sizeof(Matrix) * static_cast<std::size_t>(had * per));
             hostFree(box->items);
             box->items = items;
             box->room = static_cast<int>(room);
+        }
+        for (int k = had * per; k < need * per; ++k) {
+            box->items[k] = vrtInitialMatrix;
+            box->items[k].flags = NEVER_SET;
         }
         box->m = m;
         box->n = n;
