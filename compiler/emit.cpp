@@ -1096,7 +1096,9 @@ private:
         const std::string n = newHeldInt(), count = newHeldInt();
         {  // over the columns of a value (of a C double: one pass)
             const Val a = gen(range, nullptr);
-            if (x.cScalar) {
+            if (a.boxed) {
+                boxColumnsLoop(v, a, n, count);
+            } else if (x.cScalar) {
                 // A scalar: one pass with that value.
                 line(count + " = 1;");
                 line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
@@ -1122,6 +1124,25 @@ private:
         loopBody(s.body, "");
         --indent_;
         line("}");
+    }
+
+    // for x = c over a value that may be a cell or a structure array: x is
+    // each column in turn, c(:, k) (a matrix's columns as vrtForCol gives them).
+    void boxColumnsLoop(int v, const Val& a, const std::string& n, const std::string& count) {
+        const std::string h = newHeld();
+        storeInto(Dest{h, false, true}, a);
+        line(count + " = vrtcColumns(" + h + ");");
+        line("if (" + count + " == 0) {");
+        ++indent_;
+        line("vrtcFree(" + varRecord(v) + ");");
+        line("vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
+        --indent_;
+        line("}");
+        line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
+        ++indent_;
+        const std::string column = newTemp(true);
+        line("vrtCreateRealScalar(" + column + ", (double)" + n + " + 1.0);");
+        line("vrtcParen(" + varRecord(v) + ", " + h + ", 2, (Matrix*[]){0, " + column + "});");
     }
 
     // for k = a:s:b: the range's plan, not the range (vrtcRangeLoop), so
@@ -2273,6 +2294,103 @@ private:
         return finishCall(e, call, flag);
     }
 
+    // The most arguments a known function takes from a list (f(c{:})).
+    static constexpr int kListArguments = 32;
+
+    // A copy of a node's own words, without its kids.
+    static NodePtr shallowCopy(const Node& from) {
+        auto n = std::make_unique<Node>(from.kind, from.loc);
+        n->op = from.op;
+        n->number = from.number;
+        n->text = from.text;
+        n->ref = from.ref;
+        n->var = from.var;
+        n->callee = from.callee;
+        n->known = from.known;
+        n->type = from.type;
+        return n;
+    }
+
+    // f(x, c{:}, y) of a known function: the list's length is known at run
+    // time only, so the call is written once for each count of arguments
+    // the function takes (to kListArguments), each with the list's items in
+    // the list's place, and a switch on the length picks one. Several lists
+    // are joined into one list of all the arguments first.
+    Val builtinWithList(const Node& e, const Dest* hint) {
+        std::vector<Val> before, after;
+        std::vector<const Node*> beforeNodes, afterNodes;
+        const Node* listNode = nullptr;
+        std::string list;
+        int lists = 0;
+        for (const auto& k : e.kids) lists += isList(*k);
+        if (lists == 1) {
+            for (const auto& k : e.kids) {
+                if (isList(*k)) {
+                    list = listOf(*k);
+                    listNode = k.get();
+                } else {
+                    (list.empty() ? before : after).push_back(gen(*k, nullptr));
+                    (list.empty() ? beforeNodes : afterNodes).push_back(k.get());
+                }
+            }
+        } else {
+            std::vector<std::string> parts, spread;
+            for (const auto& k : e.kids) {
+                const bool each = isList(*k);
+                parts.push_back(each ? listOf(*k) : passRecord(gen(*k, nullptr)));
+                spread.push_back(each ? "1" : "0");
+                if (each) listNode = k.get();
+            }
+            list = newBoxTemp();
+            line("vrtcBuild(" + list + ", 1, 1, (const int[]){" + std::to_string(parts.size()) + "}, " + recordList(parts) +
+                 ", " + intList(spread) + ");");
+        }
+        const int fixed = static_cast<int>(before.size() + after.size());
+        const int lo = std::max(0, e.known->minIn - fixed);
+        const int hi = std::min(e.known->maxIn, kListArguments) - fixed;
+        const std::string count = newInt();
+        line(count + " = vrtcRows(" + list + ") * vrtcColumns(" + list + ");");
+        const bool gives = e.known->maxOut > 0;
+        const bool scalar = gives && isCScalar(e.type);
+        const std::string r = scalar ? newDouble() : "";
+        const Dest d = gives && !scalar ? destFor(e, hint) : Dest{};
+        line("switch (" + count + ") {");
+        for (int j = lo; j <= hi; ++j) {
+            line("case " + std::to_string(j) + ": {");
+            ++indent_;
+            std::vector<Val> a = before;
+            Node call(e.kind, e.loc);
+            call.text = e.text;
+            call.ref = e.ref;
+            call.known = e.known;
+            call.type = e.type;
+            call.var = e.var;
+            for (const Node* k : beforeNodes) call.kids.push_back(shallowCopy(*k));
+            for (int i = 0; i < j; ++i) {
+                a.push_back(Val{false, "&vrtcBoxOf(" + list + ")->items[" + std::to_string(i) + "]", false, true});
+                call.kids.push_back(shallowCopy(*listNode));
+                call.kids.back()->type = &kListItem;
+            }
+            a.insert(a.end(), after.begin(), after.end());
+            for (const Node* k : afterNodes) call.kids.push_back(shallowCopy(*k));
+            const Val v = e.known->emit(Call{*this, *e.known, call, a}, gives && !scalar ? &d : nullptr);
+            if (scalar)
+                line(r + " = " + scalarOf(v) + ";");
+            else if (gives)
+                storeInto(d, v);
+            line("break;");
+            --indent_;
+            line("}");
+        }
+        line("default: vshError(" + count + " < " + std::to_string(lo) +
+             " ? \"Not enough input arguments.\" : \"Too many input arguments.\");");
+        line("}");
+        if (scalar) return cDouble(r);
+        return Val{false, d.ptr, e.type->real, e.type->boxed};
+    }
+    // What an item of a list may be: anything.
+    static inline const Type kListItem{false, false, true, true};
+
     // ---- the functions the compiler knows ------------------------------------------
     //
     // The arguments in order, then the registry entry's emitter.
@@ -2284,6 +2402,9 @@ private:
     }
 
     Val genBuiltin(const Node& e, const Dest* hint) {
+        if (e.known->maxIn > 1)
+            for (const auto& k : e.kids)
+                if (isList(*k)) return builtinWithList(e, hint);
         const std::vector<Val> a = arguments(e);
         return e.known->emit(Call{*this, *e.known, e, a}, hint);
     }

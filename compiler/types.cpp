@@ -199,6 +199,8 @@ private:
             const Type t = typeOf(*s.kids[0]);
             if (range.kind == NodeKind::Range)
                 join(s.var, kRealScalar);
+            else if (t.boxed)
+                join(s.var, kAny);  // a column of a cell or a structure array
             else
                 join(s.var, Type{t.scalar, t.real, t.text});
             break;
