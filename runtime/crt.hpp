@@ -206,6 +206,8 @@ void summarize(Text* t, Matrix* v, bool inCell);
 // (what disp prints).
 void cellLines(Matrix* a);
 void structLines(Matrix* a);
+// disp of a structure: its lines, headed by its shape when it is an array.
+void dispStruct(Matrix* a);
 
 // ---- Texts of the functions of cells (cell_functions.cpp) --------------------
 

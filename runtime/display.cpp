@@ -108,7 +108,7 @@ namespace vrtc {
 void dispBox(Matrix* a) {
     switch (vrtcKind(a)) {
     case VRTC_CELL: cellLines(a); return;
-    case VRTC_STRUCT: structLines(a); return;
+    case VRTC_STRUCT: dispStruct(a); return;
     default: dispHandle(a); return;
     }
 }
