@@ -2359,21 +2359,17 @@ private:
             line("case " + std::to_string(j) + ": {");
             ++indent_;
             std::vector<Val> a = before;
-            Node call(e.kind, e.loc);
-            call.text = e.text;
-            call.ref = e.ref;
-            call.known = e.known;
-            call.type = e.type;
-            call.var = e.var;
-            for (const Node* k : beforeNodes) call.kids.push_back(shallowCopy(*k));
+            // The call as the entry's emitter sees it: a node with a kid per argument.
+            const NodePtr call = shallowCopy(e);
+            for (const Node* k : beforeNodes) call->kids.push_back(shallowCopy(*k));
             for (int i = 0; i < j; ++i) {
                 a.push_back(Val{false, "&vrtcBoxOf(" + list + ")->items[" + std::to_string(i) + "]", false, true});
-                call.kids.push_back(shallowCopy(*listNode));
-                call.kids.back()->type = &kListItem;
+                call->kids.push_back(shallowCopy(*listNode));
+                call->kids.back()->type = &kListItem;
             }
             a.insert(a.end(), after.begin(), after.end());
-            for (const Node* k : afterNodes) call.kids.push_back(shallowCopy(*k));
-            const Val v = e.known->emit(Call{*this, *e.known, call, a}, gives && !scalar ? &d : nullptr);
+            for (const Node* k : afterNodes) call->kids.push_back(shallowCopy(*k));
+            const Val v = e.known->emit(Call{*this, *e.known, *call, a}, gives && !scalar ? &d : nullptr);
             if (scalar)
                 line(r + " = " + scalarOf(v) + ";");
             else if (gives)

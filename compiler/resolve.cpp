@@ -498,8 +498,13 @@ private:
         if (const KnownFunction* b = findKnown(e.text)) {
             e.ref = Ref::Builtin;
             e.known = b;
-            if (nargs < b->minIn) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
-            if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
+            // A list (c{:}, s.f) where the arguments of a function of several
+            // stands for its values, as many as it has at run time.
+            int lists = 0;
+            if (b->maxIn > 1)
+                for (const auto& k : e.kids) lists += k->kind == NodeKind::Brace || k->kind == NodeKind::Field;
+            if (nargs < b->minIn && lists == 0) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
+            if (nargs - lists > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
             if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
             if (e.text == "nargin") f_.usesNargin = true;
             if (e.text == "exist") {
