@@ -804,8 +804,10 @@ private:
     // or field it names inside the value reached (made its own, created or
     // grown); the last step stores. Parentheses lead only to a field
     // (s(i).a) or end the chain (s.a(2) = v).
-    void chainAssignment(const Node& s, const Target& t, int v) {
-        const Val value = gen(*s.kids[0], nullptr);
+    void chainAssignment(const Node& s, const Target& t, int v) { chainStore(s, t, v, gen(*s.kids[0], nullptr)); }
+
+    // The chain of target t (of statement s) takes the value.
+    void chainStore(const Node& s, const Target& t, int v, const Val& value) {
         std::string b = passRecord(value);
         if (b == varRecord(v)) {
             // s.self = s: the value as it was, not a box that holds itself.
@@ -890,7 +892,9 @@ private:
             }
             const int v = indexOf(t.name);
             vars.push_back(v);
-            if (var(v).cScalar)
+            if (!t.steps.empty())
+                outs.push_back(Dest{newBoxTemp(), false, true});  // stored through the chain after the call
+            else if (var(v).cScalar)
                 outs.push_back(Dest{newTemp(true), true});
             else
                 outs.push_back(varDest(v));
@@ -909,7 +913,10 @@ private:
         for (std::size_t k = 0; k < vars.size(); ++k) {
             if (vars[k] < 0) continue;
             const Variable& x = var(vars[k]);
-            if (x.cScalar) line("v_" + x.name + " = vrtcScalar(" + outs[k].ptr + ");");
+            if (!s.targets[k].steps.empty())
+                chainStore(s, s.targets[k], vars[k], Val{false, outs[k].ptr, false, true});
+            else if (x.cScalar)
+                line("v_" + x.name + " = vrtcScalar(" + outs[k].ptr + ");");
         }
         for (std::size_t k = 0; k < vars.size(); ++k)
             if (vars[k] >= 0) afterWrite(vars[k], s.display);

@@ -277,7 +277,7 @@ private:
             for (Target& t : s.targets) {
                 if (t.name.empty()) continue;
                 const int v = index_.at(t.name);
-                if (!t.steps.empty()) resolveSteps(t, v, s.targets.size());
+                if (!t.steps.empty()) resolveSteps(t, v);
                 if (t.indexed) {
                     if (t.args.empty()) errorAt(t.loc, "an assignment to '" + t.name + "()' needs a subscript");
                     if (t.args.size() > 2) errorAt(t.args[2]->loc, "more than two subscripts are not supported");
@@ -395,8 +395,7 @@ private:
     }
     // The steps of a chain target: the first subscripts the variable, the
     // later ones the value the chain has reached (End's var -1).
-    void resolveSteps(Target& t, int v, std::size_t targets) {
-        if (targets > 1) errorAt(t.loc, "subscripted targets of a multiple assignment are not supported");
+    void resolveSteps(Target& t, int v) {
         f_.vars[v].indexed = true;
         for (std::size_t k = 0; k < t.steps.size(); ++k) {
             Step& st = t.steps[k];

@@ -184,6 +184,13 @@ private:
                 const int nout = static_cast<int>(s.targets.size());
                 for (int k = 0; k < nout; ++k) {
                     if (s.targets[k].name.empty()) continue;
+                    if (!s.targets[k].steps.empty()) {
+                        // A chain target: a cell or a structure, as for one target.
+                        for (auto& st : s.targets[k].steps)
+                            for (auto& a : st.args) typeSubscript(*a);
+                        join(index_.at(s.targets[k].name), kAny);
+                        continue;
+                    }
                     join(index_.at(s.targets[k].name), e->ref == Ref::Builtin ? e->known->type(argTypes(*e), k, nout) : kAny);
                 }
             }

@@ -232,6 +232,12 @@ void vrtcCopy(Matrix* dst, Matrix* src) {
 
 void vrtcMove(Matrix* dst, Matrix* src) {
     if (dst == src) return;
+    if (isPooled(src)) {
+        // An element's slot stays with its box: dst takes a copy.
+        vrtcCopy(dst, src);
+        vrtcFree(src);
+        return;
+    }
     dropValue(dst);
     *dst = *src;
     *src = vrtInitialMatrix;

@@ -406,7 +406,8 @@ void vrtcClass(Matrix* dst, Matrix* a);
 VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields);
 /* dst = src: a box is shared, a matrix copied (with its complexity). */
 void vrtcCopy(Matrix* dst, Matrix* src);
-/* dst takes src's value and src is left never set (nothing is copied). */
+/* dst takes src's value and src is left never set (nothing is copied, but an
+ * element kept in its box's pool, which dst copies). */
 void vrtcMove(Matrix* dst, Matrix* src);
 /* Releases a's value, box or storage; a is left never set. */
 void vrtcFree(Matrix* a);

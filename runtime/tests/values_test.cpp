@@ -207,6 +207,11 @@ TEST_F(Values, SmallValuesLiveInTheBoxAndStayValues) {
     EXPECT_TRUE(s->items[0].flags & NEVER_SET);
     EXPECT_TRUE(s->items[1].flags & VRTC_POOLED);
     EXPECT_EQ(s->items[1].pr[0], 4.0);
+    // Moving an element out copies it: the slot stays with the box.
+    vrtcMove(k, &s->items[1]);
+    EXPECT_GT(k->capacity, 0);
+    EXPECT_EQ(k->pr[0], 4.0);
+    EXPECT_TRUE(s->items[1].flags & NEVER_SET);
     vrtcLeaveFrame(&frame);
     EXPECT_EQ(qornuLiveBlocks(), baseline);
 }
