@@ -457,6 +457,11 @@ private:
     }
 
     void fetchGlobal(const Variable& v) {
+        if (v.boxed) {
+            // A global that may hold a cell or a structure: the support library's.
+            line("vrtcGetGlobal(v_" + v.name + ", " + cString(v.name) + ");");
+            return;
+        }
         line("vrtcPrepare(v_" + v.name + ", 1);");
         line("vrtGetGlobal(v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
         line("vrtcSettle(v_" + v.name + ");");
@@ -644,8 +649,15 @@ private:
 
     void afterWrite(int v, bool display) {
         const Variable& x = var(v);
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), " + operand(Val{false, "v_" + x.name, x.real, x.boxed}) + ");");
+        if (x.global) setGlobal(x);
         if (display) show(v);
+    }
+
+    void setGlobal(const Variable& x) {
+        if (x.boxed)
+            line("vrtcSetGlobal(" + cString(x.name) + ", v_" + x.name + ");");
+        else
+            line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), " + operand(Val{false, "v_" + x.name, x.real, x.boxed}) + ");");
     }
 
     void show(int v) {
@@ -1127,7 +1139,7 @@ private:
                 if (!a.real) line("vrtcSettle(" + varRecord(v) + ");");
             }
         }
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        if (x.global) setGlobal(x);
         loopBody(s.body, "");
         --indent_;
         line("}");
@@ -1194,7 +1206,7 @@ private:
             if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
             line("vrtCreateRealScalar(" + varRecord(v) + ", " + value + ");");
         }
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        if (x.global) setGlobal(x);
         block(s.body);
         --indent_;
         line("}");

@@ -213,7 +213,8 @@ private:
             break;
         }
         case NodeKind::Global:
-            for (const std::string& name : s.names) join(index_.at(name), kAnyMatrix);
+            // A global may hold any value another function gave it.
+            for (const std::string& name : s.names) join(index_.at(name), kAny);
             break;
         case NodeKind::Try:
             if (s.var >= 0) join(s.var, kAny);  // the caught error: a structure

@@ -405,6 +405,71 @@ void vrtcParenAssign(Matrix* a, int count, Matrix* subs[], Matrix* b) {
 
 }  // extern "C"
 
+// ---- globals that hold cells and structures -------------------------------------
+//
+// libvrt's globals hold matrices; a global given a cell, a structure or a
+// handle is kept here (libvrt's entry of the name set to []), until a
+// matrix is assigned to it again or the library is unloaded.
+
+namespace {
+
+struct GlobalBox {
+    char name[64];
+    Matrix value;
+};
+constexpr int kGlobalBoxes = 256;
+GlobalBox globalBoxes[kGlobalBoxes];
+
+GlobalBox* globalBox(const char* name, bool add) {
+    GlobalBox* free = nullptr;
+    for (GlobalBox& g : globalBoxes) {
+        if (g.name[0] != '\0' && std::strcmp(g.name, name) == 0) return &g;
+        if (g.name[0] == '\0' && free == nullptr) free = &g;
+    }
+    if (!add) return nullptr;
+    if (free == nullptr || std::strlen(name) >= sizeof free->name) fail("Too many global cells and structures.");
+    std::strcpy(free->name, name);
+    free->value = vrtInitialMatrix;
+    return free;
+}
+
+struct ReleaseGlobals {
+    ~ReleaseGlobals() {
+        for (GlobalBox& g : globalBoxes)
+            if (g.name[0] != '\0') vrtcFree(&g.value);
+    }
+} releaseGlobals;
+
+}  // namespace
+
+extern "C" {
+
+void vrtcGetGlobal(Matrix* dst, const char* name) {
+    if (GlobalBox* g = globalBox(name, false)) {
+        vrtcCopy(dst, &g->value);
+        return;
+    }
+    vrtcPrepare(dst, 1);
+    vrtGetGlobal(dst, vrtTempQORStr(name));
+    vrtcSettle(dst);
+}
+
+void vrtcSetGlobal(const char* name, Matrix* a) {
+    if (vrtcIsBoxed(a)) {
+        vrtcCopy(&globalBox(name, true)->value, a);
+        Matrix none = vrtInitialMatrix;
+        vrtSetGlobal(vrtTempQORStr(name), &none);
+        return;
+    }
+    if (GlobalBox* g = globalBox(name, false)) {
+        vrtcFree(&g->value);
+        g->name[0] = '\0';
+    }
+    vrtSetGlobal(vrtTempQORStr(name), a);
+}
+
+}  // extern "C"
+
 namespace vrtc {
 
 // Each kind's subscripts are its family's.

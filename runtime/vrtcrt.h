@@ -601,6 +601,11 @@ Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]);
 void vrtcBraceStore(Matrix* c, int count, Matrix* subs[], Matrix* b, int take);
 void vrtcFieldStore(Matrix* s, const char* name, Matrix* b, int take);
 void vrtcElementFieldStore(Matrix* s, int count, Matrix* subs[], const char* name, Matrix* b, int take);
+/* global x of any value: a cell, a structure or a handle is kept by the
+ * library (until a matrix is assigned or the library is unloaded), a
+ * matrix or a text by libvrt's globals. */
+void vrtcGetGlobal(Matrix* dst, const char* name);
+void vrtcSetGlobal(const char* name, Matrix* a);
 /* s.name of a 1x1 structure; the field of every element as a list. */
 void vrtcField(Matrix* dst, Matrix* s, const char* name);
 void vrtcFieldList(Matrix* dst, Matrix* s, const char* name);
