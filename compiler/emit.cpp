@@ -1790,6 +1790,11 @@ private:
             return Val{true, instantiate(form(e).formula, a.c), true};
         }
         const Dest d = destFor(e, hint);
+        if (a.boxed && (e.op == Op::Trans || e.op == Op::CTrans)) {
+            // c', s.' of a cell or a structure array: its elements transposed.
+            line("vrtcTransposeValue(" + d.ptr + ", " + passRecord(a) + ", " + (e.op == Op::CTrans ? "1" : "0") + ");");
+            return Val{false, d.ptr, e.type->real, true};
+        }
         const std::string x = operand(a);
         switch (e.op) {
         case Op::Neg:

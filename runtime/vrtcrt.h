@@ -601,6 +601,9 @@ Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]);
 void vrtcBraceStore(Matrix* c, int count, Matrix* subs[], Matrix* b, int take);
 void vrtcFieldStore(Matrix* s, const char* name, Matrix* b, int take);
 void vrtcElementFieldStore(Matrix* s, int count, Matrix* subs[], const char* name, Matrix* b, int take);
+/* a' (conjugate 1) and a.' of any value: a cell's or a structure array's
+ * elements transposed (each element as it is), a matrix's as libvrt's. */
+void vrtcTransposeValue(Matrix* dst, Matrix* a, int conjugate);
 /* global x of any value: a cell, a structure or a handle is kept by the
  * library (until a matrix is assigned or the library is unloaded), a
  * matrix or a text by libvrt's globals. */
