@@ -26,8 +26,11 @@ namespace {
 // of a few elements each; one host array apiece would cost an allocation
 // per element written. Such values live in slots of the box's own blocks
 // instead: a slot is the value's room (one double) and its elements. A slot
-// is reused by the next value of its item that fits; slots are given back
-// only with the box (a box's pool never outgrows what its items held).
+// is reused by the next value of its item that fits. A slot left behind (a
+// larger value written, an element deleted or moved out) is reclaimed when
+// the pool needs a new block: if the slots the box's items still use fill
+// less than half of the blocks, they are copied into one block and the old
+// blocks go, so that the pool stays within twice what its items hold.
 
 struct PoolBlock {
     PoolBlock* next;
@@ -37,16 +40,55 @@ struct PoolBlock {
 
 constexpr std::size_t kFirstBlock = 64, kLargestBlock = std::size_t(1) << 16;
 
+bool isPooledItem(const Matrix* a) { return (a->flags & VRTC_POOLED) && a->capacity < 0 && a->pr != nullptr; }
+
+PoolBlock* newBlock(std::size_t size) {
+    auto* fresh = static_cast<PoolBlock*>(hostCalloc(1, sizeof(PoolBlock) + size * sizeof(double)));
+    fresh->size = size;
+    return fresh;
+}
+
+// A new head block for the pool: the live slots compacted into it when the
+// blocks are mostly slots left behind.
+void growPool(VrtcBox* box, std::size_t need) {
+    auto* head = static_cast<PoolBlock*>(box->pool);
+    std::size_t used = 0, live = 0;
+    for (PoolBlock* b = head; b != nullptr; b = b->next) used += b->used;
+    for (int k = 0; k < box->room; ++k)
+        if (isPooledItem(&box->items[k])) live += static_cast<std::size_t>(box->items[k].pr[-1]) + 1;
+    std::size_t size = head == nullptr ? kFirstBlock : head->size * 2 > kLargestBlock ? kLargestBlock : head->size * 2;
+    const bool compact = head != nullptr && live * 2 < used;
+    if (compact && size < live + need) size = live + need;
+    if (size < need) size = need;
+    PoolBlock* fresh = newBlock(size);  // nothing changes before it exists
+    if (!compact) {
+        fresh->next = head;
+        box->pool = fresh;
+        return;
+    }
+    for (int k = 0; k < box->room; ++k) {
+        Matrix* item = &box->items[k];
+        if (!isPooledItem(item)) continue;
+        const std::size_t room = static_cast<std::size_t>(item->pr[-1]);
+        double* slot = fresh->data() + fresh->used;
+        std::memcpy(slot, item->pr - 1, (room + 1) * sizeof(double));
+        item->pr = slot + 1;
+        fresh->used += room + 1;
+    }
+    for (PoolBlock* b = head; b != nullptr;) {
+        PoolBlock* next = b->next;
+        hostFree(b);
+        b = next;
+    }
+    box->pool = fresh;
+}
+
 double* poolSlot(VrtcBox* box, int count) {
     const std::size_t room = count <= 1 ? 1 : count <= 2 ? 2 : count <= 4 ? 4 : VRTC_SMALL;
     auto* block = static_cast<PoolBlock*>(box->pool);
     if (block == nullptr || block->used + room + 1 > block->size) {
-        const std::size_t size = block == nullptr ? kFirstBlock : block->size * 2 > kLargestBlock ? kLargestBlock : block->size * 2;
-        auto* fresh = static_cast<PoolBlock*>(hostCalloc(1, sizeof(PoolBlock) + size * sizeof(double)));
-        fresh->next = block;
-        fresh->size = size;
-        box->pool = fresh;  // the box owns it before anything else happens
-        block = fresh;
+        growPool(box, room + 1);
+        block = static_cast<PoolBlock*>(box->pool);
     }
     double* slot = block->data() + block->used;
     slot[0] = static_cast<double>(room);
@@ -119,7 +161,7 @@ void dropValue(Matrix* a) {
 
 }  // namespace
 
-bool isPooled(const Matrix* a) { return (a->flags & VRTC_POOLED) && a->capacity < 0 && a->pr != nullptr; }
+bool isPooled(const Matrix* a) { return isPooledItem(a); }
 
 void storeItem(VrtcBox* box, Matrix* item, Matrix* v, bool take) {
     if (item == v) return;

@@ -216,6 +216,41 @@ TEST_F(Values, SmallValuesLiveInTheBoxAndStayValues) {
     EXPECT_EQ(qornuLiveBlocks(), baseline);
 }
 
+// Slots left behind (an element given a larger value in turn with a small
+// one, or deleted) are reclaimed: the pool keeps to what the items hold.
+TEST_F(Values, ThePoolReclaimsTheSlotsItsItemsLeft) {
+    const long baseline = qornuLiveBlocks();
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    Matrix* c = &r[0];
+    Matrix* one = &r[1];
+    vrtCreateRealScalar(one, 1.0);
+    Matrix* subs[] = {one};
+    long settled = 0;
+    for (int j = 0; j < 20000; ++j) {
+        vrtZerosMN(&r[2], 1, 20);  // too large for the pool
+        vrtcBraceStore(c, 1, subs, &r[2], 0);
+        vrtCreateRealScalar(&r[2], j);
+        vrtcBraceStore(c, 1, subs, &r[2], 0);
+        if (j == 100) settled = qornuLiveBlocks();
+    }
+    EXPECT_LE(qornuLiveBlocks(), settled + 1);
+    EXPECT_EQ(vrtcBoxOf(c)->items[0].pr[0], 19999.0);
+    // A queue: pushed at the end, taken from the front.
+    vrtcFree(c);
+    Matrix* second[] = {&r[3]};
+    for (int j = 1; j <= 20000; ++j) {
+        vrtCreateRealScalar(&r[3], 2.0);
+        vrtCreateString(&r[2], "item");
+        vrtcBraceStore(c, 1, second, &r[2], 0);
+        vrtcParenDelete(c, 1, subs);
+        if (j == 100) settled = qornuLiveBlocks();
+    }
+    EXPECT_LE(qornuLiveBlocks(), settled + 1);
+    vrtcLeaveFrame(&frame);
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+}
+
 // A body as vrtc writes one: out[0] = in[0] + in[1].
 int addBody(int nout, Matrix* out[], int nin, Matrix* in[]) {
     (void)nout;
