@@ -32,7 +32,7 @@ namespace {
 // less than half of the blocks, they are copied into one block and the old
 // blocks go, so that the pool stays within twice what its items hold.
 
-struct PoolBlock {
+struct alignas(8) PoolBlock {  // its doubles follow it, 8-byte aligned on every target
     PoolBlock* next;
     std::size_t used, size;  // doubles
     double* data() { return reinterpret_cast<double*>(this + 1); }
