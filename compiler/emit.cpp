@@ -673,6 +673,11 @@ private:
     }
 
     void fetchGlobal(const Variable& v) {
+        if (v.boxed) {
+            // A global that may hold a cell or a structure: the support library's.
+            line("vrtcGetGlobal(v_" + v.name + ", " + cString(v.name) + ");");
+            return;
+        }
         line("vrtcPrepare(v_" + v.name + ", 1);");
         line("vrtGetGlobal(v_" + v.name + ", vrtTempQORStr(" + cString(v.name) + "));");
         line("vrtcSettle(v_" + v.name + ");");
@@ -860,8 +865,15 @@ private:
 
     void afterWrite(int v, bool display) {
         const Variable& x = var(v);
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), " + operand(Val{false, "v_" + x.name, x.real, x.boxed}) + ");");
+        if (x.global) setGlobal(x);
         if (display) show(v);
+    }
+
+    void setGlobal(const Variable& x) {
+        if (x.boxed)
+            line("vrtcSetGlobal(" + cString(x.name) + ", v_" + x.name + ");");
+        else
+            line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), " + operand(Val{false, "v_" + x.name, x.real, x.boxed}) + ");");
     }
 
     void show(int v) {
@@ -1049,8 +1061,10 @@ private:
     // or field it names inside the value reached (made its own, created or
     // grown); the last step stores. Parentheses lead only to a field
     // (s(i).a) or end the chain (s.a(2) = v).
-    void chainAssignment(const Node& s, const Target& t, int v) {
-        const Val value = gen(*s.kids[0], nullptr);
+    void chainAssignment(const Node& s, const Target& t, int v) { chainStore(s, t, v, gen(*s.kids[0], nullptr)); }
+
+    // The chain of target t (of statement s) takes the value.
+    void chainStore(const Node& s, const Target& t, int v, const Val& value) {
         std::string b = passRecord(value);
         if (b == varRecord(v)) {
             // s.self = s: the value as it was, not a box that holds itself.
@@ -1063,20 +1077,30 @@ private:
         line("Matrix* w = " + varRecord(v) + ";");
         endRecords_.push_back("w");
         bool stored = false;
+        // The last step that names an element or a field stores as well
+        // (small values go into the box's own storage).
+        const std::string take = isPlainTemp(b) || isBoxTemp(b) ? "1" : "0";
+        const std::string store = ", " + b + ", " + take + ");";
         for (std::size_t k = 0; k < t.steps.size(); ++k) {
             const Step& st = t.steps[k];
             if (st.kind == Step::Kind::Field) {
-                line("w = vrtcFieldRef(w, " + fieldName(st.name, st.args) + ");");
+                stored = k + 1 == t.steps.size();
+                const std::string name = fieldName(st.name, st.args);
+                line(stored ? "vrtcFieldStore(w, " + name + store : "w = vrtcFieldRef(w, " + name + ");");
                 continue;
             }
             std::vector<std::string> subs;
             for (const auto& a : st.args) subs.push_back(a->kind == NodeKind::Colon ? "0" : passRecord(gen(*a, nullptr)));
             const std::string list = std::to_string(subs.size()) + ", " + recordList(subs);
             if (st.kind == Step::Kind::Brace) {
-                line("w = vrtcBraceRef(w, " + list + ");");
+                stored = k + 1 == t.steps.size();
+                line(stored ? "vrtcBraceStore(w, " + list + store : "w = vrtcBraceRef(w, " + list + ");");
             } else if (k + 1 < t.steps.size()) {
                 const Step& field = t.steps[++k];
-                line("w = vrtcElementFieldRef(w, " + list + ", " + fieldName(field.name, field.args) + ");");
+                stored = k + 1 == t.steps.size();
+                const std::string name = fieldName(field.name, field.args);
+                line(stored ? "vrtcElementFieldStore(w, " + list + ", " + name + store
+                            : "w = vrtcElementFieldRef(w, " + list + ", " + name + ");");
             } else if (isEmptyMatrix(s.kids[0].get())) {
                 line("vrtcParenDelete(w, " + list + ");");  // s.a(2) = []
                 stored = true;
@@ -1085,7 +1109,7 @@ private:
                 stored = true;
             }
         }
-        if (!stored) line(std::string(isPlainTemp(b) || isBoxTemp(b) ? "vrtcMove(w, " : "vrtcCopy(w, ") + b + ");");
+        if (!stored) internalError(s.loc, "an assignment chain without its store");
         endRecords_.pop_back();
         --indent_;
         line("}");
@@ -1125,7 +1149,9 @@ private:
             }
             const int v = indexOf(t.name);
             vars.push_back(v);
-            if (var(v).cScalar)
+            if (!t.steps.empty())
+                outs.push_back(Dest{newBoxTemp(), false, true});  // stored through the chain after the call
+            else if (var(v).cScalar)
                 outs.push_back(Dest{newTemp(true), true});
             else
                 outs.push_back(varDest(v));
@@ -1144,7 +1170,10 @@ private:
         for (std::size_t k = 0; k < vars.size(); ++k) {
             if (vars[k] < 0) continue;
             const Variable& x = var(vars[k]);
-            if (x.cScalar) line("v_" + x.name + " = vrtcScalar(" + outs[k].ptr + ");");
+            if (!s.targets[k].steps.empty())
+                chainStore(s, s.targets[k], vars[k], Val{false, outs[k].ptr, false, true});
+            else if (x.cScalar)
+                line("v_" + x.name + " = vrtcScalar(" + outs[k].ptr + ");");
         }
         for (std::size_t k = 0; k < vars.size(); ++k)
             if (vars[k] >= 0) afterWrite(vars[k], s.display);
@@ -1346,7 +1375,9 @@ private:
         const std::string n = newHeldInt(), count = newHeldInt();
         {  // over the columns of a value (of a C double: one pass)
             const Val a = gen(range, nullptr);
-            if (x.cScalar) {
+            if (a.boxed) {
+                boxColumnsLoop(v, a, n, count);
+            } else if (x.cScalar) {
                 // A scalar: one pass with that value.
                 line(count + " = 1;");
                 line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
@@ -1368,10 +1399,29 @@ private:
                 if (!a.real) line("vrtcSettle(" + varRecord(v) + ");");
             }
         }
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        if (x.global) setGlobal(x);
         loopBody(s.body, "");
         --indent_;
         line("}");
+    }
+
+    // for x = c over a value that may be a cell or a structure array: x is
+    // each column in turn, c(:, k) (a matrix's columns as vrtForCol gives them).
+    void boxColumnsLoop(int v, const Val& a, const std::string& n, const std::string& count) {
+        const std::string h = newHeld();
+        storeInto(Dest{h, false, true}, a);
+        line(count + " = vrtcColumns(" + h + ");");
+        line("if (" + count + " == 0) {");
+        ++indent_;
+        line("vrtcFree(" + varRecord(v) + ");");
+        line("vrtAllocateMatrix(" + varRecord(v) + ", 0, 0);");
+        --indent_;
+        line("}");
+        line("for (" + n + " = 0; " + n + " < " + count + "; ++" + n + ") {");
+        ++indent_;
+        const std::string column = newTemp(true);
+        line("vrtCreateRealScalar(" + column + ", (double)" + n + " + 1.0);");
+        line("vrtcParen(" + varRecord(v) + ", " + h + ", 2, (Matrix*[]){0, " + column + "});");
     }
 
     // for k = a:s:b: the range's plan, not the range (vrtcRangeLoop), so
@@ -1419,7 +1469,7 @@ private:
             if (!x.real) line("vrtcPrepare(" + varRecord(v) + ", 0);");
             line("vrtCreateRealScalar(" + varRecord(v) + ", " + value + ");");
         }
-        if (x.global) line("vrtSetGlobal(vrtTempQORStr(" + cString(x.name) + "), v_" + x.name + ");");
+        if (x.global) setGlobal(x);
         block(s.body);
         --indent_;
         line("}");
@@ -2302,6 +2352,11 @@ private:
             return Val{true, instantiate(form(e).formula, a.c), true};
         }
         const Dest d = destFor(e, hint);
+        if (a.boxed && (e.op == Op::Trans || e.op == Op::CTrans)) {
+            // c', s.' of a cell or a structure array: its elements transposed.
+            line("vrtcTransposeValue(" + d.ptr + ", " + passRecord(a) + ", " + (e.op == Op::CTrans ? "1" : "0") + ");");
+            return Val{false, d.ptr, e.type->real, true};
+        }
         const std::string x = operand(a);
         switch (e.op) {
         case Op::Neg:
@@ -2996,6 +3051,99 @@ private:
         return finishCall(e, call, flag);
     }
 
+    // The most arguments a known function takes from a list (f(c{:})).
+    static constexpr int kListArguments = 32;
+
+    // A copy of a node's own words, without its kids.
+    static NodePtr shallowCopy(const Node& from) {
+        auto n = std::make_unique<Node>(from.kind, from.loc);
+        n->op = from.op;
+        n->number = from.number;
+        n->text = from.text;
+        n->ref = from.ref;
+        n->var = from.var;
+        n->callee = from.callee;
+        n->known = from.known;
+        n->type = from.type;
+        return n;
+    }
+
+    // f(x, c{:}, y) of a known function: the list's length is known at run
+    // time only, so the call is written once for each count of arguments
+    // the function takes (to kListArguments), each with the list's items in
+    // the list's place, and a switch on the length picks one. Several lists
+    // are joined into one list of all the arguments first.
+    Val builtinWithList(const Node& e, const Dest* hint) {
+        std::vector<Val> before, after;
+        std::vector<const Node*> beforeNodes, afterNodes;
+        const Node* listNode = nullptr;
+        std::string list;
+        int lists = 0;
+        for (const auto& k : e.kids) lists += isList(*k);
+        if (lists == 1) {
+            for (const auto& k : e.kids) {
+                if (isList(*k)) {
+                    list = listOf(*k);
+                    listNode = k.get();
+                } else {
+                    (list.empty() ? before : after).push_back(gen(*k, nullptr));
+                    (list.empty() ? beforeNodes : afterNodes).push_back(k.get());
+                }
+            }
+        } else {
+            std::vector<std::string> parts, spread;
+            for (const auto& k : e.kids) {
+                const bool each = isList(*k);
+                parts.push_back(each ? listOf(*k) : passRecord(gen(*k, nullptr)));
+                spread.push_back(each ? "1" : "0");
+                if (each) listNode = k.get();
+            }
+            list = newBoxTemp();
+            line("vrtcBuild(" + list + ", 1, 1, (const int[]){" + std::to_string(parts.size()) + "}, " + recordList(parts) +
+                 ", " + intList(spread) + ");");
+        }
+        const int fixed = static_cast<int>(before.size() + after.size());
+        const int lo = std::max(0, e.known->minIn - fixed);
+        const int hi = std::min(e.known->maxIn, kListArguments) - fixed;
+        const std::string count = newInt();
+        line(count + " = vrtcRows(" + list + ") * vrtcColumns(" + list + ");");
+        const bool gives = e.known->maxOut > 0;
+        const bool scalar = gives && isCScalar(e.type);
+        const std::string r = scalar ? newDouble() : "";
+        const Dest d = gives && !scalar ? destFor(e, hint) : Dest{};
+        line("switch (" + count + ") {");
+        for (int j = lo; j <= hi; ++j) {
+            line("case " + std::to_string(j) + ": {");
+            ++indent_;
+            std::vector<Val> a = before;
+            // The call as the entry's emitter sees it: a node with a kid per argument.
+            const NodePtr call = shallowCopy(e);
+            for (const Node* k : beforeNodes) call->kids.push_back(shallowCopy(*k));
+            for (int i = 0; i < j; ++i) {
+                a.push_back(Val{false, "&vrtcBoxOf(" + list + ")->items[" + std::to_string(i) + "]", false, true});
+                call->kids.push_back(shallowCopy(*listNode));
+                call->kids.back()->type = &kListItem;
+            }
+            a.insert(a.end(), after.begin(), after.end());
+            for (const Node* k : afterNodes) call->kids.push_back(shallowCopy(*k));
+            const Val v = e.known->emit(Call{*this, *e.known, *call, a}, gives && !scalar ? &d : nullptr);
+            if (scalar)
+                line(r + " = " + scalarOf(v) + ";");
+            else if (gives)
+                storeInto(d, v);
+            line("break;");
+            --indent_;
+            line("}");
+        }
+        line("default: vshError(" + count + " < " + std::to_string(lo) +
+             " ? \"Not enough input arguments.\" : \"Too many input arguments.\");");
+        line("}");
+        if (scalar) return cDouble(r);
+        return Val{false, d.ptr, e.type->real, e.type->boxed};
+    }
+    // What an item of a list may be: anything.
+    static inline const Type kListItem{false, false, true, true};
+
     // ---- the functions the compiler knows ------------------------------------------
     //
     // The arguments in order, then the registry entry's emitter.
@@ -3007,6 +3155,9 @@ private:
     }
 
     Val genBuiltin(const Node& e, const Dest* hint) {
+        if (e.known->maxIn > 1)
+            for (const auto& k : e.kids)
+                if (isList(*k)) return builtinWithList(e, hint);
         const std::vector<Val> a = arguments(e);
         return e.known->emit(Call{*this, *e.known, e, a}, hint);
     }

@@ -278,7 +278,7 @@ private:
             for (Target& t : s.targets) {
                 if (t.name.empty()) continue;
                 const int v = index_.at(t.name);
-                if (!t.steps.empty()) resolveSteps(t, v, s.targets.size());
+                if (!t.steps.empty()) resolveSteps(t, v);
                 if (t.indexed) {
                     if (t.args.empty()) errorAt(t.loc, "an assignment to '" + t.name + "()' needs a subscript");
                     if (t.args.size() > 2) errorAt(t.args[2]->loc, "more than two subscripts are not supported");
@@ -396,8 +396,7 @@ private:
     }
     // The steps of a chain target: the first subscripts the variable, the
     // later ones the value the chain has reached (End's var -1).
-    void resolveSteps(Target& t, int v, std::size_t targets) {
-        if (targets > 1) errorAt(t.loc, "subscripted targets of a multiple assignment are not supported");
+    void resolveSteps(Target& t, int v) {
         f_.vars[v].indexed = true;
         for (std::size_t k = 0; k < t.steps.size(); ++k) {
             Step& st = t.steps[k];
@@ -499,8 +498,13 @@ private:
         if (const KnownFunction* b = findKnown(e.text)) {
             e.ref = Ref::Builtin;
             e.known = b;
-            if (nargs < b->minIn) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
-            if (nargs > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
+            // A list (c{:}, s.f) where the arguments of a function of several
+            // stands for its values, as many as it has at run time.
+            int lists = 0;
+            if (b->maxIn > 1)
+                for (const auto& k : e.kids) lists += k->kind == NodeKind::Brace || k->kind == NodeKind::Field;
+            if (nargs < b->minIn && lists == 0) errorAt(e.loc, "not enough arguments for '" + e.text + "'");
+            if (nargs - lists > b->maxIn) errorAt(e.loc, "too many arguments for '" + e.text + "'");
             if (!statement && b->maxOut == 0) errorAt(e.loc, "'" + e.text + "' returns no value");
             if (e.text == "nargin" || e.text == "narginchk") f_.usesNargin = true;
             if (e.text == "exist") {

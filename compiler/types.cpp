@@ -188,6 +188,13 @@ private:
                 const int nout = static_cast<int>(s.targets.size());
                 for (int k = 0; k < nout; ++k) {
                     if (s.targets[k].name.empty()) continue;
+                    if (!s.targets[k].steps.empty()) {
+                        // A chain target: a cell or a structure, as for one target.
+                        for (auto& st : s.targets[k].steps)
+                            for (auto& a : st.args) typeSubscript(*a);
+                        join(index_.at(s.targets[k].name), kAny);
+                        continue;
+                    }
                     join(index_.at(s.targets[k].name), e->ref == Ref::Builtin ? e->known->type(argTypes(*e), k, nout) : kAny);
                 }
             }
@@ -203,12 +210,15 @@ private:
             const Type t = typeOf(*s.kids[0]);
             if (range.kind == NodeKind::Range)
                 join(s.var, kRealScalar);
+            else if (t.boxed)
+                join(s.var, kAny);  // a column of a cell or a structure array
             else
                 join(s.var, Type{t.scalar, t.real, t.text});
             break;
         }
         case NodeKind::Global:
-            for (const std::string& name : s.names) join(index_.at(name), kAnyMatrix);
+            // A global may hold any value another function gave it.
+            for (const std::string& name : s.names) join(index_.at(name), kAny);
             break;
         case NodeKind::Try:
             if (s.var >= 0) join(s.var, kAny);  // the caught error: a structure

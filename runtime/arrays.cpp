@@ -318,7 +318,7 @@ void borrowValue(Matrix* dst, Matrix* src) {
     vrtcFree(dst);
     *dst = *src;
     dst->capacity = -1;
-    dst->flags &= ~STATIC;
+    dst->flags &= ~(STATIC | VRTC_POOLED);  // the slot stays its item's
 }
 
 // ---- summaries ---------------------------------------------------------------
@@ -408,6 +408,33 @@ void summarize(Text* t, Matrix* v, bool inCell) {
 using namespace vrtc;
 
 extern "C" {
+
+void vrtcTransposeValue(Matrix* dst, Matrix* a, int conjugate) {
+    const int kind = vrtcKind(a);
+    if (kind != VRTC_CELL && kind != VRTC_STRUCT) {
+        Matrix* x = vrtcNumeric(a);
+        if (dst->flags & VRTC_BOXED) releaseValue(dst);
+        vrtcPrepare(dst, vrtcIsComplex(x));
+        if (conjugate)
+            vrtConjTrans(dst, x);
+        else
+            vrtTrans(dst, x);
+        vrtcSettle(dst);
+        return;
+    }
+    // Built apart (dst may be a), then moved in.
+    const VrtcBox* from = vrtcBoxOf(a);
+    const int per = kind == VRTC_STRUCT ? from->fields : 1;
+    Matrix* built = holdSpare();
+    VrtcBox* box = vrtcNewBox(built, kind, from->n, from->m, kind == VRTC_STRUCT ? from->fields : 0);
+    for (int f = 0; kind == VRTC_STRUCT && f < from->fields; ++f) vrtcNameField(box, f, from->names[f]);
+    for (int i = 0; i < from->m; ++i)
+        for (int j = 0; j < from->n; ++j)
+            for (int f = 0; f < per; ++f)
+                readItem(&box->items[(i * from->n + j) * per + f], &from->items[(j * from->m + i) * per + f]);
+    vrtcMove(dst, built);
+    releasePositions();
+}
 
 void vrtcParenDelete(Matrix* a, int count, Matrix* subs[]) {
     if (vrtcIsBoxed(a)) {

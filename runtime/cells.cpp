@@ -54,34 +54,50 @@ void eachPlaced(int rows, const int widths[], Matrix* parts[], const int spread[
     }
 }
 
-// The elements a value gives a cell being built: in braces the value
-// itself, one element; in brackets a cell's elements (an empty matrix
-// gives none, any other value is no cell).
+// The elements a value gives a cell or a structure array being built: in
+// braces the value itself, one element; in brackets a cell's (or a
+// structure array's) elements, `per` records each (an empty matrix gives
+// none, any other value is not of the kind).
 struct Elements {
     int m, n;
     Matrix* one;
     const VrtcBox* box;
-    Matrix* at(int p, int q) const { return one ? one : &box->items[q * box->m + p]; }
+    Matrix* at(int p, int q) const {
+        return one ? one : &box->items[(q * box->m + p) * (box->kind == VRTC_STRUCT ? box->fields : 1)];
+    }
 };
 
-Elements elementsOf(Matrix* v, bool braces) {
+Elements elementsOf(Matrix* v, bool braces, int kind) {
     if (braces) return Elements{1, 1, v, nullptr};
     if (isEmptyMatrix(v)) return Elements{0, 0, nullptr, nullptr};
-    if (vrtcKind(v) != VRTC_CELL) noConversion("cell", v);
+    if (vrtcKind(v) != kind) noConversion(kind == VRTC_CELL ? "cell" : "struct", v);
     const VrtcBox* b = vrtcBoxOf(v);
     return Elements{b->m, b->n, nullptr, b};
 }
 
-// { ... } (braces) or [ ... ] of cells: elements side by side, rows on top
-// of each other.
-void catenateCells(Matrix* dst, bool braces, int rows, const int widths[], Matrix* parts[], const int spread[]) {
+// Structures join when they have the same fields, in any order: the first
+// one's order is the result's.
+void sameFields(const VrtcBox* first, const VrtcBox* other) {
+    bool same = first->fields == other->fields;
+    for (int f = 0; same && f < first->fields; ++f) same = vrtcFieldIndex(other, first->names[f]) >= 0;
+    if (!same) fail("Concatenation of structures requires the same field names.");
+}
+
+// { ... } (braces) or [ ... ] of cells (kind VRTC_CELL) or of structures
+// (VRTC_STRUCT): elements side by side, rows on top of each other.
+void catenateBoxes(Matrix* dst, bool braces, int kind, int rows, const int widths[], Matrix* parts[], const int spread[]) {
     int width = -1, height = 0, at = 0;
+    const VrtcBox* first = nullptr;  // structures: the one that names the fields
     for (int r = 0; r < rows; ++r) {
         int w = 0, h = -1;
         for (int k = 0; k < widths[r]; ++k, ++at)
             for (int j = 0; j < partCount(parts[at], spread[at]); ++j) {
-                const Elements e = elementsOf(partItem(parts[at], spread[at], j), braces);
+                const Elements e = elementsOf(partItem(parts[at], spread[at], j), braces, kind);
                 if (e.m * e.n == 0) continue;
+                if (kind == VRTC_STRUCT) {
+                    if (first == nullptr) first = e.box;
+                    sameFields(first, e.box);
+                }
                 if (h >= 0 && e.m != h) inconsistent();
                 h = e.m;
                 w += e.n;
@@ -89,19 +105,29 @@ void catenateCells(Matrix* dst, bool braces, int rows, const int widths[], Matri
         if (nextRow(w, &width)) height += h;
     }
     if (width < 0) width = 0;
-    // The parts may include dst: the cell is built apart, then moved in.
+    const int fields = first != nullptr ? first->fields : 0;
+    // The parts may include dst: the value is built apart, then moved in.
     Matrix* built = holdSpare();
-    VrtcBox* box = vrtcNewBox(built, VRTC_CELL, height, width, 0);
+    VrtcBox* box = vrtcNewBox(built, kind, height, width, fields);
+    for (int f = 0; f < fields; ++f) vrtcNameField(box, f, first->names[f]);
     int col = 0, row = -1;
-    auto rowsOf = [braces](Matrix* v) {
-        const Elements e = elementsOf(v, braces);
+    auto rowsOf = [braces, kind](Matrix* v) {
+        const Elements e = elementsOf(v, braces, kind);
         return e.m * e.n > 0 ? e.m : 0;
     };
     eachPlaced(rows, widths, parts, spread, rowsOf, [&](Matrix* v, int top) {
         if (top != row) col = 0, row = top;
-        const Elements e = elementsOf(v, braces);
+        const Elements e = elementsOf(v, braces, kind);
         for (int q = 0; q < e.n; ++q, ++col)
-            for (int p = 0; p < e.m; ++p) readItem(&box->items[col * height + top + p], e.at(p, q));
+            for (int p = 0; p < e.m; ++p) {
+                const int to = col * height + top + p;
+                if (kind == VRTC_CELL) {
+                    readItem(&box->items[to], e.at(p, q));
+                    continue;
+                }
+                for (int f = 0; f < fields; ++f)
+                    readItem(&box->items[to * fields + f], e.at(p, q) + vrtcFieldIndex(e.box, box->names[f]));
+            }
     });
     vrtcMove(dst, built);
     releasePositions();
@@ -186,6 +212,21 @@ void vrtcBrace(Matrix* dst, Matrix* c, int count, Matrix* subs[]) {
 void vrtcBraceList(Matrix* dst, Matrix* c, int count, Matrix* subs[]) {
     needCell(c);
     VrtcBox* box = vrtcBoxOf(c);
+    if (count == 1 && subs[0] == nullptr) {
+        // c{:}: every element in order, which the cell's own items are (a
+        // list reads its m*n items in order, whatever its shape), unless
+        // one was never set: a list's items read as values.
+        bool set = true;
+        for (int j = 0; set && j < box->m * box->n; ++j) set = !(box->items[j].flags & NEVER_SET);
+        if (set) {
+            vrtcCopy(dst, c);
+            return;
+        }
+        const int n = box->m * box->n;
+        VrtcBox* list = vrtcNewBox(dst, VRTC_CELL, 1, n, 0);
+        for (int j = 0; j < n; ++j) borrowValue(&list->items[j], &vrtcBoxOf(c)->items[j]);
+        return;
+    }
     const int k = directPosition(box, count, subs);
     if (k >= 0) {
         VrtcBox* list = vrtcNewBox(dst, VRTC_CELL, 1, 1, 0);
@@ -208,19 +249,29 @@ Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]) {
     return &vrtcBoxOf(c)->items[k];
 }
 
+void vrtcBraceStore(Matrix* c, int count, Matrix* subs[], Matrix* b, int take) {
+    Matrix* item = vrtcBraceRef(c, count, subs);
+    storeItem(vrtcBoxOf(c), item, b, take != 0);
+}
+
 void vrtcBuild(Matrix* dst, int braces, int rows, const int widths[], Matrix* parts[], const int spread[]) {
     if (braces) {
-        catenateCells(dst, true, rows, widths, parts, spread);
+        catenateBoxes(dst, true, VRTC_CELL, rows, widths, parts, spread);
         return;
     }
+    // Brackets join cells when there is one, else structures when there is
+    // one, else matrices.
     int total = 0;
     for (int r = 0; r < rows; ++r) total += widths[r];
-    bool cells = false;
-    for (int k = 0; k < total && !cells; ++k)
-        for (int j = 0; j < partCount(parts[k], spread[k]); ++j)
-            if (vrtcKind(partItem(parts[k], spread[k], j)) == VRTC_CELL) cells = true;
-    if (cells)
-        catenateCells(dst, false, rows, widths, parts, spread);
+    int kind = VRTC_MATRIX;
+    for (int k = 0; k < total && kind != VRTC_CELL; ++k)
+        for (int j = 0; j < partCount(parts[k], spread[k]); ++j) {
+            const int it = vrtcKind(partItem(parts[k], spread[k], j));
+            if (it == VRTC_CELL) kind = VRTC_CELL;
+            if (it == VRTC_STRUCT && kind == VRTC_MATRIX) kind = VRTC_STRUCT;
+        }
+    if (kind != VRTC_MATRIX)
+        catenateBoxes(dst, false, kind, rows, widths, parts, spread);
     else
         catenateMatrices(dst, rows, widths, parts, spread);
 }

@@ -253,6 +253,11 @@ Matrix* holdRight(Matrix* b);
 Matrix* holdSpare();
 // An element as a value: one never set reads as [].
 void readItem(Matrix* dst, Matrix* item);
+// An item whose elements live in its box's pool (VRTC_POOLED, vrtcrt.h).
+bool isPooled(const Matrix* a);
+// item (of box, its own) = v: a small real value into the box's pool, any
+// other moved from v (take) or copied.
+void storeItem(VrtcBox* box, Matrix* item, Matrix* v, bool take);
 // "Expected one output from a curly brace or dot indexing expression, ..."
 [[noreturn]] void notOne(int count);
 // "Conversion to <to> from <from's class> is not possible."
@@ -269,6 +274,8 @@ void summarize(Text* t, Matrix* v, bool inCell);
 // (what disp prints).
 void cellLines(Matrix* a);
 void structLines(Matrix* a);
+// disp of a structure: its lines, headed by its shape when it is an array.
+void dispStruct(Matrix* a);
 
 // ---- containers.Map (containers.cpp) -----------------------------------------
 

@@ -116,7 +116,7 @@ namespace vrtc {
 void dispBox(Matrix* a) {
     switch (vrtcKind(a)) {
     case VRTC_CELL: cellLines(a); return;
-    case VRTC_STRUCT: structLines(a); return;
+    case VRTC_STRUCT: dispStruct(a); return;
     case VRTC_MAP: mapLines(a); return;
     default: dispHandle(a); return;
     }

@@ -72,7 +72,8 @@ void vrtcField(Matrix* dst, Matrix* s, const char* name) {
 }
 
 void vrtcFieldList(Matrix* dst, Matrix* s, const char* name) {
-    if (vrtcKind(s) == VRTC_MAP) return mapProperty(dst, s, name);
+    // A list is a cell of its values: a map's property is a list of one.
+    if (vrtcKind(s) == VRTC_MAP) return mapProperty(&vrtcNewBox(dst, VRTC_CELL, 1, 1, 0)->items[0], s, name);
     VrtcBox* box = needStruct(s);
     const int f = needField(box, name);
     const int n = box->m * box->n, fields = box->fields;
@@ -97,6 +98,16 @@ Matrix* vrtcElementFieldRef(Matrix* s, int count, Matrix* subs[], const char* na
     releasePositions();
     VrtcBox* box = vrtcBoxOf(s);
     return &box->items[k * box->fields + f];
+}
+
+void vrtcFieldStore(Matrix* s, const char* name, Matrix* b, int take) {
+    Matrix* item = vrtcFieldRef(s, name);
+    storeItem(vrtcBoxOf(s), item, b, take != 0);
+}
+
+void vrtcElementFieldStore(Matrix* s, int count, Matrix* subs[], const char* name, Matrix* b, int take) {
+    Matrix* item = vrtcElementFieldRef(s, count, subs, name);
+    storeItem(vrtcBoxOf(s), item, b, take != 0);
 }
 
 const char* vrtcName(Matrix* text) {
@@ -150,22 +161,40 @@ void structLines(Matrix* a) {
     closeTexts();
 }
 
-void showStruct(Matrix* a, const char* name) {
+namespace {
+
+// The line that heads a structure array's display ("  1×2 struct array
+// with fields:" and a blank line); a 1x1 structure's names its name.
+void structHead(Matrix* a, const char* name) {
     VrtcBox* box = vrtcBoxOf(a);
     beginTexts();
     Text* head = openText();
     const int count = box->m * box->n;
+    if (name != nullptr) printText(head, "%s =\n\n", name);
     if (count == 1)
-        printText(head, "%s =\n\n  struct with %s\n\n", name, box->fields ? "fields:" : "no fields.");
+        printText(head, "  struct with %s\n\n", box->fields ? "fields:" : "no fields.");
     else
-        printText(head, "%s =\n\n  %d\xc3\x97%d %sstruct array with %s\n\n", name, box->m, box->n, count ? "" : "empty ",
+        printText(head, "  %d\xc3\x97%d %sstruct array with %s\n\n", box->m, box->n, count ? "" : "empty ",
                   box->fields ? "fields:" : "no fields.");
     if (head->failed) closeTexts();
     vrtPuts(head->text);
     closeTexts();
-    if (box->fields == 0) return;
+}
+
+}  // namespace
+
+void showStruct(Matrix* a, const char* name) {
+    structHead(a, name);
+    if (vrtcBoxOf(a)->fields == 0) return;
     structLines(a);
     vrtPuts("\n");
+}
+
+void dispStruct(Matrix* a) {
+    // disp of a structure shows its fields alone; of an array, the head too.
+    VrtcBox* box = vrtcBoxOf(a);
+    if (box->m * box->n != 1) structHead(a, nullptr);
+    structLines(a);
 }
 
 }  // namespace vrtc

@@ -405,7 +405,17 @@ typedef struct VrtcBox {
     char** names; /* structures: the field names, in order (room for `fields`) */
     VrtcCode code; /* handles: the function called */
     char* text;    /* handles: the text func2str gives */
+    /* Storage of the box's small values (items that are VRTC_POOLED): blocks
+     * from the host allocator, chained, released with the box. */
+    void* pool;
 } VrtcBox;
+/* An item whose elements live in its box's pool: a real value of at most
+ * VRTC_SMALL elements, its pr a slot of the pool (the double before it
+ * holds the slot's room), its capacity -1 (borrowed, to libvrt: never
+ * released through the record, and written only into fresh storage). The
+ * mark counts only together with capacity < 0 and a pr. */
+#define VRTC_POOLED 0x200
+#define VRTC_SMALL 8
 
 static inline int vrtcIsBoxed(const Matrix* a) { return (a->flags & VRTC_BOXED) != 0; }
 static inline VrtcBox* vrtcBoxOf(const Matrix* a) { return (VrtcBox*)(void*)a->pi; }
@@ -439,7 +449,8 @@ void vrtcClass(Matrix* dst, Matrix* a);
 VrtcBox* vrtcNewBox(Matrix* dst, int kind, int m, int n, int fields);
 /* dst = src: a box is shared, a matrix copied (with its complexity). */
 void vrtcCopy(Matrix* dst, Matrix* src);
-/* dst takes src's value and src is left never set (nothing is copied). */
+/* dst takes src's value and src is left never set (nothing is copied, but an
+ * element kept in its box's pool, which dst copies). */
 void vrtcMove(Matrix* dst, Matrix* src);
 /* Releases a's value, box or storage; a is left never set. */
 void vrtcFree(Matrix* a);
@@ -614,9 +625,10 @@ int vrtcDeal(int nout, Matrix* out[], int nin, Matrix* in[]);
 
 /* ---- Cells and structures: the forms of the language -----------------------
  * Subscripts follow the matrix subscripts' rules and errors (a null one
- * for ':'). A list (c{:}, s.f of a structure array) is a 1xN cell whose
- * items borrow the values they name: it lives only until its statement
- * consumes it (vrtcBuild, vrtcCallList, vrtcDealList). The writers return the
+ * for ':'). A list (c{:}, s.f of a structure array) is a cell whose m*n
+ * items, in order, are the values it names (borrowed, or the cell itself
+ * shared for c{:}): it lives only until its statement consumes it
+ * (vrtcBuild, vrtcCallList, vrtcDealList). The writers return the
  * record of the element or field written, inside the value's box (made its
  * own, created or grown as the language does), valid until the value
  * changes again. dst may not be the value read or a subscript. */
@@ -626,6 +638,20 @@ void vrtcBrace(Matrix* dst, Matrix* c, int count, Matrix* subs[]);
 void vrtcBraceList(Matrix* dst, Matrix* c, int count, Matrix* subs[]);
 /* c{subs} = ...: c a cell (or never set or [], which becomes one). */
 Matrix* vrtcBraceRef(Matrix* c, int count, Matrix* subs[]);
+/* The same writers with the store: the element or field takes b's value
+ * (moved when take is 1, copied otherwise); a small real value is copied
+ * into the box's pool, so that b keeps its storage for the next value. */
+void vrtcBraceStore(Matrix* c, int count, Matrix* subs[], Matrix* b, int take);
+void vrtcFieldStore(Matrix* s, const char* name, Matrix* b, int take);
+void vrtcElementFieldStore(Matrix* s, int count, Matrix* subs[], const char* name, Matrix* b, int take);
+/* a' (conjugate 1) and a.' of any value: a cell's or a structure array's
+ * elements transposed (each element as it is), a matrix's as libvrt's. */
+void vrtcTransposeValue(Matrix* dst, Matrix* a, int conjugate);
+/* global x of any value: a cell, a structure or a handle is kept by the
+ * library (until a matrix is assigned or the library is unloaded), a
+ * matrix or a text by libvrt's globals. */
+void vrtcGetGlobal(Matrix* dst, const char* name);
+void vrtcSetGlobal(const char* name, Matrix* a);
 /* s.name of a 1x1 structure; the field of every element as a list. */
 void vrtcField(Matrix* dst, Matrix* s, const char* name);
 void vrtcFieldList(Matrix* dst, Matrix* s, const char* name);

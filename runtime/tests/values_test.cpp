@@ -138,6 +138,119 @@ TEST_F(Values, StructureFieldsAndResizingKeepTheElements) {
     EXPECT_EQ(qornuLiveBlocks(), baseline);
 }
 
+// The characters of a text record.
+std::string charsOf(const Matrix* t) {
+    std::string text;
+    for (int j = 0; j < t->m * t->n; ++j) text += static_cast<char>(t->pr[j]);
+    return text;
+}
+
+// Small values written into elements live in the box's pool: the writer's
+// temporary keeps its storage, a slot is reused by the next value that fits,
+// a larger or boxed value takes its own storage, a copy of the cell is
+// independent of it, libvrt writing into a pooled element takes fresh
+// storage, and nothing outlives the frame.
+TEST_F(Values, SmallValuesLiveInTheBoxAndStayValues) {
+    const long baseline = qornuLiveBlocks();
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    Matrix* c = &r[0];
+    Matrix* v = &r[1];
+    Matrix* k = &r[2];
+    Matrix* subs[] = {k};
+    for (int j = 1; j <= 300; ++j) {  // several blocks of the pool
+        vrtCreateString(v, j % 2 ? "odd" : "even");
+        vrtCreateRealScalar(k, j);
+        vrtcBraceStore(c, 1, subs, v, 1);
+    }
+    EXPECT_NE(v->pr, nullptr);  // kept its storage
+    VrtcBox* box = vrtcBoxOf(c);
+    ASSERT_EQ(box->n, 300);
+    Matrix* first = &box->items[0];
+    EXPECT_TRUE(first->flags & VRTC_POOLED);
+    EXPECT_EQ(first->capacity, -1);
+    EXPECT_EQ(first->string_flag, 1);
+    EXPECT_EQ(charsOf(first), "odd");
+    EXPECT_EQ(charsOf(&box->items[299]), "even");
+    // The next value that fits reuses the slot; a larger one takes its own.
+    const double* slot = first->pr;
+    vrtCreateRealScalar(k, 1.0);
+    vrtCreateString(v, "no");
+    vrtcBraceStore(c, 1, subs, v, 0);
+    EXPECT_EQ(first->pr, slot);
+    EXPECT_EQ(charsOf(first), "no");
+    vrtCreateString(v, "longer than eight");
+    vrtcBraceStore(c, 1, subs, v, 0);
+    EXPECT_GT(first->capacity, 0);
+    EXPECT_EQ(charsOf(first), "longer than eight");
+    // A copy written apart from the original.
+    vrtcCopy(&r[3], c);
+    vrtCreateRealScalar(k, 2.0);
+    vrtCreateRealScalar(v, 5.0);
+    vrtcBraceStore(&r[3], 1, subs, v, 1);
+    EXPECT_EQ(charsOf(&vrtcBoxOf(c)->items[1]), "even");
+    EXPECT_EQ(vrtcBoxOf(&r[3])->items[1].pr[0], 5.0);
+    EXPECT_EQ(charsOf(&vrtcBoxOf(&r[3])->items[2]), "odd");
+    // libvrt growing a pooled element: fresh storage, the values kept.
+    Matrix* item = vrtcBraceRef(&r[3], 1, subs);
+    vrtcAssign1(item, vrtTempMatrix(3.0, 0.0, 0), vrtTempMatrix(7.0, 0.0, 0));
+    EXPECT_GT(item->capacity, 0);
+    EXPECT_EQ(item->n, 3);
+    EXPECT_EQ(item->pr[0], 5.0);
+    EXPECT_EQ(item->pr[2], 7.0);
+    // Fields of structure arrays the same way.
+    vrtcFree(v);
+    vrtCreateRealScalar(k, 2.0);
+    vrtcElementFieldStore(v, 1, subs, "id", vrtTempMatrix(4.0, 0.0, 0), 0);
+    VrtcBox* s = vrtcBoxOf(v);
+    EXPECT_EQ(s->n, 2);
+    EXPECT_TRUE(s->items[0].flags & NEVER_SET);
+    EXPECT_TRUE(s->items[1].flags & VRTC_POOLED);
+    EXPECT_EQ(s->items[1].pr[0], 4.0);
+    // Moving an element out copies it: the slot stays with the box.
+    vrtcMove(k, &s->items[1]);
+    EXPECT_GT(k->capacity, 0);
+    EXPECT_EQ(k->pr[0], 4.0);
+    EXPECT_TRUE(s->items[1].flags & NEVER_SET);
+    vrtcLeaveFrame(&frame);
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+}
+
+// Slots left behind (an element given a larger value in turn with a small
+// one, or deleted) are reclaimed: the pool keeps to what the items hold.
+TEST_F(Values, ThePoolReclaimsTheSlotsItsItemsLeft) {
+    const long baseline = qornuLiveBlocks();
+    VrtcFrame frame;
+    Matrix* r = vrtcEnterFrame(&frame, 4);
+    Matrix* c = &r[0];
+    Matrix* one = &r[1];
+    vrtCreateRealScalar(one, 1.0);
+    Matrix* subs[] = {one};
+    long settled = 0;
+    for (int j = 0; j < 20000; ++j) {
+        vrtZerosMN(&r[2], 1, 20);  // too large for the pool
+        vrtcBraceStore(c, 1, subs, &r[2], 0);
+        vrtCreateRealScalar(&r[2], j);
+        vrtcBraceStore(c, 1, subs, &r[2], 0);
+        if (j == 100) settled = qornuLiveBlocks();
+    }
+    EXPECT_LE(qornuLiveBlocks(), settled + 1);
+    EXPECT_EQ(vrtcBoxOf(c)->items[0].pr[0], 19999.0);
+    // A queue: pushed at the end, taken from the front.
+    vrtcFree(c);
+    Matrix* second[] = {&r[3]};
+    for (int j = 1; j <= 20000; ++j) {
+        vrtCreateRealScalar(&r[3], 2.0);
+        vrtCreateString(&r[2], "item");
+        vrtcBraceStore(c, 1, second, &r[2], 0);
+        vrtcParenDelete(c, 1, subs);
+        if (j == 100) settled = qornuLiveBlocks();
+    }
+    EXPECT_LE(qornuLiveBlocks(), settled + 1);
+    vrtcLeaveFrame(&frame);
+    EXPECT_EQ(qornuLiveBlocks(), baseline);
+}
+
 // A body as vrtc writes one: out[0] = in[0] + in[1].
 int addBody(int nout, Matrix* out[], int nin, Matrix* in[]) {
     (void)nout;
