@@ -19,11 +19,10 @@ namespace {
 
 // The test's records are its own, outside any frame: a report in a
 // failure() check releases the frames only.
-class CellFunctions : public ::testing::Test {
+class CellFunctions : public vrtcrt_test::SupportTest {
 protected:
     void SetUp() override {
-        vshLineNumber = 7;
-        baseline_ = qornuLiveBlocks();
+        SupportTest::SetUp();
         for (Matrix& m : records_) {
             m = vrtInitialMatrix;
             m.flags = NEVER_SET;
@@ -31,15 +30,12 @@ protected:
     }
     void TearDown() override {
         for (Matrix& m : records_) vrtcFree(&m);
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        EXPECT_EQ(vrtcDepth, 0);
-        vshLineNumber = 0;
+        SupportTest::TearDown();
     }
     Matrix records_[8];
     Matrix* r_ = records_;
 
 private:
-    long baseline_ = 0;
 };
 
 // ---- Builders and readers ------------------------------------------------------

@@ -13,18 +13,15 @@ using vrtcrt_test::runtimeError;
 
 namespace {
 
-class Containers : public ::testing::Test {
+class Containers : public vrtcrt_test::SupportTest {
 protected:
     void SetUp() override {
-        vshLineNumber = 7;
-        baseline_ = qornuLiveBlocks();
+        SupportTest::SetUp();
         r_ = vrtcEnterFrame(&frame_, 8);
     }
     void TearDown() override {
         vrtcLeaveFrame(&frame_);
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        EXPECT_EQ(vrtcDepth, 0);
-        vshLineNumber = 0;
+        SupportTest::TearDown();
     }
     // The keys of the map in r_[0], as "a|b" (texts) or "1|2" (numbers).
     std::string keysOf(Matrix* map) {
@@ -56,7 +53,6 @@ protected:
     Matrix* r_ = nullptr;
 
 private:
-    long baseline_ = 0;
 };
 
 

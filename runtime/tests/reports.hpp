@@ -30,6 +30,25 @@ inline std::string failure(void (*op)(Matrix* r)) {
     return text;
 }
 
+// The fixture of the support library's function tests: reports come at
+// line 7, and each test must leave the host's live blocks and the call
+// depth as it found them.
+class SupportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vshLineNumber = 7;
+        baseline_ = qornuLiveBlocks();
+    }
+    void TearDown() override {
+        EXPECT_EQ(qornuLiveBlocks(), baseline_);
+        EXPECT_EQ(vrtcDepth, 0);
+        vshLineNumber = 0;
+    }
+
+private:
+    long baseline_ = 0;
+};
+
 // The text of a report raised at line 7.
 inline std::string runtimeError(const std::string& text) { return "Runtime Error: " + text + ", line 7"; }
 

@@ -92,17 +92,8 @@ struct Case {
     std::vector<std::string> expected;  // r[0], r[1], ... as show() writes them
 };
 
-class Sets : public ::testing::Test {
+class Sets : public vrtcrt_test::SupportTest {
 protected:
-    void SetUp() override {
-        vshLineNumber = 7;
-        baseline_ = qornuLiveBlocks();
-    }
-    void TearDown() override {
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        EXPECT_EQ(vrtcDepth, 0);
-        vshLineNumber = 0;
-    }
     // Runs each case in a frame, so that its records go with it.
     static void check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
@@ -114,9 +105,6 @@ protected:
             vrtcLeaveFrame(&f);
         }
     }
-
-private:
-    long baseline_ = 0;
 };
 
 

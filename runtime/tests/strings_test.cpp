@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vrt_test.hpp"
+#include "reports.hpp"
 #include "vrtcrt.h"
 
 using namespace vrt_test;
@@ -114,21 +115,7 @@ std::string describe(Matrix* a) {
     return s;
 }
 
-class Strings : public ::testing::Test {
-protected:
-    void SetUp() override {
-        vshLineNumber = 7;
-        baseline_ = qornuLiveBlocks();
-    }
-    void TearDown() override {
-        EXPECT_EQ(qornuLiveBlocks(), baseline_);
-        EXPECT_EQ(vrtcDepth, 0);
-        vshLineNumber = 0;
-    }
-
-private:
-    long baseline_ = 0;
-};
+class Strings : public vrtcrt_test::SupportTest {};
 
 struct Case {
     int op;
