@@ -252,37 +252,9 @@ public:
               << symbols[k] << ", " << symbols[0] << "\");\n";
         s << "#endif\n";
         s << signature << " {\n";
-        s << "    VrtcFrame frame;\n    Matrix* a;\n    Matrix* r;\n";
-        s << "    Matrix* in[" << ins << "];\n    Matrix* out[" << outs << "];\n    int k;\n";
-        // The imported arguments and the results live in a frame too, so
-        // that a report unwinding the call finds them; the count of
-        // compiled calls is 0 inside it, as the host's call is not one.
-        s << "    vrtcDepth = -1;\n";
-        s << "    a = vrtcEnterFrame(&frame, " << ins + outs << ");\n    r = a + " << ins << ";\n";
-        s << "    for (k = 0; k < " << ins << "; ++k) in[k] = &a[k];\n";
-        s << "    for (k = 0; k < " << outs << "; ++k) out[k] = &r[k];\n";
-        s << "    vshLineNumber = " << f_.loc.line << ";\n";
-        s << "    if (nrhs > " << nin << ") vshError(\"Too many input arguments\");\n";
-        s << "    if (nlhs > " << outs << ") vshError(\"Too many output arguments\");\n";
-        s << "    for (k = 0; k < nrhs; ++k) {\n";
-        s << "        if (prhs[k] == 0) continue;\n";
-        s << "        if (vrtcImportHandle(&a[k], prhs[k], vrtcNames, (int)(sizeof vrtcNames / sizeof vrtcNames[0]))) continue;\n";
-        s << "        if (vrtcImportBox(&a[k], prhs[k])) continue;\n";
-        s << "        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;\n";
-        s << "        vrtImport(&a[k], prhs[k], 0, 0);\n";
-        s << "    }\n";
-        s << "    " << names_.body.at(&f_) << "(nlhs, out, nrhs, in);\n";
-        s << "    for (k = 0; k < " << outs << "; ++k) vrtcCheckReturn(&r[k]);\n";
-        // A handle goes back as the host's own (vrtcCheckReturn let it pass),
-        // a cell or a structure as the host's cell or structure.
-        s << "    if (vrtcKind(&r[0]) == VRTC_HANDLE) vrtcReturnHandle(&plhs[0], &r[0]);\n"
-             "    else if (!vrtcReturnBox(&plhs[0], &r[0])) vrtReturnFirstValue(&plhs[0], &r[0]);\n";
-        if (outs > 1)
-            s << "    for (k = 1; k < nlhs; ++k) {\n"
-                 "        if (vrtcKind(&r[k]) == VRTC_HANDLE) vrtcReturnHandle(&plhs[k], &r[k]);\n"
-                 "        else if (!vrtcReturnBox(&plhs[k], &r[k])) vrtReturnValue(&plhs[k], &r[k]);\n"
-                 "    }\n";
-        s << "    vrtcLeaveFrame(&frame);\n";
+        s << "    Matrix* in[" << ins << "];\n    Matrix* out[" << outs << "];\n";
+        s << "    vrtcHostEntry(nlhs, plhs, nrhs, prhs, " << names_.body.at(&f_) << ", " << nin << ", in, " << nout
+          << ", out, " << f_.loc.line << ", vrtcNames, (int)(sizeof vrtcNames / sizeof vrtcNames[0]));\n";
         s << "}\n";
         return s.str();
     }

@@ -79,4 +79,41 @@ int vrtcReturnBox(Matrix** out, Matrix* a) {
     return 1;
 }
 
+// One copy of what every entry point does, so that a library of many
+// functions does not repeat it in C per function. The imported arguments
+// and the results live in a frame, so that a report unwinding the call
+// finds them; the count of compiled calls is 0 inside it, as the host's
+// call is not one.
+void vrtcHostEntry(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[], VrtcCode body, int nin, Matrix* in[], int nout,
+                   Matrix* out[], int line, const VrtcNamed* names, int count) {
+    const int ins = nin > 0 ? nin : 1, outs = nout > 0 ? nout : 1;
+    VrtcFrame frame;
+    vrtcDepth = -1;
+    Matrix* a = vrtcEnterFrame(&frame, ins + outs);
+    Matrix* r = a + ins;
+    for (int k = 0; k < ins; ++k) in[k] = &a[k];
+    for (int k = 0; k < outs; ++k) out[k] = &r[k];
+    vshLineNumber = line;
+    if (nrhs > nin) vshError("Too many input arguments");
+    if (nlhs > outs) vshError("Too many output arguments");
+    for (int k = 0; k < nrhs; ++k) {
+        if (prhs[k] == nullptr) continue;
+        if (vrtcImportHandle(&a[k], prhs[k], names, count)) continue;
+        if (vrtcImportBox(&a[k], prhs[k])) continue;
+        if (vrtIsImag(prhs[k])) a[k].flags |= COMPLEX;
+        vrtImport(&a[k], prhs[k], 0, 0);
+    }
+    body(nlhs, out, nrhs, in);
+    for (int k = 0; k < outs; ++k) vrtcCheckReturn(&r[k]);
+    // A handle goes back as the host's own (vrtcCheckReturn let it pass),
+    // a cell or a structure as the host's cell or structure.
+    for (int k = 0; k < (nlhs > 1 ? nlhs : 1); ++k) {
+        if (vrtcKind(&r[k]) == VRTC_HANDLE)
+            vrtcReturnHandle(&plhs[k], &r[k]);
+        else if (!vrtcReturnBox(&plhs[k], &r[k]))
+            k == 0 ? vrtReturnFirstValue(&plhs[0], &r[0]) : vrtReturnValue(&plhs[k], &r[k]);
+    }
+    vrtcLeaveFrame(&frame);
+}
+
 }  // extern "C"

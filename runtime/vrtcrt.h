@@ -538,6 +538,15 @@ int vrtcImportBox(Matrix* dst, Matrix* host);
 /* A result that carries a box becomes a new host value in *out (1);
  * 0 for a matrix, which the caller returns. */
 int vrtcReturnBox(Matrix** out, Matrix* a);
+/* The whole of a host entry point of the function body of nin inputs and
+ * nout outputs (their room for varargin and varargout included; line is
+ * the function's): the host's arguments imported into a frame (handles by
+ * the library's names, cells and structures, matrices), in[] and out[]
+ * (the caller's arrays of max(nin, 1) and max(nout, 1)) pointed at its
+ * records, the body called, and its results returned as the host's
+ * values. */
+void vrtcHostEntry(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[], VrtcCode body, int nin, Matrix* in[], int nout,
+                   Matrix* out[], int line, const VrtcNamed* names, int count);
 
 /* ---- Catching reports: try/catch ---------------------------------------------
  * A try statement of compiled code opens a try frame (VrtcTry, in the C

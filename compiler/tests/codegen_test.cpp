@@ -150,12 +150,14 @@ TEST(Codegen, RecordsLiveInOneFrame) {
     EXPECT_EQ(body.find("vrtFreeMatrix(v_"), std::string::npos) << body;
     EXPECT_EQ(body.find("vrtFreeMatrix(t"), std::string::npos) << body;
 
-    // The host's entry point keeps the imported arguments and the results
-    // in a frame of its own, left after the results went to the host.
+    // The host's entry point is one call of the support library (which
+    // keeps the imported arguments and the results in a frame of its own),
+    // with the function's counts: one input, two outputs.
     const std::string entry = between(c, "void _ep_f(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[]) {", "\n}\n");
     ASSERT_FALSE(entry.empty()) << c;
-    EXPECT_NE(entry.find("a = vrtcEnterFrame(&frame, 3);"), std::string::npos) << entry;  // x; s, t
-    EXPECT_LT(entry.find("vrtReturnValue(&plhs[k], &r[k]);"), entry.find("vrtcLeaveFrame(&frame);")) << entry;
+    EXPECT_NE(entry.find("Matrix* in[1];"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Matrix* out[2];"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("vrtcHostEntry(nlhs, plhs, nrhs, prhs, _fn_f, 1, in, 2, out, 1, vrtcNames,"), std::string::npos) << entry;
     EXPECT_EQ(entry.find("vrtFreeMatrix"), std::string::npos) << entry;
 
     // Without a record there is no frame: the call only counts its depth.
