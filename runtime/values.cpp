@@ -381,7 +381,8 @@ void vrtcResizeBox(Matrix* s, int m, int n) {
             room = (room + 7) / 8 * 8;
             if (room > INT32_MAX) room = static_cast<std::int64_t>(need) * per;
             Matrix* items = newItems(static_cast<int>(room), 0);
-            std::memcpy(static_cast<void*>(items), box->items, sizeof(Matrix) * static_cast<std::size_t>(had * per));
+            if (had * per > 0)
+                std::memcpy(static_cast<void*>(items), box->items, sizeof(Matrix) * static_cast<std::size_t>(had * per));
             hostFree(box->items);
             box->items = items;
             box->room = static_cast<int>(room);
