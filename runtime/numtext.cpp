@@ -18,8 +18,6 @@
 #include <cstring>
 #include <limits>
 #include <random>
-#include <string>
-#include <vector>
 #include <utility>
 
 #ifdef _WIN32
@@ -854,12 +852,24 @@ void randperm(Matrix* dst, int op, int count, Matrix* args[]) {
     }
     checkSize(1, static_cast<int>(std::min(n, 2147483647.0)));
     if (k == 0.0) return emptyOf(dst, 1, 0);
-    std::vector<std::pair<double, int>> draws(static_cast<std::size_t>(n));
-    for (std::size_t j = 0; j < draws.size(); ++j) draws[j] = {uniform(), static_cast<int>(j) + 1};
-    std::stable_sort(draws.begin(), draws.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // The draws and then the numbers 1..n in one held record of 2n (no
+    // C++ allocation: a DLL of compiled code links no C++ run time); the
+    // numbers sorted by their draws, equal draws in order of the numbers.
+    if (n > 1073741823.0) report(op, "N is too large for the draws of a permutation.");
+    const int total = static_cast<int>(n);
+    Matrix* work = holdSpare();
+    vrtAllocateMatrix(work, 1, 2 * total);
+    double* draws = work->pr;
+    double* order = work->pr + total;
+    for (int j = 0; j < total; ++j) draws[j] = uniform(), order[j] = j + 1;
+    std::sort(order, order + total, [draws](double x, double y) {
+        const double dx = draws[static_cast<int>(x) - 1], dy = draws[static_cast<int>(y) - 1];
+        return dx < dy || (dx == dy && x < y);
+    });
     Result r(dst, false, false, 1, static_cast<int>(k), 0);
-    for (int j = 0; j < static_cast<int>(k); ++j) r.get()->pr[j] = draws[static_cast<std::size_t>(j)].second;
+    for (int j = 0; j < static_cast<int>(k); ++j) r.get()->pr[j] = order[j];
     r.finish();
+    releasePositions();
 }
 
 }  // namespace
