@@ -562,7 +562,8 @@ private:
             const std::string code = bodyCode.substr(from - bodyStart, to - from);
             const bool returns = code.find("goto done;") != std::string::npos;
             const std::set<std::string> uses = usesOf(code);
-            const std::string name = "_fp" + names_.body.at(&f_).substr(3) + "_" + std::to_string(++count);
+            // Named after the version cut (_fn_ generic, _fs_ specialised).
+            const std::string name = std::string("_fp") + (specialised_ ? "s" : "") + names_.body.at(&f_).substr(3) + "_" + std::to_string(++count);
             std::string fn = "static int " + name +
                              "(int nout, Matrix* out[], int nin, Matrix* in[], Matrix* const rec, double* const vrtcD) {\n" +
                              declarations(&uses, true) + "    (void)rec;\n    (void)vrtcD;\n" + code;

@@ -307,7 +307,8 @@ TEST(Codegen, HugeBodiesAreCutIntoParts) {
         }
         return compile(text + "  r = r + 1;\n");
     };
-    const std::string c = body(400, "r = r + x*#;");
+    // Long enough that the specialised version (x a C double) is cut too.
+    const std::string c = body(1500, "r = r + x*#;");
     std::vector<std::size_t> lines;
     for (std::size_t at = c.find("\nstatic int _fp_f_"); at != std::string::npos; at = c.find("\nstatic int _fp_f_", at + 1)) {
         const std::size_t end = c.find("\n}\n", at);
@@ -315,6 +316,13 @@ TEST(Codegen, HugeBodiesAreCutIntoParts) {
     }
     ASSERT_GE(lines.size(), 5u);
     for (std::size_t n : lines) EXPECT_LT(n, 1300u);
+    // Every version of the function that is cut (generic, specialised)
+    // names its parts apart.
+    std::set<std::string> parts;
+    for (std::size_t at = c.find("\nstatic int _fp"); at != std::string::npos; at = c.find("\nstatic int _fp", at + 1)) {
+        const std::string name = c.substr(at + 12, c.find('(', at) - at - 12);
+        EXPECT_TRUE(parts.insert(name).second) << name << " is defined twice";
+    }
     EXPECT_EQ(body(20, "r = r + x*#;").find("_fp_"), std::string::npos);
     // Each part declares the records it names, not the function's thousands.
     const double small = static_cast<double>(body(1500, "v# = x + #;").size());
