@@ -588,13 +588,14 @@ void buildLibrary(const Options& o, const std::string& stem, const std::string& 
     std::vector<std::string> argv = splitWords(cc != nullptr ? cc : "");
     if (argv.empty()) argv.push_back(target.compiler);
     argv.insert(argv.end(), target.flags.begin(), target.flags.end());
-    // -O2, except for a C file of megabytes: its few huge functions (cut
-    // into parts of bounded size by the emitter) cost the optimiser time in
-    // proportion to their size, and -O1 halves that for what is mostly
-    // straight-line code run once per call. The results are the same bits:
-    // no level changes the floating-point operations (no contraction).
-    constexpr std::size_t kLargeC = 2u << 20;
-    argv.insert(argv.end(), {"-std=c99", c.size() > kLargeC ? "-O1" : "-O2"});
+    // -O2, except for a C file of megabytes: its huge functions (cut into
+    // parts of bounded size by the emitter) cost the optimiser time in
+    // proportion to their size, for what is mostly straight-line code run
+    // once per call. -O1 halves that time, -Og halves it again (4,000
+    // statements: 27, 16, 8 s). The results are the same bits: no level
+    // changes the floating-point operations (no contraction).
+    const std::size_t megabyte = 1u << 20;
+    argv.insert(argv.end(), {"-std=c99", c.size() > 4 * megabyte ? "-Og" : c.size() > 2 * megabyte ? "-O1" : "-O2"});
     if (target.elf) argv.push_back("-fPIC");
     argv.insert(argv.end(), {"-shared", "-ffp-contract=off"});
     const char* cflags = std::getenv("CFLAGS");
