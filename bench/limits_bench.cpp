@@ -22,69 +22,72 @@
 namespace bench {
 namespace {
 
-// The independent chains of the peak loop: enough multiplies and adds in
-// flight to cover the latency of both kinds on two to four pipes, and few
-// enough to stay in the 16 registers of AVX2.
-constexpr int kChains = 6;
-constexpr long kPeakSteps = 1L << 20;  // loop passes per call
+// The independent chains of the peak loop, of each kind (multiplies,
+// adds): enough in flight to cover a latency of 4 cycles on two pipes of
+// each kind, in the 32 registers of AVX-512; AVX2's 16 registers hold 6
+// of each. Each call makes kPeakSteps passes over its chains, two
+// operations of each chain a pass (peakFlops()).
+constexpr int kChains512 = 8, kChains256 = 6;
+constexpr long kPeakSteps = 1L << 20;
 
-// kChains multiply chains and kChains add chains of kPeakSteps passes; the
-// result keeps the compiler from dropping them. Flops per call:
-// 2 * kChains * lanes * kPeakSteps.
-__attribute__((target("avx512f"))) double peak512() {
+// The result keeps the compiler from dropping the chains, and the start
+// from merging calls.
+__attribute__((target("avx512f"))) __attribute__((noinline)) double peak512(double start) {
     const __m512d f = _mm512_set1_pd(1.0000000001), d = _mm512_set1_pd(1e-12);
-    __m512d x[kChains], y[kChains];
-    for (int c = 0; c < kChains; ++c) x[c] = _mm512_set1_pd(1.0 + c), y[c] = _mm512_set1_pd(c);
+    __m512d x[kChains512], y[kChains512];
+    for (int c = 0; c < kChains512; ++c) x[c] = _mm512_set1_pd(start + c), y[c] = _mm512_set1_pd(c);
     for (long s = 0; s < kPeakSteps; ++s)
-        for (int c = 0; c < kChains; ++c) x[c] = _mm512_mul_pd(x[c], f), y[c] = _mm512_add_pd(y[c], d);
+        for (int c = 0; c < kChains512; ++c) x[c] = _mm512_mul_pd(x[c], f), y[c] = _mm512_add_pd(y[c], d);
     __m512d t = _mm512_setzero_pd();
-    for (int c = 0; c < kChains; ++c) t = _mm512_add_pd(t, _mm512_add_pd(x[c], y[c]));
+    for (int c = 0; c < kChains512; ++c) t = _mm512_add_pd(t, _mm512_add_pd(x[c], y[c]));
     return _mm512_reduce_add_pd(t);
 }
 
-__attribute__((target("avx2"))) double peak256() {
+__attribute__((target("avx2"))) __attribute__((noinline)) double peak256(double start) {
     const __m256d f = _mm256_set1_pd(1.0000000001), d = _mm256_set1_pd(1e-12);
-    __m256d x[kChains], y[kChains];
-    for (int c = 0; c < kChains; ++c) x[c] = _mm256_set1_pd(1.0 + c), y[c] = _mm256_set1_pd(c);
+    __m256d x[kChains256], y[kChains256];
+    for (int c = 0; c < kChains256; ++c) x[c] = _mm256_set1_pd(start + c), y[c] = _mm256_set1_pd(c);
     for (long s = 0; s < kPeakSteps; ++s)
-        for (int c = 0; c < kChains; ++c) x[c] = _mm256_mul_pd(x[c], f), y[c] = _mm256_add_pd(y[c], d);
+        for (int c = 0; c < kChains256; ++c) x[c] = _mm256_mul_pd(x[c], f), y[c] = _mm256_add_pd(y[c], d);
     __m256d t = _mm256_setzero_pd();
-    for (int c = 0; c < kChains; ++c) t = _mm256_add_pd(t, _mm256_add_pd(x[c], y[c]));
+    for (int c = 0; c < kChains256; ++c) t = _mm256_add_pd(t, _mm256_add_pd(x[c], y[c]));
     double lanes[4];
     _mm256_storeu_pd(lanes, t);
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
-// The same chains as fused multiply-adds: two flops each. Beside the
-// unfused peak it shows whether multiplies and adds have pipes of their
-// own (a ratio near 1) or share the fused units (near 0.5).
-__attribute__((target("avx512f,fma"))) double fused512() {
+// As many chains of fused multiply-adds (two flops each, so twice the
+// unfused loop's flops a call). Beside the unfused peak it shows whether
+// multiplies and adds have pipes of their own (a ratio near 1) or share
+// the fused units (near 0.5).
+__attribute__((target("avx512f,fma"))) __attribute__((noinline)) double fused512(double start) {
     const __m512d f = _mm512_set1_pd(1.0000000001), d = _mm512_set1_pd(1e-12);
-    __m512d x[2 * kChains];
-    for (int c = 0; c < 2 * kChains; ++c) x[c] = _mm512_set1_pd(1.0 + c);
+    __m512d x[2 * kChains512];
+    for (int c = 0; c < 2 * kChains512; ++c) x[c] = _mm512_set1_pd(start + c);
     for (long s = 0; s < kPeakSteps; ++s)
-        for (int c = 0; c < 2 * kChains; ++c) x[c] = _mm512_fmadd_pd(x[c], f, d);
+        for (int c = 0; c < 2 * kChains512; ++c) x[c] = _mm512_fmadd_pd(x[c], f, d);
     __m512d t = _mm512_setzero_pd();
-    for (int c = 0; c < 2 * kChains; ++c) t = _mm512_add_pd(t, x[c]);
+    for (int c = 0; c < 2 * kChains512; ++c) t = _mm512_add_pd(t, x[c]);
     return _mm512_reduce_add_pd(t);
 }
 
-__attribute__((target("avx2,fma"))) double fused256() {
+__attribute__((target("avx2,fma"))) __attribute__((noinline)) double fused256(double start) {
     const __m256d f = _mm256_set1_pd(1.0000000001), d = _mm256_set1_pd(1e-12);
-    __m256d x[2 * kChains];
-    for (int c = 0; c < 2 * kChains; ++c) x[c] = _mm256_set1_pd(1.0 + c);
+    __m256d x[2 * kChains256];
+    for (int c = 0; c < 2 * kChains256; ++c) x[c] = _mm256_set1_pd(start + c);
     for (long s = 0; s < kPeakSteps; ++s)
-        for (int c = 0; c < 2 * kChains; ++c) x[c] = _mm256_fmadd_pd(x[c], f, d);
+        for (int c = 0; c < 2 * kChains256; ++c) x[c] = _mm256_fmadd_pd(x[c], f, d);
     __m256d t = _mm256_setzero_pd();
-    for (int c = 0; c < 2 * kChains; ++c) t = _mm256_add_pd(t, x[c]);
+    for (int c = 0; c < 2 * kChains256; ++c) t = _mm256_add_pd(t, x[c]);
     double lanes[4];
     _mm256_storeu_pd(lanes, t);
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
 bool wide() { return __builtin_cpu_supports("avx512f"); }
-int lanes() { return wide() ? 8 : 4; }
-double peakCall() { return wide() ? peak512() : peak256(); }
+// The flops of one call of the unfused loop (the fused loop does twice).
+double peakFlops() { return wide() ? 2.0 * kChains512 * 8 * kPeakSteps : 2.0 * kChains256 * 4 * kPeakSteps; }
+double peakCall(double start) { return wide() ? peak512(start) : peak256(start); }
 
 // The sum of count doubles at p, read once in order (eight vector
 // accumulators, so that the adds' latency never limits the stream).
@@ -118,16 +121,20 @@ void onTeam(int p, F f) {
     for (std::thread& th : team) th.join();
 }
 
-// The unfused (or, with `fused`, the fused) peak on p threads; both do
-// 2 * kChains * lanes * kPeakSteps flops a thread.
+// The unfused (or, with `fused`, the fused) peak on p threads; a team
+// runs kTeamCalls calls a thread, so that starting it is a trifle.
+constexpr int kTeamCalls = 32;
+
 std::string peakBenchmark(int p, bool fused = false) {
     const std::string name = std::string(fused ? "limit/fused/" : "limit/peak/") + std::to_string(p);
+    const int calls = p == 1 ? 1 : kTeamCalls;
     if (!isRegistered(name))
-        add(name, 2.0 * kChains * lanes() * static_cast<double>(kPeakSteps) * p, "flop", [p, fused](benchmark::State& state) {
+        add(name, (fused ? 2.0 : 1.0) * peakFlops() * p * calls, "flop", [p, fused, calls](benchmark::State& state) {
             std::vector<double> sink(static_cast<std::size_t>(p));
             for (auto _ : state) {
                 onTeam(p, [&](int t) {
-                    sink[static_cast<std::size_t>(t)] = fused ? (wide() ? fused512() : fused256()) : peakCall();
+                    for (int k = 0; k < calls; ++k)
+                        sink[static_cast<std::size_t>(t)] += fused ? (wide() ? fused512(1.0 + k) : fused256(1.0 + k)) : peakCall(1.0 + k);
                 });
                 keep(sink.data());
             }
@@ -195,9 +202,11 @@ void registerThreadLimits() {
     const std::string peak = peakBenchmark(all);
     compare({"limit: separate multiplies and adds, " + std::to_string(all) + " threads", wide() ? "512-bit" : "256-bit",
              peak, peakBenchmark(1), "one core", 0.0, "—"});
-    const std::size_t big = std::size_t{4096} * 4096 * sizeof(double);
-    const std::string stream = streamBenchmark(big, all);
-    compare({"limit: read stream, " + std::to_string(all) + " threads", "128 MiB", stream, streamBenchmark(big, 1),
+    // A GiB read by all cores: more than the caches of a large processor
+    // hold (128 MiB may stay in them, as the column sums' row shows).
+    const std::size_t huge = std::size_t{1} << 30;
+    const std::string stream = streamBenchmark(huge, all);
+    compare({"limit: read stream, " + std::to_string(all) + " threads", "1 GiB", stream, streamBenchmark(huge, 1),
              "one core", 0.0, "—"});
     for (int n : {2048, 4096}) {
         const std::string ours = "limit/product/" + std::to_string(n) + "/" + std::to_string(all);
@@ -211,7 +220,8 @@ void registerThreadLimits() {
                  "unfused peak, all cores", 0.0, "—"});
     }
     compare({"vrtSum (column sums), " + std::to_string(all) + " threads, of the read stream", "4096×4096",
-             columnSums(4096, 4096, all), stream, "read stream, all cores", 0.8, "≥ 0.8× of the limit"});
+             columnSums(4096, 4096, all), streamBenchmark(std::size_t{4096} * 4096 * sizeof(double), all),
+             "read stream of the same 128 MiB, all cores", 0.8, "≥ 0.8× of the limit"});
 }
 
 }  // namespace bench
