@@ -22,6 +22,10 @@ Type rearranged(const std::vector<Type>& args, int, int) {
     const Type a = arg0(args);
     return Type{args.size() == 1 && a.scalar, a.real, a.text};
 }
+// fliplr and flipud take cells and structure arrays too.
+Type flippedType(const std::vector<Type>& args, int k, int nout) {
+    return arg0(args).boxed ? Type{false, false, false, true} : rearranged(args, k, nout);
+}
 Type realOnScalar(const std::vector<Type>& args, int, int) {
     return Type{args.size() == 1 && arg0(args).scalar, true, false};
 }
@@ -59,6 +63,18 @@ Val onRecords(const Call& c, const Dest* hint) {
     const Dest d = c.g.destFor(c.e, hint);
     c.g.line(stat(records, c.fn.runtime, d.ptr));
     return recordVal(d, c.e.type->real);
+}
+
+// fliplr and flipud of a value that may be a cell or a structure array:
+// its elements reordered by libvrtcrt, a matrix as onRecords flips it.
+Val flipped(const Call& c, const Dest* hint) {
+    if (!c.a[0].boxed) return onRecords(c, hint);
+    const Dest d = c.g.destFor(c.e, hint);
+    const std::string a = c.g.passRecord(c.a[0]);
+    const std::string lr = std::string(c.fn.runtime) == "VRTC_ST_FLIPLR" ? "1" : "0";
+    c.g.line("if (vrtcIsBoxed(" + a + ")) vrtcFlipElements(" + d.ptr + ", " + a + ", " + lr + ");");
+    c.g.line("else " + stat({a}, c.fn.runtime, d.ptr));
+    return Val{false, d.ptr, false, true};
 }
 
 // [X, Y] = meshgrid(x, y), ndgrid(x, y): both read before either is
@@ -139,8 +155,8 @@ const KnownFunction kFunctions[] = {
     {"repmat", 2, 3, 1, rearrangedMatrix, onRecords, "VRTC_ST_REPMAT"},
     {"meshgrid", 1, 2, 2, meshType, meshgrid, "VRTC_ST_MESH", nullptr, meshOutputs},
     {"ndgrid", 1, 2, 2, meshType, meshgrid, "VRTC_ST_NDGRID", nullptr, meshOutputs},
-    {"fliplr", 1, 1, 1, rearranged, onRecords, "VRTC_ST_FLIPLR"},
-    {"flipud", 1, 1, 1, rearranged, onRecords, "VRTC_ST_FLIPUD"},
+    {"fliplr", 1, 1, 1, flippedType, flipped, "VRTC_ST_FLIPLR"},
+    {"flipud", 1, 1, 1, flippedType, flipped, "VRTC_ST_FLIPUD"},
     {"rot90", 1, 2, 1, rearranged, onRecords, "VRTC_ST_ROT90"},
     {"circshift", 2, 3, 1, rearrangedMatrix, onRecords, "VRTC_ST_CIRCSHIFT"},
     {"diag", 1, 2, 1, sameOnScalar, onRecords, "VRTC_ST_DIAG"},

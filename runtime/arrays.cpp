@@ -436,6 +436,22 @@ void vrtcTransposeValue(Matrix* dst, Matrix* a, int conjugate) {
     releasePositions();
 }
 
+void vrtcFlipElements(Matrix* dst, Matrix* a, int lr) {
+    if (dst != a) vrtcCopy(dst, a);
+    const VrtcBox* box = vrtcBoxOf(dst);
+    const int m = box->m, n = box->n;
+    if (m * n == 0) return;
+    // The layout of the flipped array: element (i, j) is the old (i, n-1-j)
+    // or (m-1-i, j), 1-based.
+    Matrix* layout = holdSpare();
+    vrtAllocateMatrix(layout, m, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i)
+            layout->pr[j * m + i] = (lr ? (n - 1 - j) * m + i : j * m + (m - 1 - i)) + 1;
+    relayout(dst, layout, nullptr);
+    releasePositions();
+}
+
 void vrtcParenDelete(Matrix* a, int count, Matrix* subs[]) {
     if (vrtcIsBoxed(a)) {
         Matrix* none = holdSpare();

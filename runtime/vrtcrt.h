@@ -675,6 +675,9 @@ const char* vrtcName(Matrix* text);
  * items. Cells concatenate with cells in brackets; in braces every value is
  * one element. */
 void vrtcBuild(Matrix* dst, int braces, int rows, const int widths[], Matrix* parts[], const int spread[]);
+/* fliplr (lr 1) and flipud (lr 0) of a cell or a structure array a into
+ * dst (which may be a): the same elements in the reversed order. */
+void vrtcFlipElements(Matrix* dst, Matrix* a, int lr);
 /* a(subs) = [] for a value that may carry a box: a matrix's deletion
  * (one subscript, or two of which one is ':'), a cell's or a structure
  * array's elements. */
