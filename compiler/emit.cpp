@@ -618,7 +618,7 @@ private:
         // A direct call's arguments were counted by the compiler; a call
         // through a handle is counted here (a scalar version has no handle).
         if (!scalar_ && !specialised_ && !f_.takesVarargin())
-            line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments\");");
+            line("if (nin > " + std::to_string(f_.inputs.size()) + ") vshError(\"Too many input arguments.\");");
         for (const Variable& v : f_.vars) {
             if (v.input < 0) continue;
             if (scalar_) {

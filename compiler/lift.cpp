@@ -237,7 +237,7 @@ std::unique_ptr<Function> wrapKnown(const KnownFunction& known, const Function& 
         outputChain(c.body, known.maxOut, loc, source, make, allowed);
         chain->clauses.push_back(std::move(c));
     }
-    chain->elseBody.push_back(raise(known.minIn > 0 ? "Not enough input arguments" : "Too many input arguments", loc, source));
+    chain->elseBody.push_back(raise(known.minIn > 0 ? "Not enough input arguments." : "Too many input arguments.", loc, source));
     chain->hasElse = true;
     fn->body.push_back(std::move(chain));
     return fn;

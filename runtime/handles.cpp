@@ -98,7 +98,7 @@ int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]) {
     }
     const VrtcBox* box = vrtcBoxOf(h);
     const int captured = box->fields;
-    if (captured + nin > kMostArguments) fail("Too many input arguments");
+    if (captured + nin > kMostArguments) fail("Too many input arguments.");
     Matrix* args[kMostArguments];
     for (int k = 0; k < captured; ++k) args[k] = &box->items[k];
     for (int k = 0; k < nin; ++k) args[captured + k] = in[k];
@@ -110,7 +110,7 @@ int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]) {
     for (int j = 0; j < outs && !alias; ++j)
         for (int k = 0; k < nin; ++k) alias = alias || out[j] == in[k];
     if (!alias) return box->code(nout, out, captured + nin, args);
-    if (outs > kMostArguments) fail("Too many output arguments");
+    if (outs > kMostArguments) fail("Too many output arguments.");
     VrtcFrame frame;
     Matrix* own = vrtcEnterFrame(&frame, outs);
     Matrix* results[kMostArguments];
@@ -123,7 +123,7 @@ int vrtcCallHandle(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]) {
 }
 
 void vrtcCall(Matrix* h, int nout, Matrix* out[], int nin, Matrix* in[]) {
-    if (!vrtcCallHandle(h, nout, out, nin, in) && nout >= 1) fail("Too many output arguments");
+    if (!vrtcCallHandle(h, nout, out, nin, in) && nout >= 1) fail("Too many output arguments.");
 }
 
 int vrtcCallStatement(Matrix* dst, Matrix* a, int nin, Matrix* in[]) {

@@ -94,8 +94,8 @@ void vrtcHostEntry(int nlhs, Matrix* plhs[], int nrhs, Matrix* prhs[], VrtcCode 
     for (int k = 0; k < ins; ++k) in[k] = &a[k];
     for (int k = 0; k < outs; ++k) out[k] = &r[k];
     vshLineNumber = line;
-    if (nrhs > nin) vshError("Too many input arguments");
-    if (nlhs > outs) vshError("Too many output arguments");
+    if (nrhs > nin) vshError("Too many input arguments.");
+    if (nlhs > outs) vshError("Too many output arguments.");
     for (int k = 0; k < nrhs; ++k) {
         if (prhs[k] == nullptr) continue;
         if (vrtcImportHandle(&a[k], prhs[k], names, count)) continue;

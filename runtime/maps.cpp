@@ -51,7 +51,7 @@ extern "C" {
 
 void vrtcMap(int cells, Matrix* f, int uniform, int nout, Matrix* out[], int nin, Matrix* in[]) {
     if (vrtcKind(f) != VRTC_HANDLE) fail("The first argument must be a function handle");
-    if (nin < 1) fail("Not enough input arguments");
+    if (nin < 1) fail("Not enough input arguments.");
     if (nin > kMostArguments || nout > kMostArguments) fail("Too many arguments");
     int m = 0, n = 0;
     sharedShape(cells, nin, in, &m, &n);
