@@ -17,8 +17,8 @@ using namespace vrt_test;
 
 namespace {
 
-// Builds the value spec writes into a (whatever a held goes).
-const char* build(Matrix* a, const char* spec);
+// Builds the value the literal text writes into a (whatever a held goes).
+const char* build(Matrix* a, const char* text);
 
 const char* buildText(Matrix* a, const char* p) {
     std::string s;
@@ -71,12 +71,12 @@ const char* buildNumbers(Matrix* a, const char* p) {
     return p + 1;
 }
 
-const char* build(Matrix* a, const char* spec) {
-    if (*spec == '\'') return buildText(a, spec);
-    if (*spec == '{') return buildCell(a, spec);
-    if (*spec == '[') return buildNumbers(a, spec);
+const char* build(Matrix* a, const char* text) {
+    if (*text == '\'') return buildText(a, text);
+    if (*text == '{') return buildCell(a, text);
+    if (*text == '[') return buildNumbers(a, text);
     char* end;
-    const double v = std::strtod(spec, &end);
+    const double v = std::strtod(text, &end);
     vrtcFree(a);
     vrtCreateRealScalar(a, v);
     return end;
